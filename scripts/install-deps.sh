@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks to build, run and test the tool. Idempotent: it asks
+# apt only for missing packages, and npm only when the local Azurite is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake pkg-config git
+  libwxgtk3.2-dev                       # GUI and wxBase
+  libsqlcipher-dev sqlcipher            # cost databases
+  libzip-dev libpugixml-dev             # workbooks
+  libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev   # storage, FTP, mail, settings files
+  libgtest-dev libgmock-dev             # tests
+  python3 python3-openpyxl python3-pyftpdlib python3-aiosmtpd  # second programs in the tests
+  xvfb xauth                            # GUI tests without a display
+  clang libclang-rt-14-dev              # libFuzzer
+  libxlsxwriter-dev                     # benchmark reference only
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Azurite, the storage emulator of the tests, needs Node.js with npm; a machine may bring its own.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Azurite stays inside the checkout (tools/node), not installed globally.
+if [ ! -x "$here/tools/node/node_modules/.bin/azurite" ]; then
+  mkdir -p "$here/tools/node"
+  (cd "$here/tools/node" && npm install --no-audit --no-fund --silent azurite@3 >/dev/null)
+fi
