@@ -1,0 +1,39 @@
+/**
+ * @file costarrays.h
+ * @brief The record arrays, one per cost table, in the order the workbook functions take them.
+ *
+ * Each is the growable array over its record with a constant reference as argument type. The
+ * main dialog owns one of each; loaders and the workbook reader fill them, the list view, the
+ * workbook writer and the update statements read them.
+ */
+#pragma once
+
+#include "core/carray.h"
+#include "costdata/infoatt.h"
+#include "costdata/infocomponentprice.h"
+#include "costdata/infoeurovent.h"
+#include "costdata/infofori.h"
+#include "costdata/infolamierati.h"
+#include "costdata/infolensezioni.h"
+#include "costdata/infomixturechambersprice.h"
+#include "costdata/infopcarico.h"
+#include "costdata/infoprice.h"
+
+/// Rows of PREZZI.
+typedef CArray<InfoPrice, const InfoPrice&> CPriceArray;
+/// Rows of COMPONENTI STRUTTURA.
+typedef CArray<InfoComponentPrice, const InfoComponentPrice&> CComponentPriceArray;
+/// Rows of PREZZI CAMERA DI MISCELA.
+typedef CArray<InfoMixtureChambersPrice, const InfoMixtureChambersPrice&> CMixtureChambersPriceArray;
+/// Rows of LAMIERATI.
+typedef CArray<InfoLamierati, const InfoLamierati&> CLamieratiArray;
+/// Rows of FORI PER LAMIERE.
+typedef CArray<InfoFori, const InfoFori&> CForiArray;
+/// Rows of INFO LEN SEZIONI.
+typedef CArray<InfoLenSezioni, const InfoLenSezioni&> CLenSezioniArray;
+/// Rows of PERDITE DI CARICO VAR.
+typedef CArray<InfoPCarico, const InfoPCarico&> CPCaricoArray;
+/// Rows of ATTENUAZIONI_SEZ.
+typedef CArray<InfoAtt, const InfoAtt&> CAttArray;
+/// Rows of CARATTERISTICHE_STRUTTURALI.
+typedef CArray<InfoEurovent, const InfoEurovent&> CEuroventArray;

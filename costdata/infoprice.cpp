@@ -1,0 +1,37 @@
+#include "costdata/infoprice.h"
+
+#include "core/colecurrency.h"
+
+InfoPrice::InfoPrice()
+{
+    Clear();
+}
+
+InfoPrice::InfoPrice(const InfoPrice& other)
+{
+    *this = other;
+}
+
+InfoPrice& InfoPrice::operator=(const InfoPrice& other)
+{
+    IdPrezzo = other.IdPrezzo;
+    Prezzo = other.Prezzo;
+    CodInterno.Assign(other.CodInterno.c_str(), kCodInternoCopyLength);
+    DESCR = other.DESCR;
+    CODART = other.CODART;
+    PrezzoExcel = other.PrezzoExcel;
+    Data = other.Data;
+    return *this;
+}
+
+void InfoPrice::Clear()
+{
+    IdPrezzo = -1;
+    // The value MFC makes of units -1 and ten-thousandths -1.
+    Prezzo = COleCurrency(-1, -1).GetTenThousandths();
+    CodInterno.Clear();
+    DESCR.Clear();
+    CODART.Clear();
+    PrezzoExcel = 0.0;
+    Data = COleDateTime::GetCurrentTime();
+}
