@@ -1,0 +1,102 @@
+/**
+ * @file sheet.h
+ * @brief One worksheet of a Book: cells read and written by zero-based row and column.
+ *
+ * A Sheet belongs to its Book and dies with Book::release(). It is not thread-safe: one thread
+ * uses a book and its sheets at a time.
+ *
+ * Cell kinds and reads:
+ * - readStr gives the text of a text cell (shared, inline, or the cached text of a formula). A
+ *   number cell gives its shortest round-trip decimal text ("12.5", "1e+20"), a boolean "TRUE" or
+ *   "FALSE", an error cell its code ("#N/A"). An empty or missing cell gives std::nullopt, which
+ *   callers take as the empty text.
+ * - readNum gives the number of a number cell (also the cached number of a formula), 1 or 0 for a
+ *   boolean, and for a text cell the number its whole text spells in C notation after leading and
+ *   trailing white space is dropped ("  12.5 " gives 12.5, "12,5" and "abc" give 0), so a number
+ *   typed as text is not lost. Everything else, empty cells included, gives 0.
+ *
+ * Limits: rows 0 to kMaxRows - 1, columns 0 to kMaxColumns - 1 (those of Excel). A read outside
+ * them gives nothing (std::nullopt or 0); a write outside them stores nothing and returns false;
+ * clear() clamps its range to them.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <wx/string.h>
+
+class Book;
+
+namespace detail {
+class CWorksheet;
+}
+
+/// The number of rows of a sheet (Excel's limit); the last row is kMaxRows - 1.
+constexpr int kMaxRows = 1048576;
+/// The number of columns of a sheet (Excel's limit, column XFD); the last is kMaxColumns - 1.
+constexpr int kMaxColumns = 16384;
+
+/// A worksheet of a loaded Book. Made and owned by the Book; never deleted by its users.
+class Sheet
+{
+public:
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    /**
+     * @brief The text of a cell.
+     * @param[in] row zero-based row  @param[in] col zero-based column
+     * @return the text (see the file comment for non-text cells), or std::nullopt when the cell
+     *         is empty, missing or outside the limits
+     */
+    std::optional<wxString> readStr(int row, int col) const;
+
+    /**
+     * @brief Stores a text cell (also the empty text), replacing what the cell held; its format
+     *        is kept.
+     * @param[in] row zero-based row  @param[in] col zero-based column  @param[in] text the text
+     * @return false when the cell is outside the limits (nothing is stored)
+     */
+    bool writeStr(int row, int col, const wxString& text);
+
+    /**
+     * @brief The number of a cell.
+     * @param[in] row zero-based row  @param[in] col zero-based column
+     * @return the number (see the file comment), 0 for an empty cell or one outside the limits
+     */
+    double readNum(int row, int col) const;
+
+    /**
+     * @brief Stores a number cell, replacing what the cell held; its format is kept. A NaN or an
+     *        infinity, which a workbook cannot hold as a number, is stored as the error #NUM!.
+     * @param[in] row zero-based row  @param[in] col zero-based column  @param[in] value the number
+     * @return false when the cell is outside the limits (nothing is stored)
+     */
+    bool writeNum(int row, int col, double value);
+
+    /**
+     * @brief Empties every cell of a rectangle (values and formulas; formats stay).
+     * @param[in] rowFirst first row  @param[in] rowLast last row (inclusive)
+     * @param[in] colFirst first column  @param[in] colLast last column (inclusive)
+     * @return true; a range with first > last is empty and changes nothing
+     */
+    bool clear(int rowFirst = 0, int rowLast = kMaxRows - 1, int colFirst = 0,
+               int colLast = kMaxColumns - 1);
+
+    /**
+     * @brief The first free row.
+     * @return the zero-based index of the row after the last row holding a cell with a value
+     *         (an empty text counts; a cell with a format only does not); 0 for an empty sheet
+     */
+    int lastRow() const;
+
+private:
+    friend class Book;
+    friend class detail::CWorksheet;
+    explicit Sheet(detail::CWorksheet& worksheet);
+    ~Sheet();
+
+    detail::CWorksheet& m_worksheet;
+};
