@@ -1,0 +1,111 @@
+#include "xlsx/package.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <sys/stat.h>
+
+#include "xlsx/contenttypes.h"
+#include "xlsx/relationships.h"
+#include "xlsx/workbookpart.h"
+#include "xlsx/xlsxerror.h"
+
+namespace detail {
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
+
+std::optional<std::string> ReadPart(const CZipArchive& archive, const std::string& name)
+{
+    auto index = archive.Find(name);
+    if (!index)
+        return std::nullopt;
+    return archive.Read(*index);
+}
+
+std::string Require(std::optional<std::string> part, XlsxError error, const std::string& name)
+{
+    if (!part)
+        throw CXlsxException(error, name + " is missing");
+    return std::move(*part);
+}
+
+} // namespace
+
+std::unique_ptr<CPackage> CPackage::LoadFile(const std::string& path)
+{
+    unique_FILE file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw CXlsxException(XlsxError::FileRead, path);
+    struct stat st;
+    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        throw CXlsxException(XlsxError::FileRead, path + " is not a file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        throw CXlsxException(XlsxError::PartTooLarge, path);
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        throw CXlsxException(XlsxError::FileRead, path);
+    return Load(std::move(bytes));
+}
+
+std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
+{
+    std::unique_ptr<CPackage> package(new CPackage(CZipArchive::OpenFromMemory(std::move(bytes))));
+    const CZipArchive& zip = package->archive;
+
+    package->contentTypesXml =
+        Require(ReadPart(zip, CContentTypes::kPartName), XlsxError::NoWorkbook, CContentTypes::kPartName);
+    CContentTypes().Load(package->contentTypesXml); // checked now, so that save cannot trip on it
+
+    // The workbook is whatever the package's relationships name as the office document.
+    CRelationships packageRels;
+    packageRels.Load(Require(ReadPart(zip, "_rels/.rels"), XlsxError::NoWorkbook, "_rels/.rels"), "_rels/.rels");
+    auto document = packageRels.FindByType("officeDocument");
+    if (!document || document->external)
+        throw CXlsxException(XlsxError::NoWorkbook, "no office document relationship");
+    auto workbookPart = CRelationships::Resolve("", document->target);
+    if (!workbookPart)
+        throw CXlsxException(XlsxError::NoWorkbook, "bad workbook target " + document->target);
+    package->workbookPart = *workbookPart;
+    const std::string sheetId = CWorkbookPart::FirstSheetRelationship(
+        Require(ReadPart(zip, *workbookPart), XlsxError::NoWorkbook, *workbookPart), *workbookPart);
+
+    package->workbookRelsPart = CRelationships::PartFor(*workbookPart);
+    package->workbookRelsXml =
+        Require(ReadPart(zip, package->workbookRelsPart), XlsxError::NoSheet, package->workbookRelsPart);
+    CRelationships workbookRels;
+    workbookRels.Load(package->workbookRelsXml, package->workbookRelsPart);
+
+    auto sheetRel = workbookRels.FindById(sheetId);
+    if (!sheetRel || sheetRel->external)
+        throw CXlsxException(XlsxError::NoSheet, "no relationship " + sheetId);
+    if (!sheetRel->type.ends_with("/worksheet"))
+        throw CXlsxException(XlsxError::NoSheet, "the first sheet is not a worksheet");
+    auto sheetPart = CRelationships::Resolve(*workbookPart, sheetRel->target);
+    if (!sheetPart)
+        throw CXlsxException(XlsxError::NoSheet, "bad sheet target " + sheetRel->target);
+    package->sheetPart = *sheetPart;
+    std::string sheetXml = Require(ReadPart(zip, *sheetPart), XlsxError::NoSheet, *sheetPart);
+
+    package->strings = std::make_unique<CSharedStrings>();
+    if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external) {
+        auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
+        if (sstPart) {
+            if (auto sstXml = ReadPart(zip, *sstPart)) {
+                package->sharedStringsPart = *sstPart;
+                package->strings->Load(*sstXml, *sstPart);
+            }
+        }
+    }
+
+    package->sheet = std::make_unique<CWorksheet>(*package->strings);
+    package->sheet->Load(sheetXml, *sheetPart);
+    return package;
+}
+
+} // namespace detail

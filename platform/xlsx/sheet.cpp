@@ -1,0 +1,112 @@
+#include "xlsx/sheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "xlsx/sharedstrings.h"
+#include "xlsx/worksheet.h"
+#include "xlsx/xmltext.h"
+
+namespace {
+
+bool InLimits(int row, int col)
+{
+    return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxColumns;
+}
+
+} // namespace
+
+Sheet::Sheet(detail::CWorksheet& worksheet) : m_worksheet(worksheet)
+{
+}
+
+Sheet::~Sheet() = default;
+
+std::optional<wxString> Sheet::readStr(int row, int col) const
+{
+    using detail::CellKind;
+    if (!InLimits(row, col))
+        return std::nullopt;
+    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    if (!cell)
+        return std::nullopt;
+    switch (cell->kind) {
+    case CellKind::Blank:
+        return std::nullopt;
+    case CellKind::Number: {
+        std::string text;
+        detail::AppendNumber(text, cell->number);
+        return wxString::FromAscii(text.c_str());
+    }
+    case CellKind::Bool:
+        return wxString(cell->number != 0 ? "TRUE" : "FALSE");
+    default:
+        return detail::FromUtf8(m_worksheet.Strings().Text(cell->text));
+    }
+}
+
+bool Sheet::writeStr(int row, int col, const wxString& text)
+{
+    if (!InLimits(row, col))
+        return false;
+    std::uint32_t index = m_worksheet.Strings().Intern(detail::ToUtf8(text));
+    detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = detail::CellKind::Text;
+    cell.text = index;
+    return true;
+}
+
+double Sheet::readNum(int row, int col) const
+{
+    using detail::CellKind;
+    if (!InLimits(row, col))
+        return 0;
+    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    if (!cell)
+        return 0;
+    switch (cell->kind) {
+    case CellKind::Number:
+    case CellKind::Bool:
+        return cell->number;
+    case CellKind::Text:
+    case CellKind::FormulaText:
+        return detail::ParseNumber(m_worksheet.Strings().Text(cell->text)).value_or(0.0);
+    default:
+        return 0;
+    }
+}
+
+bool Sheet::writeNum(int row, int col, double value)
+{
+    if (!InLimits(row, col))
+        return false;
+    if (!std::isfinite(value)) {
+        std::uint32_t index = m_worksheet.Strings().Intern("#NUM!");
+        detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+        cell.kind = detail::CellKind::Error;
+        cell.text = index;
+        return true;
+    }
+    detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = detail::CellKind::Number;
+    cell.number = value;
+    return true;
+}
+
+bool Sheet::clear(int rowFirst, int rowLast, int colFirst, int colLast)
+{
+    rowFirst = std::max(rowFirst, 0);
+    colFirst = std::max(colFirst, 0);
+    rowLast = std::min(rowLast, kMaxRows - 1);
+    colLast = std::min(colLast, kMaxColumns - 1);
+    if (rowFirst > rowLast || colFirst > colLast)
+        return true;
+    m_worksheet.Clear(static_cast<std::uint32_t>(rowFirst), static_cast<std::uint32_t>(rowLast),
+                      static_cast<std::uint32_t>(colFirst), static_cast<std::uint32_t>(colLast));
+    return true;
+}
+
+int Sheet::lastRow() const
+{
+    return static_cast<int>(m_worksheet.FirstFreeRow());
+}

@@ -1,0 +1,550 @@
+#include "xlsx/worksheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_set>
+
+#include "xlsx/sharedstrings.h"
+#include "xlsx/xlsxerror.h"
+#include "xlsx/xmlscanner.h"
+#include "xlsx/xmltext.h"
+
+namespace detail {
+
+namespace {
+
+using Token = CXmlScanner::Token;
+
+[[noreturn]] void BadCell(const std::string& partName, const std::string& what)
+{
+    throw CXlsxException(XlsxError::BadCell, partName + ": " + what);
+}
+
+std::optional<std::uint32_t> ParseIndex(std::string_view text)
+{
+    std::uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+// Collects the text of an inline string (<is>) up to its end tag; phonetic hints are skipped.
+void ReadInlineText(CXmlScanner& scanner, std::string& text)
+{
+    const size_t isDepth = scanner.Depth();
+    bool collect = false;
+    bool inRun = false;
+    for (;;) {
+        Token token = scanner.Next();
+        if (token == Token::StartElement) {
+            auto name = scanner.LocalName();
+            if (scanner.Depth() == isDepth + 1) {
+                collect = name == "t";
+                inRun = name == "r";
+            } else if (inRun && scanner.Depth() == isDepth + 2 && name == "t") {
+                collect = true;
+            }
+        } else if (token == Token::EndElement) {
+            if (scanner.Depth() < isDepth)
+                return;
+            collect = false;
+            if (scanner.Depth() == isDepth)
+                inRun = false;
+        } else if (token == Token::Text && collect) {
+            scanner.AppendText(text);
+        }
+    }
+}
+
+// Collects the character data of the current element up to its end tag.
+void ReadElementText(CXmlScanner& scanner, std::string& text)
+{
+    const size_t depth = scanner.Depth();
+    for (;;) {
+        Token token = scanner.Next();
+        if (token == Token::EndElement && scanner.Depth() < depth)
+            return;
+        if (token == Token::Text && scanner.Depth() == depth)
+            scanner.AppendText(text);
+    }
+}
+
+// Skips the current element up to its end tag.
+void SkipElement(CXmlScanner& scanner)
+{
+    const size_t depth = scanner.Depth();
+    while (!(scanner.Next() == Token::EndElement && scanner.Depth() < depth)) {
+    }
+}
+
+void AppendRef(std::string& out, std::uint32_t row, std::uint32_t col)
+{
+    AppendColumnName(out, col);
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, row + 1);
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t value)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+} // namespace
+
+CWorksheet::CWorksheet(CSharedStrings& strings) : m_strings(strings), m_sheet(*this)
+{
+    // A sheet that was never loaded is an empty worksheet.
+    m_head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    m_dimensionAt = m_head.size();
+    m_tail = "</worksheet>";
+}
+
+void CWorksheet::Load(std::string_view xml, const std::string& partName)
+{
+    m_rows.clear();
+    m_rowAttributes.clear();
+    m_formulas.clear();
+    m_lastFound = m_rows.end();
+
+    CXmlScanner scanner(xml, partName);
+    size_t headEnd = std::string::npos, tailBegin = std::string::npos;
+    size_t dimensionBegin = std::string::npos, dimensionEnd = std::string::npos;
+    std::string value;
+    for (Token token = scanner.Next(); token != Token::End; token = scanner.Next()) {
+        if (token == Token::EndElement) {
+            if (scanner.Depth() == 1 && dimensionBegin != std::string::npos &&
+                dimensionEnd == std::string::npos)
+                dimensionEnd = scanner.TokenEnd();
+            continue;
+        }
+        if (token != Token::StartElement)
+            continue;
+        const auto name = scanner.LocalName();
+        if (scanner.Depth() == 1) {
+            if (name != "worksheet")
+                scanner.Fail("the root is not <worksheet>");
+            continue;
+        }
+        if (scanner.Depth() != 2)
+            continue;
+        if (name == "dimension" && headEnd == std::string::npos) {
+            dimensionBegin = scanner.TokenBegin();
+        } else if (name == "sheetData") {
+            if (headEnd != std::string::npos)
+                scanner.Fail("a second <sheetData>");
+            headEnd = scanner.TokenBegin();
+            m_prefix = std::string(scanner.Prefix());
+            LoadCells(scanner, partName, value);
+            tailBegin = scanner.TokenEnd();
+        }
+    }
+    if (headEnd == std::string::npos)
+        scanner.Fail("no <sheetData>");
+
+    m_head.assign(xml.substr(0, headEnd));
+    m_dimensionAt = std::string::npos;
+    if (dimensionBegin != std::string::npos && dimensionEnd != std::string::npos && dimensionEnd <= headEnd) {
+        m_head.erase(dimensionBegin, dimensionEnd - dimensionBegin);
+        m_dimensionAt = dimensionBegin;
+    }
+    m_tail.assign(xml.substr(tailBegin));
+}
+
+void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value)
+{
+    std::uint32_t nextRow = 0;
+    for (;;) {
+        Token token = scanner.Next();
+        if (token == Token::EndElement && scanner.Depth() < 2)
+            return;
+        if (token != Token::StartElement)
+            continue;
+        if (scanner.LocalName() != "row" || scanner.Depth() != 3) {
+            SkipElement(scanner);
+            continue;
+        }
+        std::uint32_t rowIndex = nextRow;
+        std::string attributes;
+        for (const auto& a : scanner.Attributes()) {
+            if (a.qname == "r") {
+                auto parsed = ParseRowNumber(a.raw);
+                if (!parsed)
+                    BadCell(partName, "row number '" + std::string(a.raw.substr(0, 20)) + "' out of range");
+                rowIndex = *parsed;
+            } else if (a.qname != "spans") {
+                attributes += ' ';
+                attributes += a.qname;
+                attributes += '=';
+                attributes += a.quote;
+                attributes += a.raw;
+                attributes += a.quote;
+            }
+        }
+        if (rowIndex >= static_cast<std::uint32_t>(kMaxRows))
+            BadCell(partName, "too many rows");
+        nextRow = rowIndex + 1;
+        CRow& row = RowAt(rowIndex);
+        if (!attributes.empty()) {
+            m_rowAttributes.push_back(std::move(attributes));
+            row.attributes = static_cast<std::uint32_t>(m_rowAttributes.size());
+        }
+        std::uint32_t nextCol = 0;
+        for (;;) {
+            token = scanner.Next();
+            if (token == Token::EndElement && scanner.Depth() < 3)
+                break;
+            if (token != Token::StartElement)
+                continue;
+            if (scanner.LocalName() != "c" || scanner.Depth() != 4) {
+                SkipElement(scanner);
+                continue;
+            }
+            nextCol = LoadCell(scanner, partName, row, rowIndex, nextCol, value) + 1;
+        }
+    }
+}
+
+std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
+                                   std::uint32_t rowIndex, std::uint32_t col, std::string& value)
+{
+    CCell cell;
+    std::string_view type;
+    for (const auto& a : scanner.Attributes()) {
+        if (a.qname == "r") {
+            auto ref = ParseCellRef(a.raw);
+            if (!ref)
+                BadCell(partName, "cell reference '" + std::string(a.raw.substr(0, 20)) + "' out of range");
+            if (ref->row != rowIndex)
+                BadCell(partName, "cell " + std::string(a.raw) + " outside its row");
+            col = ref->col;
+        } else if (a.qname == "s") {
+            auto style = ParseIndex(a.raw);
+            if (!style)
+                BadCell(partName, "bad style index");
+            cell.style = *style;
+        } else if (a.qname == "t") {
+            type = a.raw;
+        }
+    }
+    if (col >= static_cast<std::uint32_t>(kMaxColumns))
+        BadCell(partName, "too many columns");
+    cell.col = static_cast<std::uint16_t>(col);
+
+    bool hasValue = false;
+    bool inlineText = false;
+    value.clear();
+    for (;;) {
+        Token token = scanner.Next();
+        if (token == Token::EndElement && scanner.Depth() < 4)
+            break;
+        if (token != Token::StartElement)
+            continue;
+        const auto name = scanner.LocalName();
+        if (name == "v") {
+            value.clear();
+            ReadElementText(scanner, value);
+            hasValue = true;
+        } else if (name == "is") {
+            value.clear();
+            ReadInlineText(scanner, value);
+            hasValue = true;
+            inlineText = true;
+        } else if (name == "f") {
+            CFormula formula;
+            const size_t begin = scanner.TokenBegin();
+            if (auto* t = scanner.FindAttribute("t"); t && t->raw == "shared") {
+                auto* si = scanner.FindAttribute("si");
+                auto group = si ? ParseIndex(si->raw) : std::nullopt;
+                if (group) {
+                    formula.shared = *group;
+                    formula.master = scanner.FindAttribute("ref") != nullptr;
+                }
+            }
+            SkipElement(scanner);
+            formula.xml = std::string(scanner.Source().substr(begin, scanner.TokenEnd() - begin));
+            m_formulas.push_back(std::move(formula));
+            cell.formula = static_cast<std::uint32_t>(m_formulas.size());
+        } else {
+            SkipElement(scanner);
+        }
+    }
+
+    if (hasValue) {
+        if (type.empty() || type == "n") {
+            auto number = ParseNumber(value);
+            if (!number)
+                BadCell(partName, "bad number '" + value.substr(0, 20) + "'");
+            cell.kind = CellKind::Number;
+            cell.number = *number;
+        } else if (type == "s") {
+            auto index = ParseIndex(value);
+            if (!index || *index >= m_strings.OriginalCount())
+                BadCell(partName, "shared string index '" + value.substr(0, 20) + "' out of range");
+            cell.kind = CellKind::Text;
+            cell.text = *index;
+        } else if (type == "inlineStr" || (type == "str" && !cell.formula) || inlineText) {
+            DecodeEscapes(value);
+            cell.kind = CellKind::Text;
+            cell.text = m_strings.Append(value);
+        } else if (type == "str") {
+            DecodeEscapes(value);
+            cell.kind = CellKind::FormulaText;
+            cell.text = m_strings.Append(value);
+        } else if (type == "b") {
+            auto number = ParseNumber(value);
+            if (!number || (*number != 0 && *number != 1))
+                BadCell(partName, "bad boolean");
+            cell.kind = CellKind::Bool;
+            cell.number = *number;
+        } else if (type == "e") {
+            cell.kind = CellKind::Error;
+            cell.text = m_strings.Append(value);
+        } else if (type == "d") {
+            cell.kind = CellKind::Date;
+            cell.text = m_strings.Append(value);
+        } else {
+            BadCell(partName, "unknown cell type '" + std::string(type.substr(0, 20)) + "'");
+        }
+    }
+
+    if (row.cells.empty() || row.cells.back().col < cell.col) {
+        row.cells.push_back(cell);
+    } else {
+        auto at = std::lower_bound(row.cells.begin(), row.cells.end(), cell.col,
+                                   [](const CCell& c, std::uint32_t col) { return c.col < col; });
+        if (at != row.cells.end() && at->col == cell.col)
+            *at = cell;
+        else
+            row.cells.insert(at, cell);
+    }
+    return col;
+}
+
+CRow& CWorksheet::RowAt(std::uint32_t row)
+{
+    if (!m_rows.empty()) {
+        auto last = std::prev(m_rows.end());
+        if (last->first == row)
+            return last->second;
+        if (last->first < row)
+            return m_rows.emplace_hint(m_rows.end(), row, CRow{})->second;
+    }
+    return m_rows[row];
+}
+
+const CCell* CWorksheet::Find(std::uint32_t row, std::uint32_t col) const
+{
+    if (m_lastFound == m_rows.end() || m_lastFound->first != row) {
+        m_lastFound = m_rows.find(row);
+        if (m_lastFound == m_rows.end())
+            return nullptr;
+    }
+    const auto& cells = m_lastFound->second.cells;
+    auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                               [](const CCell& c, std::uint32_t col) { return c.col < col; });
+    return at != cells.end() && at->col == col ? &*at : nullptr;
+}
+
+CCell& CWorksheet::Put(std::uint32_t row, std::uint32_t col)
+{
+    auto& cells = RowAt(row).cells;
+    CCell* cell;
+    if (cells.empty() || cells.back().col < col) {
+        cell = &cells.emplace_back();
+    } else {
+        auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                   [](const CCell& c, std::uint32_t col) { return c.col < col; });
+        if (at == cells.end() || at->col != col)
+            at = cells.insert(at, CCell{});
+        cell = &*at;
+    }
+    cell->col = static_cast<std::uint16_t>(col);
+    cell->formula = 0;
+    return *cell;
+}
+
+void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst,
+                       std::uint32_t colLast)
+{
+    m_lastFound = m_rows.end();
+    for (auto it = m_rows.lower_bound(rowFirst); it != m_rows.end() && it->first <= rowLast;) {
+        auto& cells = it->second.cells;
+        auto kept = std::remove_if(cells.begin(), cells.end(), [&](CCell& c) {
+            if (c.col < colFirst || c.col > colLast)
+                return false;
+            // A formatted cell keeps its format, as the template had it.
+            c.kind = CellKind::Blank;
+            c.formula = 0;
+            return c.style == 0;
+        });
+        cells.erase(kept, cells.end());
+        if (cells.empty() && it->second.attributes == 0)
+            it = m_rows.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::uint32_t CWorksheet::FirstFreeRow() const
+{
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
+        for (const auto& cell : it->second.cells)
+            if (cell.HasValue())
+                return it->first + 1;
+    return 0;
+}
+
+std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
+{
+    size_t cellCount = 0;
+    std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
+    for (const auto& [r, row] : m_rows) {
+        cellCount += row.cells.size();
+        if (row.cells.empty())
+            continue;
+        minRow = std::min(minRow, r);
+        maxRow = std::max(maxRow, r);
+        minCol = std::min<std::uint32_t>(minCol, row.cells.front().col);
+        maxCol = std::max<std::uint32_t>(maxCol, row.cells.back().col);
+    }
+
+    // A shared formula whose defining cell was overwritten cannot stand: its other cells keep
+    // their cached values only.
+    std::unordered_set<std::int64_t> groups;
+    for (const auto& [r, row] : m_rows)
+        for (const auto& cell : row.cells)
+            if (cell.formula && m_formulas[cell.formula - 1].master)
+                groups.insert(m_formulas[cell.formula - 1].shared);
+    auto formulaOf = [&](const CCell& cell) -> const CFormula* {
+        if (!cell.formula)
+            return nullptr;
+        const CFormula& f = m_formulas[cell.formula - 1];
+        if (f.shared >= 0 && !f.master && !groups.count(f.shared))
+            return nullptr;
+        return &f;
+    };
+
+    std::string out;
+    out.reserve(m_head.size() + m_tail.size() + cellCount * 32 + m_rows.size() * 24 + 64);
+    const std::string& p = m_prefix;
+    if (m_dimensionAt != std::string::npos) {
+        out.append(m_head, 0, m_dimensionAt);
+        out += '<';
+        out += p;
+        out += "dimension ref=\"";
+        if (minRow == UINT32_MAX) {
+            out += "A1";
+        } else {
+            AppendRef(out, minRow, minCol);
+            if (minRow != maxRow || minCol != maxCol) {
+                out += ':';
+                AppendRef(out, maxRow, maxCol);
+            }
+        }
+        out += "\"/>";
+        out.append(m_head, m_dimensionAt);
+    } else {
+        out += m_head;
+    }
+
+    out += '<';
+    out += p;
+    out += "sheetData>";
+    for (const auto& [r, row] : m_rows) {
+        if (row.cells.empty() && row.attributes == 0)
+            continue;
+        out += '<';
+        out += p;
+        out += "row r=\"";
+        AppendUnsigned(out, r + 1);
+        out += '"';
+        if (row.attributes)
+            out += m_rowAttributes[row.attributes - 1];
+        if (row.cells.empty()) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        for (const auto& cell : row.cells) {
+            const CFormula* formula = formulaOf(cell);
+            out += '<';
+            out += p;
+            out += "c r=\"";
+            AppendRef(out, r, cell.col);
+            out += '"';
+            if (cell.style) {
+                out += " s=\"";
+                AppendUnsigned(out, cell.style);
+                out += '"';
+            }
+            CellKind kind = cell.kind;
+            if (kind == CellKind::FormulaText && !formula)
+                kind = CellKind::Text; // written inline below: it is not in the shared strings
+            switch (kind) {
+            case CellKind::Blank:
+            case CellKind::Number:
+                break;
+            case CellKind::Text:
+                out += cell.kind == CellKind::FormulaText ? " t=\"inlineStr\"" : " t=\"s\"";
+                break;
+            case CellKind::Bool: out += " t=\"b\""; break;
+            case CellKind::Error: out += " t=\"e\""; break;
+            case CellKind::FormulaText: out += " t=\"str\""; break;
+            case CellKind::Date: out += " t=\"d\""; break;
+            }
+            if (kind == CellKind::Blank && !formula) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            if (formula)
+                out += formula->xml;
+            if (kind == CellKind::Text && cell.kind == CellKind::FormulaText) {
+                const auto text = m_strings.Text(cell.text);
+                out += '<';
+                out += p;
+                out += "is><";
+                out += p;
+                out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
+                AppendEscapedText(out, text);
+                out += "</";
+                out += p;
+                out += "t></";
+                out += p;
+                out += "is>";
+            } else if (kind != CellKind::Blank) {
+                out += '<';
+                out += p;
+                out += "v>";
+                switch (kind) {
+                case CellKind::Number:
+                case CellKind::Bool: AppendNumber(out, cell.number); break;
+                case CellKind::Text: AppendUnsigned(out, sstIndex[cell.text]); break;
+                default: AppendEscapedText(out, m_strings.Text(cell.text)); break;
+                }
+                out += "</";
+                out += p;
+                out += "v>";
+            }
+            out += "</";
+            out += p;
+            out += "c>";
+        }
+        out += "</";
+        out += p;
+        out += "row>";
+    }
+    out += "</";
+    out += p;
+    out += "sheetData>";
+    out += m_tail;
+    return out;
+}
+
+} // namespace detail

@@ -1,0 +1,126 @@
+/**
+ * @file worksheet.h
+ * @brief The first worksheet's part: a compact cell model, its reader and its writer.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xlsx/sheet.h"
+
+namespace detail {
+
+class CSharedStrings;
+class CXmlScanner;
+
+/// What a cell holds.
+enum class CellKind : std::uint8_t
+{
+    Blank,       ///< no value (kept for its format, or a formula without a cached value)
+    Number,      ///< CCell::number
+    Text,        ///< pool text CCell::text, written as a shared string
+    Bool,        ///< CCell::number is 0 or 1
+    Error,       ///< pool text CCell::text ("#N/A")
+    FormulaText, ///< cached text result of the formula, pool text CCell::text
+    Date,        ///< ISO 8601 date text, pool text CCell::text
+};
+
+/// One cell; 24 bytes, so a 100,000-row sheet fits in a few megabytes.
+struct CCell
+{
+    double number = 0;
+    std::uint32_t text = 0;
+    std::uint32_t style = 0;   ///< index into the styles part's cell formats
+    std::uint32_t formula = 0; ///< 0, or 1 + index into the sheet's formulas
+    std::uint16_t col = 0;
+    CellKind kind = CellKind::Blank;
+
+    /// @return whether the cell counts as used (a value, or a formula)
+    bool HasValue() const { return kind != CellKind::Blank || formula != 0; }
+};
+
+/// One row: its cells in column order and the attributes of its element (height, format, ...).
+struct CRow
+{
+    std::vector<CCell> cells;
+    std::uint32_t attributes = 0; ///< 0, or 1 + index into the sheet's row attribute texts
+};
+
+/**
+ * @brief The first worksheet of a book. The XML before and after the cell data (views, column
+ *        widths, merges, page setup) is kept as loaded; the cells are held in a compact model
+ *        and written anew. Owns the Sheet object the book hands out. One thread.
+ */
+class CWorksheet
+{
+public:
+    /// @param[in] strings the book's text pool, which outlives the sheet
+    explicit CWorksheet(CSharedStrings& strings);
+    CWorksheet(const CWorksheet&) = delete;
+    CWorksheet& operator=(const CWorksheet&) = delete;
+
+    /**
+     * @brief Reads the worksheet part.
+     * @throw CXlsxException MalformedXml, BadCell
+     */
+    void Load(std::string_view xml, const std::string& partName);
+
+    /**
+     * @brief The part's XML.
+     * @param[in] sstIndex for every pool text, its index in the written shared strings
+     */
+    std::string Write(const std::vector<std::uint32_t>& sstIndex) const;
+
+    /// @brief Calls @p mark with the pool index of every text cell written as a shared string.
+    template <typename F> void ForEachSharedText(F&& mark) const
+    {
+        for (const auto& [r, row] : m_rows)
+            for (const auto& cell : row.cells)
+                if (cell.kind == CellKind::Text)
+                    mark(cell.text);
+    }
+
+    /// @return the API object
+    Sheet& Api() { return m_sheet; }
+
+    /// @return the cell at a position, or nullptr
+    const CCell* Find(std::uint32_t row, std::uint32_t col) const;
+    /// @return the cell at a position, made blank when missing; its formula is dropped
+    CCell& Put(std::uint32_t row, std::uint32_t col);
+    /// @brief Empties a rectangle (inclusive bounds inside the limits).
+    void Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst, std::uint32_t colLast);
+    /// @return the row after the last row with a used cell
+    std::uint32_t FirstFreeRow() const;
+    /// @return the book's text pool
+    CSharedStrings& Strings() const { return m_strings; }
+
+private:
+    struct CFormula
+    {
+        std::string xml;        ///< the <f> element as loaded
+        std::int64_t shared = -1; ///< shared-formula group, or -1
+        bool master = false;    ///< whether this cell defines its shared group
+    };
+
+    CRow& RowAt(std::uint32_t row);
+    void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value);
+    std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
+                           std::uint32_t rowIndex, std::uint32_t col, std::string& value);
+
+    CSharedStrings& m_strings;
+    std::string m_head;        // the part up to <sheetData>, <dimension> cut out
+    std::string m_tail;        // the part after </sheetData>
+    std::size_t m_dimensionAt = std::string::npos; // where <dimension> stood in m_head
+    std::string m_prefix;      // element prefix of the loaded part ("x:")
+    std::map<std::uint32_t, CRow> m_rows;
+    mutable std::map<std::uint32_t, CRow>::const_iterator m_lastFound = m_rows.end(); // read cache
+    std::vector<std::string> m_rowAttributes;
+    std::vector<CFormula> m_formulas;
+    Sheet m_sheet;
+};
+
+} // namespace detail

@@ -1,0 +1,154 @@
+#include "xlsx/ziparchive.h"
+
+#include <zip.h>
+
+#include "xlsx/xlsxerror.h"
+
+namespace detail {
+
+void ZipDeleter::operator()(zip_t* archive) const
+{
+    zip_discard(archive);
+}
+
+CZipArchive::CZipArchive(CZipArchive&&) noexcept = default;
+CZipArchive& CZipArchive::operator=(CZipArchive&&) noexcept = default;
+CZipArchive::~CZipArchive() = default;
+
+CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
+{
+    CZipArchive archive;
+    archive.m_source = std::make_unique<std::string>(std::move(bytes));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.m_source->data(),
+                                                    archive.m_source->size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        throw CXlsxException(XlsxError::NotZip, "cannot read the bytes");
+    }
+    archive.m_zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive.m_zip) {
+        std::string text = zip_error_strerror(&error);
+        zip_source_free(source);
+        zip_error_fini(&error);
+        throw CXlsxException(XlsxError::NotZip, text);
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+CZipArchive CZipArchive::Create(const std::string& path)
+{
+    CZipArchive archive;
+    int code = 0;
+    archive.m_zip.reset(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive.m_zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string text = path + ": " + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw CXlsxException(XlsxError::FileWrite, text);
+    }
+    return archive;
+}
+
+std::string CZipArchive::ErrorText() const
+{
+    return zip_strerror(m_zip.get());
+}
+
+std::uint64_t CZipArchive::EntryCount() const
+{
+    zip_int64_t n = zip_get_num_entries(m_zip.get(), 0);
+    return n < 0 ? 0 : static_cast<std::uint64_t>(n);
+}
+
+std::string CZipArchive::EntryName(std::uint64_t index) const
+{
+    const char* name = zip_get_name(m_zip.get(), index, ZIP_FL_ENC_RAW);
+    return name ? name : "";
+}
+
+std::optional<std::uint64_t> CZipArchive::Find(const std::string& name) const
+{
+    zip_int64_t index = zip_name_locate(m_zip.get(), name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(index);
+}
+
+namespace {
+struct ZipFileDeleter
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using unique_zip_file = std::unique_ptr<zip_file_t, ZipFileDeleter>;
+} // namespace
+
+std::string CZipArchive::Read(std::uint64_t index) const
+{
+    const std::string name = EntryName(index);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
+    // The declared size is checked before anything is inflated; libzip stops at that size and
+    // checks the CRC, so an entry that lies about its size fails instead of growing.
+    if (st.size > kMaxPartBytes)
+        throw CXlsxException(XlsxError::PartTooLarge, name);
+    unique_zip_file file(zip_fopen_index(m_zip.get(), index, 0));
+    if (!file)
+        throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
+    std::string bytes(static_cast<size_t>(st.size), '\0');
+    zip_uint64_t done = 0;
+    while (done < st.size) {
+        zip_int64_t n = zip_fread(file.get(), bytes.data() + done, st.size - done);
+        if (n < 0)
+            throw CXlsxException(XlsxError::NotZip, name + ": " + zip_file_strerror(file.get()));
+        if (n == 0)
+            break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    if (done != st.size)
+        throw CXlsxException(XlsxError::NotZip, name + ": truncated entry");
+    return bytes;
+}
+
+void CZipArchive::Add(const std::string& name, std::string bytes, int level)
+{
+    m_pending.push_back(std::move(bytes));
+    const std::string& kept = m_pending.back();
+    zip_source_t* source = zip_source_buffer(m_zip.get(), kept.data(), kept.size(), 0);
+    if (!source)
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    zip_int64_t index = zip_file_add(m_zip.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    }
+    zip_set_file_compression(m_zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                             static_cast<zip_uint32_t>(level));
+}
+
+void CZipArchive::CopyFrom(const CZipArchive& source, std::uint64_t index)
+{
+    const std::string name = source.EntryName(index);
+    zip_source_t* data = zip_source_zip(m_zip.get(), source.m_zip.get(), index, 0, 0, -1);
+    if (!data)
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    if (zip_file_add(m_zip.get(), name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0) {
+        zip_source_free(data);
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    }
+}
+
+void CZipArchive::Commit()
+{
+    if (zip_close(m_zip.get()) != 0)
+        throw CXlsxException(XlsxError::FileWrite, ErrorText());
+    m_zip.release(); // zip_close freed it
+    m_pending.clear();
+}
+
+} // namespace detail

@@ -1,0 +1,94 @@
+/**
+ * @file ziparchive.h
+ * @brief The one owner of a libzip archive: reads entries of a loaded package, writes a new one.
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct zip;
+struct zip_source;
+
+namespace detail {
+
+/// Closes (discards) a libzip archive handle.
+struct ZipDeleter
+{
+    void operator()(struct zip* archive) const;
+};
+/// Owner of a libzip archive handle.
+using unique_zip = std::unique_ptr<struct zip, ZipDeleter>;
+
+/// The most bytes one entry may inflate to; a larger entry is refused before it is read.
+constexpr std::uint64_t kMaxPartBytes = 256ull << 20;
+
+/**
+ * @brief A zip archive, opened either from bytes in memory (read only) or as a new file to write.
+ *
+ * Owns the libzip handle and, for a read archive, the bytes it reads from. Not copyable; one
+ * thread at a time. Errors throw CXlsxException.
+ */
+class CZipArchive
+{
+public:
+    /**
+     * @brief Opens an archive held in memory; the archive keeps the bytes.
+     * @throw CXlsxException NotZip when the bytes are not a readable zip archive
+     */
+    static CZipArchive OpenFromMemory(std::string bytes);
+
+    /**
+     * @brief Starts a new archive that replaces @p path when Commit() succeeds.
+     * @throw CXlsxException FileWrite when the file cannot be started
+     */
+    static CZipArchive Create(const std::string& path);
+
+    CZipArchive(CZipArchive&&) noexcept;
+    CZipArchive& operator=(CZipArchive&&) noexcept;
+    ~CZipArchive();
+
+    /// @return the number of entries
+    std::uint64_t EntryCount() const;
+
+    /// @return the name of entry @p index as stored
+    std::string EntryName(std::uint64_t index) const;
+
+    /// @return the index of the entry named @p name, compared without case (as the package
+    ///         format wants), or nothing
+    std::optional<std::uint64_t> Find(const std::string& name) const;
+
+    /**
+     * @brief Inflates one entry.
+     * @throw CXlsxException PartTooLarge beyond kMaxPartBytes, NotZip when the data is damaged
+     */
+    std::string Read(std::uint64_t index) const;
+
+    /**
+     * @brief Adds an entry whose bytes the archive keeps until Commit().
+     * @param[in] name entry name  @param[in] bytes its content  @param[in] level deflate level 1-9
+     */
+    void Add(const std::string& name, std::string bytes, int level);
+
+    /// @brief Adds entry @p index of @p source as it stands (compressed data copied through).
+    void CopyFrom(const CZipArchive& source, std::uint64_t index);
+
+    /**
+     * @brief Writes the archive to its file (through a temporary file that replaces it).
+     * @throw CXlsxException FileWrite
+     */
+    void Commit();
+
+private:
+    CZipArchive() = default;
+    std::string ErrorText() const;
+
+    unique_zip m_zip;
+    std::unique_ptr<std::string> m_source;     // bytes a read archive reads from
+    std::deque<std::string> m_pending;         // bytes of added entries, alive until Commit
+};
+
+} // namespace detail
