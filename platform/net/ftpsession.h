@@ -1,0 +1,140 @@
+/**
+ * @file ftpsession.h
+ * @brief An FTP client session over one control connection (libcurl).
+ *
+ * Stands in for the FTP component of the original program. A session logs on once, keeps its
+ * control connection for every following operation (change of remote folder, listing, download,
+ * upload, delete) and logs off with QUIT. Each operation sends a fixed sequence of commands, so a
+ * test can compare what the server received.
+ *
+ * Results: 0 on success. A failure answers the server's FTP reply code when the server refused
+ * (400 to 599, e.g. 530 for a refused logon, 550 for a missing file or folder), otherwise
+ * libcurl's error code (below 100, e.g. 7 when the server cannot be reached), or one of the
+ * codes of this class (1000 and up). The code 102 is never produced.
+ *
+ * Events: like the component it replaces, the session reports through virtual methods that a
+ * subclass overrides; they run on the calling thread while the operation runs.
+ *
+ * Thread rule: one thread at a time; the object cannot be copied.
+ */
+#pragma once
+
+#include <memory>
+
+#include <wx/string.h>
+
+#include "net/ftpdirentry.h"
+
+/// How a file travels; the values are those the callers pass.
+enum class FtpTransferMode : int
+{
+    Default = 0,  ///< binary
+    Ascii = 1,    ///< TYPE A: the server converts line ends
+    Binary = 2,   ///< TYPE I: byte for byte
+};
+
+/// Who wrote a line of the protocol trail.
+enum class FtpTrailDirection : int
+{
+    Client = 0,  ///< a command the client sent
+    Server = 1,  ///< a reply line of the server
+};
+
+/// One FTP session; see the file comment for results and events.
+class CFtpSession
+{
+public:
+    /// An operation that needs a session ran before a successful Logon.
+    static constexpr int kNotLoggedOn = 1001;
+    /// A host, folder or file name that cannot be sent (empty host, control characters).
+    static constexpr int kInvalidArgument = 1002;
+    /// The local file of a transfer could not be opened, written or renamed into place.
+    static constexpr int kLocalFileError = 1003;
+
+    /// Seconds allowed to open the control or a data connection.
+    static constexpr long kConnectTimeoutSeconds = 30;
+    /// Seconds to wait for a reply of the server before the operation fails.
+    static constexpr long kResponseTimeoutSeconds = 60;
+    /// A transfer slower than one byte per second for this many seconds fails.
+    static constexpr long kStallTimeoutSeconds = 60;
+
+    CFtpSession();
+    virtual ~CFtpSession();
+    CFtpSession(const CFtpSession&) = delete;
+    CFtpSession& operator=(const CFtpSession&) = delete;
+
+    /**
+     * @brief Connects and logs on; an open session is logged off first.
+     * @param[in] host the server as "host" or "host:port" (port 21 when none is given)
+     * @param[in] user the user name
+     * @param[in] password the password; it never appears in the protocol trail
+     * @return 0 when logged on, otherwise the failure's code
+     */
+    int Logon(const wxString& host, const wxString& user, const wxString& password);
+
+    /**
+     * @brief Changes into a remote folder that later listings and relative names refer to.
+     * @param[in] path an absolute ("/in") or a logon-relative ("in") folder; empty for the
+     *                 logon folder
+     * @return 0 when the server entered the folder (the folder is kept), otherwise the code
+     */
+    int SetRemotePath(const wxString& path);
+
+    /// @return the folder set by the last successful SetRemotePath
+    const wxString& GetRemotePath() const;
+
+    /**
+     * @brief Lists the remote folder; FireDirList runs once per entry before this returns.
+     *
+     * Uses MLSD and falls back to LIST for the rest of the session when the server does not
+     * know MLSD.
+     * @return 0 or the failure's code
+     */
+    int ListDirectory();
+
+    /**
+     * @brief Downloads a remote file into a local file, replacing it only when complete.
+     * @param[in] remoteFile a name relative to the remote folder, or an absolute path
+     * @param[in] localFile the local path
+     * @param[in] mode the transfer mode
+     * @return 0 when downloaded, otherwise the failure's code (the local file is then untouched)
+     */
+    int Download(const wxString& remoteFile, const wxString& localFile, FtpTransferMode mode);
+
+    /**
+     * @brief Uploads a local file to a remote file, replacing it.
+     * @param[in] localFile the local path
+     * @param[in] remoteFile a name relative to the remote folder, or an absolute path
+     * @param[in] mode the transfer mode
+     * @return 0 when uploaded, otherwise the failure's code
+     */
+    int Upload(const wxString& localFile, const wxString& remoteFile, FtpTransferMode mode);
+
+    /**
+     * @brief Deletes a remote file.
+     * @param[in] remoteFile a name relative to the remote folder, or an absolute path
+     * @return 0 when deleted, otherwise the failure's code
+     */
+    int DeleteFile(const wxString& remoteFile);
+
+    /**
+     * @brief Logs off (QUIT) and closes the connection; does nothing without a session.
+     * @return 0
+     */
+    int Logoff();
+
+    /// @return true between a successful Logon and Logoff
+    bool IsLoggedOn() const;
+
+protected:
+    /// @brief One entry of a listing; the default ignores it. @return 0
+    virtual int FireDirList(const CFtpDirEntry& entry);
+    /// @brief A failed operation's code and description; the default ignores it. @return 0
+    virtual int FireError(int code, const wxString& description);
+    /// @brief One line of the protocol trail, the password masked; the default ignores it. @return 0
+    virtual int FirePITrail(FtpTrailDirection direction, const wxString& line);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

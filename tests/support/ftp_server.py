@@ -1,0 +1,63 @@
+"""Loopback FTP server for the tests (pyftpdlib).
+
+Serves one user on 127.0.0.1 at a free port, prints "PORT <n>" on standard output, writes every
+command it receives to a log file (the argument of PASS masked) and stops by itself after its
+lifetime or as soon as its parent process ends.
+"""
+import argparse
+import logging
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--no-mlsd", action="store_true", help="answer MLSD as unknown")
+    args = parser.parse_args()
+
+    quiet = logging.getLogger("pyftpdlib")
+    quiet.addHandler(logging.NullHandler())
+    quiet.setLevel(logging.ERROR)
+    quiet.propagate = False
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")
+
+    log = open(args.log, "a", buffering=1, encoding="utf-8")
+
+    class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            shown = "PASS ****" if cmd == "PASS" else line
+            log.write(shown + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+    Handler.authorizer = authorizer
+    Handler.passive_ports = None
+    Handler.permit_foreign_addresses = False
+    if args.no_mlsd:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items()
+                              if k not in ("MLSD", "MLST")}
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+
+    parent = os.getppid()
+    deadline = time.monotonic() + args.lifetime
+    while time.monotonic() < deadline and os.getppid() == parent:
+        server.serve_forever(timeout=0.2, blocking=False)
+    server.close_all()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
