@@ -1,6 +1,8 @@
 #include "net/ftpsession.h"
 
 #include <cstdio>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -116,6 +118,8 @@ struct CFtpSession::Impl
     wxString remotePath;
     std::string remotePathUtf8;
     bool useList = false;   // the server did not know MLSD
+    bool awaitingDeleteReply = false;
+    long deleteReply = 0;   // the reply to the last DELE, read off the trail
     char errorText[CURL_ERROR_SIZE] = {};
 
     static int Trail(CURL*, curl_infotype type, char* data, size_t size, void* context);
@@ -137,6 +141,14 @@ int CFtpSession::Impl::Trail(CURL*, curl_infotype type, char* data, size_t size,
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (direction == FtpTrailDirection::Client && line.substr(0, 5) == "DELE ") {
+            self->awaitingDeleteReply = true;
+            self->deleteReply = 0;
+        } else if (direction == FtpTrailDirection::Server && self->awaitingDeleteReply && line.size() >= 3 &&
+                   (line.size() == 3 || line[3] == ' ')) {
+            self->deleteReply = std::atol(std::string(line.substr(0, 3)).c_str());
+            self->awaitingDeleteReply = false;
+        }
         wxString shown = DecodeWindowsText(line);
         // The password is the one secret of the dialogue: the trail never carries it.
         if (direction == FtpTrailDirection::Client && shown.Upper().StartsWith(wxS("PASS")))
@@ -374,12 +386,24 @@ int CFtpSession::DeleteFile(const wxString& remoteFile)
     // Quote commands run in whatever folder the connection is in; an absolute path is exact.
     if (remote.front() != '/' && !m_impl->entryPath.empty())
         remote = TrimTrailingSlashes(m_impl->entryPath) + (m_impl->entryPath == "/" ? "" : "/") + remote;
+    // "*" lets libcurl go on after a refusal: a failed quote command would otherwise make it
+    // drop the control connection and log on again for the next operation.
     unique_curl_slist quote;
-    detail::AppendToList(quote, ("DELE " + remote).c_str());
+    detail::AppendToList(quote, ("*DELE " + remote).c_str());
     FtpRequest request;
     request.noBody = true;
     request.quote = quote.get();
-    return m_impl->Perform(request);
+    m_impl->deleteReply = 0;
+    m_impl->awaitingDeleteReply = false;
+    const int result = m_impl->Perform(request);
+    if (result != 0)
+        return result;
+    const long reply = m_impl->deleteReply;
+    if (reply >= 200 && reply < 300)
+        return 0;
+    if (reply >= 400 && reply < 600)
+        return m_impl->Fail(static_cast<int>(reply), wxS("the server refused to delete ") + remoteFile);
+    return m_impl->Fail(static_cast<int>(CURLE_QUOTE_ERROR), wxS("no reply to the delete command"));
 }
 
 int CFtpSession::Logoff()

@@ -23,6 +23,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--lifetime", type=float, default=120.0)
     parser.add_argument("--no-mlsd", action="store_true", help="answer MLSD as unknown")
+    parser.add_argument("--unlistable", action="append", default=[],
+                        help="a folder below the root that can be entered but not listed")
     args = parser.parse_args()
 
     quiet = logging.getLogger("pyftpdlib")
@@ -32,6 +34,10 @@ def main():
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")
+    for folder in args.unlistable:
+        path = os.path.join(args.root, folder.strip("/"))
+        os.makedirs(path, exist_ok=True)
+        authorizer.override_perm(args.user, path, perm="e", recursive=True)
 
     log = open(args.log, "a", buffering=1, encoding="utf-8")
 

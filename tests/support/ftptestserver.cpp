@@ -10,6 +10,10 @@ CFtpTestServer::CFtpTestServer(Options options) : m_options(std::move(options))
                                   "--log", m_dir.File("commands.log"), "--lifetime", std::to_string(kLifetimeSeconds)};
     if (m_options.withoutMlsd)
         args.push_back("--no-mlsd");
+    for (const auto& folder : m_options.unlistable) {
+        args.push_back("--unlistable");
+        args.push_back(folder);
+    }
     m_process = std::make_unique<CServerProcess>(SupportScript("ftp_server.py"), args);
 }
 

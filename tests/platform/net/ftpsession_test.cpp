@@ -243,6 +243,8 @@ TEST(CFtpSession, WholeSessionUsesOneControlConnectionAndEndsWithQuit)
     ASSERT_EQ(LogOn(session, server), 0);
     ASSERT_EQ(session.SetRemotePath("/in"), 0);
     ASSERT_EQ(session.ListDirectory(), 0);
+    EXPECT_EQ(session.DeleteFile("/done/AHU_1.csv"), 550);  // a refusal keeps the connection
+    EXPECT_EQ(session.SetRemotePath("/missing"), 550);
     ASSERT_EQ(session.Download("AHU_1.csv", local.File("a.csv"), FtpTransferMode::Ascii), 0);
     ASSERT_EQ(session.Upload(local.File("a.csv"), "/done/AHU_1.csv", FtpTransferMode::Binary), 0);
     ASSERT_EQ(session.DeleteFile("AHU_1.csv"), 0);

@@ -1,0 +1,70 @@
+/**
+ * @file ftpclient.h
+ * @brief The FTP client of one master cost import run, configured by "ftpserver.cfg".
+ *
+ * "ftpserver.cfg" holds one key=value line per setting; only the line's position counts (0 host
+ * as "host" or "host:port", 1 user, 2 password, 9 remote folder of the master cost files, 10
+ * folder for processed files). Reading stops at the first empty line.
+ *
+ * Ownership: owns its MyFTP session, which it logs off when destroyed (also when an exception
+ * leaves the import). Thread rule: user-interface thread.
+ */
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "cloud/myftp.h"
+
+/// One logon to the master cost server and the entry found by the last search.
+class CFtpClient
+{
+public:
+    /// Result of LogonFromFile when the settings file cannot be opened.
+    static constexpr int kSettingsFileUnreadable = -1;
+    /// A logon result that counts as logged on after a pause of kLogonPendingPauseMs.
+    static constexpr int kLogonPending = 102;
+    /// Pause before a pending logon is taken as done.
+    static constexpr int kLogonPendingPauseMs = 1000;
+    /// Lines the settings file must have (host, user, password).
+    static constexpr size_t kRequiredSettingsLines = 3;
+
+    CFtpClient() = default;
+    /// Logs off.
+    ~CFtpClient();
+    CFtpClient(const CFtpClient&) = delete;
+    CFtpClient& operator=(const CFtpClient&) = delete;
+
+    /**
+     * @brief Reads the settings file and logs on with its host, user and password.
+     * @param[in] path the settings file ("ftpserver.cfg" in the current directory)
+     * @return 0 when logged on; -1 when the file cannot be opened; otherwise the session's code
+     *         (the FTP reply code of a refusal, e.g. 530, or a connection failure code)
+     * @throw std::invalid_argument when the file has fewer than three lines; no connection is
+     *        made then
+     */
+    int LogonFromFile(const wxString& path);
+
+    /**
+     * @brief Lists a remote folder and finds its first file whose name begins with @p prefix.
+     *
+     * Case-sensitive; folders never match. A folder the server refuses gives an empty name at
+     * once; a failed listing shows its code in a message box (OK, no icon) and gives an empty name.
+     * @param[in] remoteFolder the folder to list
+     * @param[in] prefix the leading characters a name must have
+     * @return the name found (its index in m_ftp.m_dirList is then m_nFound), or an empty name
+     */
+    wxString FindRemoteFile(const wxString& remoteFolder, const wxString& prefix);
+
+    /**
+     * @brief One value of the settings file.
+     * @param[in] index the line's position, from 0
+     * @return the value, or m_strEmpty when the file had no such line
+     */
+    const wxString& GetLine(size_t index) const;
+
+    MyFTP m_ftp;              ///< the session
+    int m_nFound = -1;        ///< index in m_ftp.m_dirList of the last entry found; -1 when none
+    wxArrayString m_lines;    ///< the values of the settings file's lines, in file order
+    const wxString m_strEmpty; ///< stands for a line the settings file does not have
+};
