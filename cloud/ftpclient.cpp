@@ -1,9 +1,9 @@
 #include "cloud/ftpclient.h"
 
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
+#include "core/cinvalidargexception.h"
 #include "core/messagebox.h"
 #include "core/textcodec.h"
 
@@ -26,7 +26,7 @@ int CFtpClient::LogonFromFile(const wxString& path)
         m_lines.push_back(value.Trim(true).Trim(false));
     }
     if (m_lines.size() < kRequiredSettingsLines)
-        throw std::invalid_argument("Invalid argument: the FTP settings file needs host, user and password lines.");
+        throw CInvalidArgException("the FTP settings file needs host, user and password lines");
 
     int result = m_ftp.Logon(m_lines[0], m_lines[1], m_lines[2]);
     if (result == kLogonPending) {

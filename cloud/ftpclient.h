@@ -40,7 +40,7 @@ public:
      * @param[in] path the settings file ("ftpserver.cfg" in the current directory)
      * @return 0 when logged on; -1 when the file cannot be opened; otherwise the session's code
      *         (the FTP reply code of a refusal, e.g. 530, or a connection failure code)
-     * @throw std::invalid_argument when the file has fewer than three lines; no connection is
+     * @throw CInvalidArgException when the file has fewer than three lines; no connection is
      *        made then
      */
     int LogonFromFile(const wxString& path);

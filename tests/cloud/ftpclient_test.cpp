@@ -3,10 +3,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <thread>
 
 #include "cloud/ftpclient.h"
+#include "core/cinvalidargexception.h"
 #include "support/ftptestserver.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
@@ -114,7 +114,7 @@ TEST(CFtpClient, FewerThanThreeLinesRaiseInvalidArgumentBeforeAnyConnection)
                                    "HOST=" + server.Host() + "\r\nUSER=importer\r\n\r\nPASSWORD=x\r\n", std::string()}) {
         WriteFileBytes(dir.File("ftpserver.cfg"), text);
         CFtpClient client;
-        EXPECT_THROW(client.LogonFromFile(dir.File("ftpserver.cfg")), std::invalid_argument);
+        EXPECT_THROW(client.LogonFromFile(dir.File("ftpserver.cfg")), CInvalidArgException);
         EXPECT_FALSE(client.m_ftp.IsLoggedOn());
     }
     EXPECT_THAT(server.Commands(), IsEmpty());
