@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include <type_traits>
+
 #include "core/carray.h"
 #include "costdata/infoatt.h"
 #include "costdata/infocomponentprice.h"
@@ -18,6 +20,12 @@
 #include "costdata/infomixturechambersprice.h"
 #include "costdata/infopcarico.h"
 #include "costdata/infoprice.h"
+
+// The fixed-size records must move with their block as bytes, so that a large table grows
+// without holding two copies of itself.
+static_assert(std::is_trivially_move_constructible_v<InfoPrice> && std::is_trivially_destructible_v<InfoPrice> &&
+              std::is_nothrow_default_constructible_v<InfoPrice>);
+static_assert(std::is_trivially_copyable_v<InfoLamierati> && std::is_nothrow_default_constructible_v<InfoLamierati>);
 
 /// Rows of PREZZI.
 typedef CArray<InfoPrice, const InfoPrice&> CPriceArray;

@@ -2,7 +2,7 @@
 
 #include "core/colecurrency.h"
 
-InfoPrice::InfoPrice()
+InfoPrice::InfoPrice() noexcept
 {
     Clear();
 }
@@ -24,7 +24,7 @@ InfoPrice& InfoPrice::operator=(const InfoPrice& other)
     return *this;
 }
 
-void InfoPrice::Clear()
+void InfoPrice::Clear() noexcept
 {
     IdPrezzo = -1;
     // The value MFC makes of units -1 and ten-thousandths -1.

@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t kCodInternoCopyLength = 31;
 
     /// @brief Defaults: IdPrezzo -1, Prezzo -1.0001, PrezzoExcel 0.0, empty texts, Data now.
-    InfoPrice();
+    InfoPrice() noexcept;
     /// @brief Copies with the CodInterno cut.
     InfoPrice(const InfoPrice& other);
     InfoPrice(InfoPrice&& other) noexcept = default;
@@ -35,7 +35,7 @@ public:
     ~InfoPrice() = default;
 
     /// @brief Back to the defaults; Data reads the clock again.
-    void Clear();
+    void Clear() noexcept;
 
     std::int32_t IdPrezzo;       ///< column IdPrezzo
     std::int64_t Prezzo;         ///< column Prezzo, in ten-thousandths (OLE currency)

@@ -8,13 +8,17 @@
  * Appending one record at a time therefore gives capacities 1, 5, 9, 13, ... up to size 40, then
  * size / 8, and 1,024 from a size of 8,192 on.
  *
- * Elements are relocated when the block grows: trivially copyable elements byte for byte, others
- * by their (non-throwing) move constructor, so an element that owns memory takes it along.
+ * Elements are relocated when the block grows. An element whose move constructor and destructor
+ * are trivial (a byte copy, as for the fixed-size cost records) moves with the block through
+ * realloc, which for large blocks remaps the pages instead of copying them, so a table of
+ * 100 MB does not need 200 MB while it grows. Other elements are moved one by one by their
+ * (non-throwing) move constructor, so an element that owns memory takes it along.
  * New elements are zero-filled and then default-constructed.
  */
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -36,15 +40,14 @@
  * failed allocation CMemoryException. Either way the array keeps its previous block, size and
  * capacity.
  *
- * @tparam TYPE the element; default-constructible, and nothrow-move-constructible unless it is
- *         trivially copyable
+ * @tparam TYPE the element; default-constructible and nothrow-move-constructible
  * @tparam ARG_TYPE how elements are passed in (MFC's second parameter; `const TYPE&` here)
  */
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray
 {
     static_assert(std::is_default_constructible_v<TYPE>, "elements must be default-constructible");
-    static_assert(std::is_trivially_copyable_v<TYPE> || std::is_nothrow_move_constructible_v<TYPE>,
+    static_assert(std::is_nothrow_move_constructible_v<TYPE>,
                   "growth must not be able to fail half-way");
 
 public:
@@ -146,8 +149,15 @@ private:
         return nIndex;
     }
 
+    /// Elements that a byte copy moves and that need no destruction after it.
+    static constexpr bool kByteRelocatable =
+        std::is_trivially_move_constructible_v<TYPE> && std::is_trivially_destructible_v<TYPE>;
+    /// The realloc path may only be taken when nothing can throw once the block has moved.
+    static constexpr bool kGrowInPlace = kByteRelocatable && std::is_nothrow_default_constructible_v<TYPE>;
+
+    static std::size_t BlockBytes(std::ptrdiff_t nCount);
     static TYPE* Allocate(std::ptrdiff_t nCount);
-    static void Release(TYPE* pBlock) noexcept { ::operator delete(static_cast<void*>(pBlock)); }
+    static void Release(TYPE* pBlock) noexcept { std::free(static_cast<void*>(pBlock)); }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
     static void DestroyRange(TYPE* pFirst, TYPE* pLast) noexcept
@@ -164,11 +174,18 @@ private:
 };
 
 template <class TYPE, class ARG_TYPE>
+std::size_t CArray<TYPE, ARG_TYPE>::BlockBytes(std::ptrdiff_t nCount)
+{
+    if (nCount <= 0 || static_cast<std::size_t>(nCount) > std::numeric_limits<std::ptrdiff_t>::max() / sizeof(TYPE))
+        throw CMemoryException("array block too large");
+    return static_cast<std::size_t>(nCount) * sizeof(TYPE);
+}
+
+template <class TYPE, class ARG_TYPE>
 TYPE* CArray<TYPE, ARG_TYPE>::Allocate(std::ptrdiff_t nCount)
 {
-    if (nCount <= 0 || static_cast<std::size_t>(nCount) > std::numeric_limits<std::size_t>::max() / sizeof(TYPE))
-        throw CMemoryException("array block too large");
-    void* p = ::operator new(static_cast<std::size_t>(nCount) * sizeof(TYPE), std::nothrow);
+    static_assert(alignof(TYPE) <= alignof(std::max_align_t), "malloc must align the elements");
+    void* p = std::malloc(BlockBytes(nCount));
     if (p == nullptr)
         throw CMemoryException("array block could not be allocated");
     return static_cast<TYPE*>(p);
@@ -256,6 +273,17 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
         throw CInvalidArgException("array capacity overflow");
     const std::ptrdiff_t nNewMax = nNewSize < m_nMaxSize + nStep ? m_nMaxSize + nStep : nNewSize;
 
+    if constexpr (kGrowInPlace)
+    {
+        void* p = std::realloc(static_cast<void*>(m_pData), BlockBytes(nNewMax));
+        if (p == nullptr)
+            throw CMemoryException("array block could not be allocated");
+        m_pData = static_cast<TYPE*>(p);
+        m_nMaxSize = nNewMax;
+        ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
+        m_nSize = nNewSize;
+        return;
+    }
     TYPE* pNew = Allocate(nNewMax);
     // The new elements are made before anything moves, so a throwing constructor leaves the
     // array as it was.
@@ -268,7 +296,7 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
         Release(pNew);
         throw;
     }
-    if constexpr (std::is_trivially_copyable_v<TYPE>)
+    if constexpr (kByteRelocatable)
     {
         std::memcpy(static_cast<void*>(pNew), static_cast<const void*>(m_pData),
                     static_cast<std::size_t>(m_nSize) * sizeof(TYPE));

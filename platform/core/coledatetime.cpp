@@ -95,7 +95,7 @@ COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin,
     SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);
 }
 
-COleDateTime COleDateTime::GetCurrentTime()
+COleDateTime COleDateTime::GetCurrentTime() noexcept
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -48,7 +48,7 @@ public:
     COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) noexcept;
 
     /// @return the local date and time now, to the second
-    static COleDateTime GetCurrentTime();
+    static COleDateTime GetCurrentTime() noexcept;
 
     /**
      * @brief Sets date and time; on bad fields the value becomes invalid (and day 0).
