@@ -32,13 +32,14 @@ class Recorder:
         for name, value in message.items():
             headers.setdefault(name.lower(), []).append(str(value))
         body = message.get_content() if not message.is_multipart() else None
+        if isinstance(body, str):
+            body = body.replace("\r\n", "\n")
         record = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "data_base64": base64.b64encode(envelope.content).decode("ascii"),
             "tls": session.ssl is not None,
-            "auth_user": (session.login_data.decode("utf-8")
-                          if isinstance(session.login_data, bytes) else session.login_data),
+            "auth_user": session.auth_data,
             "headers": headers,
             "content_type": message.get_content_type(),
             "charset": message.get_content_charset(),
@@ -71,7 +72,8 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (auth_data.login.decode("utf-8") == args.user
               and auth_data.password.decode("utf-8") == args.password)
-        return AuthResult(success=ok, handled=False)
+        return AuthResult(success=ok, handled=False,
+                          auth_data=auth_data.login.decode("utf-8") if ok else None)
 
     recorder = Recorder(args.out)
 

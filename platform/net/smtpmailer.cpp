@@ -1,0 +1,112 @@
+#include "net/smtpmailer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "net/curlhandles.h"
+
+namespace
+{
+struct Source
+{
+    const std::string* data;
+    size_t offset = 0;
+};
+
+size_t ReadMessage(char* buffer, size_t size, size_t count, void* context)
+{
+    auto* source = static_cast<Source*>(context);
+    const size_t n = std::min(size * count, source->data->size() - source->offset);
+    std::memcpy(buffer, source->data->data() + source->offset, n);
+    source->offset += n;
+    return n;
+}
+
+bool UsableServer(const std::string& server)
+{
+    if (server.empty())
+        return false;
+    for (const char c : server)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '/' || c == '@' || c == '\\' || c == '?' ||
+            c == '#')
+            return false;
+    return true;
+}
+
+std::string UniqueId()
+{
+    std::random_device device;
+    std::mt19937_64 generator((static_cast<uint64_t>(device()) << 32) ^ device());
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%llx.%016llx", static_cast<unsigned long long>(now),
+                  static_cast<unsigned long long>(generator()));
+    return text;
+}
+} // namespace
+
+CSmtpMailer::CSmtpMailer() = default;
+
+CSmtpMailer::~CSmtpMailer() = default;
+
+int CSmtpMailer::Send()
+{
+    m_lastError.clear();
+    const std::string server = m_server.Strip(wxString::both).utf8_string();
+    if (!UsableServer(server)) {
+        m_lastError = wxS("invalid mail server name");
+        return kInvalidServer;
+    }
+    const auto recipients = m_message.Recipients();
+    if (recipients.empty()) {
+        m_lastError = wxS("no recipient");
+        return kNoRecipients;
+    }
+    const std::string message = m_message.Compose(std::time(nullptr), UniqueId());
+    const std::string url = "smtp://" + server;
+    const std::string sender = "<" + m_message.Sender() + ">";
+    const std::string user = m_user.utf8_string();
+    const std::string password = m_password.utf8_string();
+    const std::string caBundle = m_caBundle.utf8_string();
+    detail::unique_curl_slist rcpt;
+    for (const auto& address : recipients)
+        detail::AppendToList(rcpt, ("<" + address + ">").c_str());
+    Source source{&message};
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    detail::unique_CURL handle = detail::MakeEasyHandle();
+    CURL* h = handle.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, kSendTimeoutSeconds);
+    // STARTTLS whenever offered; the certificate is always checked.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.c_str());
+    if (!user.empty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, sender.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadMessage);
+    curl_easy_setopt(h, CURLOPT_READDATA, &source);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+
+    const CURLcode result = curl_easy_perform(h);
+    if (result == CURLE_OK)
+        return 0;
+    long reply = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
+    m_lastError = wxString::FromUTF8(errorText[0] ? errorText : curl_easy_strerror(result));
+    return reply >= 400 && reply < 600 ? static_cast<int>(reply) : static_cast<int>(result);
+}
