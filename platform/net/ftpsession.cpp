@@ -333,6 +333,9 @@ int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile,
     const std::filesystem::path target = std::filesystem::path(localFile.utf8_string());
     std::filesystem::path partial = target;
     partial += ".partial";
+    std::error_code error;
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), error);
     unique_FILE file(std::fopen(partial.c_str(), "wb"));
     if (!file)
         return m_impl->Fail(kLocalFileError, wxS("cannot create ") + wxString::FromUTF8(partial.string()));
@@ -343,7 +346,6 @@ int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile,
     int result = m_impl->Perform(request);
     const bool flushed = std::fflush(file.get()) == 0;
     file.reset();
-    std::error_code error;
     if (result == 0 && !flushed)
         result = m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
     if (result == 0) {

@@ -94,6 +94,8 @@ public:
 
     /**
      * @brief Downloads a remote file into a local file, replacing it only when complete.
+     *
+     * A missing local folder is created.
      * @param[in] remoteFile a name relative to the remote folder, or an absolute path
      * @param[in] localFile the local path
      * @param[in] mode the transfer mode

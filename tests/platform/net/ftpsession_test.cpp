@@ -186,6 +186,9 @@ TEST(CFtpSession, DownloadStoresTheBytesAndReplacesTheLocalFileOnlyWhenComplete)
     EXPECT_THAT(server.Commands(), Contains("RETR prezzi \xC3\xA8 #1.csv"));
     EXPECT_THAT(server.Commands(), Contains("TYPE I"));
 
+    ASSERT_EQ(session.Download("/in/AHU_1.csv", local.File("BRENVIK/AHU_1.csv"), FtpTransferMode::Binary), 0);
+    EXPECT_EQ(ReadFileBytes(local.File("BRENVIK/AHU_1.csv")), "h\nline;1\n");
+
     WriteFileBytes(local.File("keep.csv"), "old");
     EXPECT_EQ(session.Download("missing.csv", local.File("keep.csv"), FtpTransferMode::Binary), 550);
     EXPECT_EQ(ReadFileBytes(local.File("keep.csv")), "old");
