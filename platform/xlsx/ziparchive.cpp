@@ -17,6 +17,9 @@ CZipArchive::~CZipArchive() = default;
 
 CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
 {
+    // libzip opens an empty file as an empty archive; a workbook file is never empty.
+    if (bytes.empty())
+        throw CXlsxException(XlsxError::NotZip, "the file is empty");
     CZipArchive archive;
     archive.m_source = std::make_unique<std::string>(std::move(bytes));
     zip_error_t error;
