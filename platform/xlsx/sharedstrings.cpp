@@ -1,5 +1,7 @@
 #include "xlsx/sharedstrings.h"
 
+#include <algorithm>
+
 #include "xlsx/xlsxerror.h"
 #include "xlsx/xmlscanner.h"
 #include "xlsx/xmltext.h"
@@ -15,7 +17,8 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
     m_chars.clear();
     m_offsets.assign(1, 0);
     m_richXml.clear();
-    m_index.clear();
+    m_slots.clear();
+    m_used = 0;
     m_indexed = false;
     m_rootNamespaces.clear();
     m_prefix.clear();
@@ -72,39 +75,92 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
     m_originalCount = Count();
 }
 
+namespace {
+
+std::uint32_t HashText(std::string_view text)
+{
+    // FNV-1a: short cell texts, cheap and well spread.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+} // namespace
+
 std::uint32_t CSharedStrings::Append(std::string_view text)
 {
     m_chars.append(text);
     m_offsets.push_back(m_chars.size());
     std::uint32_t index = Count() - 1;
     if (m_indexed)
-        m_index.insert(index);
+        Insert(HashText(text), index);
     return index;
+}
+
+void CSharedStrings::Insert(std::uint32_t hash, std::uint32_t index)
+{
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> old(std::max<size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const auto& slot : old)
+            if (slot.second)
+                Insert(slot.first, slot.second - 1);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    while (m_slots[at].second)
+        at = (at + 1) & mask;
+    m_slots[at] = {hash, index + 1};
+    ++m_used;
+}
+
+void CSharedStrings::BuildIndex()
+{
+    m_indexed = true;
+    size_t size = 1024;
+    while (size < Count() * 2 + 2)
+        size *= 2;
+    m_slots.assign(size, {0, 0});
+    m_used = 0;
+    for (std::uint32_t i = 0; i < Count(); ++i)
+        if (!m_richXml.count(i))
+            Insert(HashText(Text(i)), i);
 }
 
 std::uint32_t CSharedStrings::Intern(std::string_view text)
 {
-    if (!m_indexed) {
-        // Built on the first write only: a load that is only read never pays for it.
-        m_index.reserve(Count() * 2);
-        for (std::uint32_t i = 0; i < Count(); ++i)
-            if (!m_richXml.count(i))
-                m_index.insert(i);
-        m_indexed = true;
-    }
-    // The candidate goes in as the next entry, so the set can compare it with the others; it is
-    // taken back out when an equal plain entry exists already.
+    if (!m_indexed)
+        BuildIndex();
     m_chars.append(text);
-    m_offsets.push_back(m_chars.size());
-    std::uint32_t candidate = Count() - 1;
-    auto found = m_index.find(candidate);
-    if (found != m_index.end()) {
-        m_offsets.pop_back();
-        m_chars.resize(m_offsets.back());
-        return *found;
+    return InternCandidate();
+}
+
+std::uint32_t CSharedStrings::Intern(const wxString& text)
+{
+    if (!m_indexed)
+        BuildIndex();
+    AppendUtf8(m_chars, text);
+    return InternCandidate();
+}
+
+std::uint32_t CSharedStrings::InternCandidate()
+{
+    // The candidate text stands at the end of m_chars, after the last entry.
+    const std::string_view candidate = std::string_view(m_chars).substr(m_offsets.back());
+    const std::uint32_t hash = HashText(candidate);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; m_slots[at].second; at = (at + 1) & mask) {
+        if (m_slots[at].first == hash && Text(m_slots[at].second - 1) == candidate) {
+            m_chars.resize(m_offsets.back());
+            return m_slots[at].second - 1;
+        }
     }
-    m_index.insert(candidate);
-    return candidate;
+    m_offsets.push_back(m_chars.size());
+    const std::uint32_t index = Count() - 1;
+    Insert(hash, index);
+    return index;
 }
 
 void CSharedStrings::AppendEntry(std::string& out, std::string_view text) const

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include <wx/string.h>
 
 namespace detail {
 
@@ -24,7 +25,6 @@ class CSharedStrings
 {
 public:
     CSharedStrings() = default;
-    // The index set refers back to this object, so it stays where it was made.
     CSharedStrings(const CSharedStrings&) = delete;
     CSharedStrings& operator=(const CSharedStrings&) = delete;
 
@@ -49,6 +49,8 @@ public:
 
     /// @return the index of a plain entry holding @p text, made when there is none yet
     std::uint32_t Intern(std::string_view text);
+    /// @return the index of a plain entry holding @p text in UTF-8 (see Intern)
+    std::uint32_t Intern(const wxString& text);
 
     /**
      * @brief The part's XML: the loaded entries, then the pool entries @p added in that order.
@@ -57,19 +59,9 @@ public:
     std::string Write(const std::vector<std::uint32_t>& added) const;
 
 private:
-    struct Hash
-    {
-        const CSharedStrings* pool;
-        using is_transparent = void;
-        size_t operator()(std::uint32_t index) const { return std::hash<std::string_view>()(pool->Text(index)); }
-    };
-    struct Equal
-    {
-        const CSharedStrings* pool;
-        bool operator()(std::uint32_t a, std::uint32_t b) const { return pool->Text(a) == pool->Text(b); }
-    };
-
     void AppendEntry(std::string& out, std::string_view text) const;
+    void BuildIndex();
+    std::uint32_t InternCandidate();
 
     std::string m_chars;                              // all texts, back to back
     std::vector<std::size_t> m_offsets{0};            // text i is m_chars[offsets[i], offsets[i+1])
@@ -77,8 +69,13 @@ private:
     std::unordered_map<std::uint32_t, std::string> m_richXml; // loaded <si> with runs, as written
     std::string m_rootNamespaces;                     // xmlns attributes of the loaded root
     std::string m_prefix;                             // element prefix of the loaded part ("x:")
-    std::unordered_set<std::uint32_t, Hash, Equal> m_index{0, Hash{this}, Equal{this}};
+    // De-duplication index: open addressing, each slot the text's hash and 1 + its pool index
+    // (0 = free); built on the first write only, so a book that is only read never pays for it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_slots;
+    std::size_t m_used = 0;
     bool m_indexed = false;
+
+    void Insert(std::uint32_t hash, std::uint32_t index);
 };
 
 } // namespace detail

@@ -49,7 +49,7 @@ bool Sheet::writeStr(int row, int col, const wxString& text)
 {
     if (!InLimits(row, col))
         return false;
-    std::uint32_t index = m_worksheet.Strings().Intern(detail::ToUtf8(text));
+    std::uint32_t index = m_worksheet.Strings().Intern(text);
     detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     cell.kind = detail::CellKind::Text;
     cell.text = index;
@@ -81,7 +81,7 @@ bool Sheet::writeNum(int row, int col, double value)
     if (!InLimits(row, col))
         return false;
     if (!std::isfinite(value)) {
-        std::uint32_t index = m_worksheet.Strings().Intern("#NUM!");
+        std::uint32_t index = m_worksheet.Strings().Intern(std::string_view("#NUM!"));
         detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
         cell.kind = detail::CellKind::Error;
         cell.text = index;

@@ -110,7 +110,7 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     m_rows.clear();
     m_rowAttributes.clear();
     m_formulas.clear();
-    m_lastFound = m_rows.end();
+    m_lastFound = 0;
 
     CXmlScanner scanner(xml, partName);
     size_t headEnd = std::string::npos, tailBegin = std::string::npos;
@@ -189,7 +189,10 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
         if (rowIndex >= static_cast<std::uint32_t>(kMaxRows))
             BadCell(partName, "too many rows");
         nextRow = rowIndex + 1;
-        CRow& row = RowAt(rowIndex);
+        // Rows are kept in file order here and sorted once at the end, so a file whose rows
+        // come backwards costs no more than one in order.
+        CRow& row = m_rows.emplace_back();
+        row.index = rowIndex;
         if (!attributes.empty()) {
             m_rowAttributes.push_back(std::move(attributes));
             row.attributes = static_cast<std::uint32_t>(m_rowAttributes.size());
@@ -207,7 +210,15 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
             }
             nextCol = LoadCell(scanner, partName, row, rowIndex, nextCol, value) + 1;
         }
+        auto byColumn = [](const CCell& a, const CCell& b) { return a.col < b.col; };
+        if (!std::is_sorted(row.cells.begin(), row.cells.end(), byColumn))
+            std::stable_sort(row.cells.begin(), row.cells.end(), byColumn);
+        // A column given twice: the later cell wins, as when it is written twice.
+        auto last = std::unique(row.cells.rbegin(), row.cells.rend(),
+                                [](const CCell& a, const CCell& b) { return a.col == b.col; });
+        row.cells.erase(row.cells.begin(), last.base());
     }
+    SortRows();
 }
 
 std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
@@ -313,39 +324,86 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
         }
     }
 
-    if (row.cells.empty() || row.cells.back().col < cell.col) {
-        row.cells.push_back(cell);
-    } else {
-        auto at = std::lower_bound(row.cells.begin(), row.cells.end(), cell.col,
-                                   [](const CCell& c, std::uint32_t col) { return c.col < col; });
-        if (at != row.cells.end() && at->col == cell.col)
-            *at = cell;
-        else
-            row.cells.insert(at, cell);
-    }
+    row.cells.push_back(cell);
     return col;
+}
+
+void CWorksheet::SortRows()
+{
+    auto byIndex = [](const CRow& a, const CRow& b) { return a.index < b.index; };
+    if (std::is_sorted(m_rows.begin(), m_rows.end(), byIndex)) {
+        bool repeated = false;
+        for (size_t i = 1; i < m_rows.size() && !repeated; ++i)
+            repeated = m_rows[i].index == m_rows[i - 1].index;
+        if (!repeated)
+            return;
+    } else {
+        std::stable_sort(m_rows.begin(), m_rows.end(), byIndex);
+    }
+    // A row given twice: its cells are merged, later cells winning, as when written twice.
+    std::vector<CRow> merged;
+    merged.reserve(m_rows.size());
+    for (auto& row : m_rows) {
+        if (merged.empty() || merged.back().index != row.index) {
+            merged.push_back(std::move(row));
+            continue;
+        }
+        CRow& into = merged.back();
+        if (row.attributes)
+            into.attributes = row.attributes;
+        for (const CCell& cell : row.cells) {
+            auto at = std::lower_bound(into.cells.begin(), into.cells.end(), cell.col,
+                                       [](const CCell& c, std::uint32_t col) { return c.col < col; });
+            if (at != into.cells.end() && at->col == cell.col)
+                *at = cell;
+            else
+                into.cells.insert(at, cell);
+        }
+    }
+    m_rows.swap(merged);
+}
+
+std::vector<CRow>::iterator CWorksheet::LowerBound(std::uint32_t row)
+{
+    return std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                            [](const CRow& r, std::uint32_t row) { return r.index < row; });
 }
 
 CRow& CWorksheet::RowAt(std::uint32_t row)
 {
-    if (!m_rows.empty()) {
-        auto last = std::prev(m_rows.end());
-        if (last->first == row)
-            return last->second;
-        if (last->first < row)
-            return m_rows.emplace_hint(m_rows.end(), row, CRow{})->second;
+    if (!m_rows.empty() && m_rows.back().index == row)
+        return m_rows.back();
+    if (m_rows.empty() || m_rows.back().index < row) {
+        // Rows are mostly written one after the other with as many cells as the last one.
+        const size_t expected = m_rows.empty() ? 0 : m_rows.back().cells.size();
+        CRow& added = m_rows.emplace_back();
+        added.index = row;
+        added.cells.reserve(expected);
+        return added;
     }
-    return m_rows[row];
+    auto at = LowerBound(row);
+    if (at == m_rows.end() || at->index != row) {
+        at = m_rows.insert(at, CRow{});
+        at->index = row;
+    }
+    return *at;
 }
 
 const CCell* CWorksheet::Find(std::uint32_t row, std::uint32_t col) const
 {
-    if (m_lastFound == m_rows.end() || m_lastFound->first != row) {
-        m_lastFound = m_rows.find(row);
-        if (m_lastFound == m_rows.end())
-            return nullptr;
+    if (m_lastFound >= m_rows.size() || m_rows[m_lastFound].index != row) {
+        // Reads go row after row: try the next row before searching.
+        if (m_lastFound + 1 < m_rows.size() && m_rows[m_lastFound + 1].index == row) {
+            ++m_lastFound;
+        } else {
+            auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                       [](const CRow& r, std::uint32_t row) { return r.index < row; });
+            if (at == m_rows.end() || at->index != row)
+                return nullptr;
+            m_lastFound = static_cast<size_t>(at - m_rows.begin());
+        }
     }
-    const auto& cells = m_lastFound->second.cells;
+    const auto& cells = m_rows[m_lastFound].cells;
     auto at = std::lower_bound(cells.begin(), cells.end(), col,
                                [](const CCell& c, std::uint32_t col) { return c.col < col; });
     return at != cells.end() && at->col == col ? &*at : nullptr;
@@ -372,9 +430,9 @@ CCell& CWorksheet::Put(std::uint32_t row, std::uint32_t col)
 void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst,
                        std::uint32_t colLast)
 {
-    m_lastFound = m_rows.end();
-    for (auto it = m_rows.lower_bound(rowFirst); it != m_rows.end() && it->first <= rowLast;) {
-        auto& cells = it->second.cells;
+    m_lastFound = 0;
+    for (auto it = LowerBound(rowFirst); it != m_rows.end() && it->index <= rowLast;) {
+        auto& cells = it->cells;
         auto kept = std::remove_if(cells.begin(), cells.end(), [&](CCell& c) {
             if (c.col < colFirst || c.col > colLast)
                 return false;
@@ -384,7 +442,7 @@ void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint3
             return c.style == 0;
         });
         cells.erase(kept, cells.end());
-        if (cells.empty() && it->second.attributes == 0)
+        if (cells.empty() && it->attributes == 0)
             it = m_rows.erase(it);
         else
             ++it;
@@ -394,9 +452,9 @@ void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint3
 std::uint32_t CWorksheet::FirstFreeRow() const
 {
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
-        for (const auto& cell : it->second.cells)
+        for (const auto& cell : it->cells)
             if (cell.HasValue())
-                return it->first + 1;
+                return it->index + 1;
     return 0;
 }
 
@@ -404,7 +462,8 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
 {
     size_t cellCount = 0;
     std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
-    for (const auto& [r, row] : m_rows) {
+    for (const auto& row : m_rows) {
+        const std::uint32_t r = row.index;
         cellCount += row.cells.size();
         if (row.cells.empty())
             continue;
@@ -417,7 +476,7 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
     // A shared formula whose defining cell was overwritten cannot stand: its other cells keep
     // their cached values only.
     std::unordered_set<std::int64_t> groups;
-    for (const auto& [r, row] : m_rows)
+    for (const auto& row : m_rows)
         for (const auto& cell : row.cells)
             if (cell.formula && m_formulas[cell.formula - 1].master)
                 groups.insert(m_formulas[cell.formula - 1].shared);
@@ -431,7 +490,7 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
     };
 
     std::string out;
-    out.reserve(m_head.size() + m_tail.size() + cellCount * 32 + m_rows.size() * 24 + 64);
+    out.reserve(m_head.size() + m_tail.size() + cellCount * 40 + m_rows.size() * 32 + 64);
     const std::string& p = m_prefix;
     if (m_dimensionAt != std::string::npos) {
         out.append(m_head, 0, m_dimensionAt);
@@ -456,7 +515,8 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
     out += '<';
     out += p;
     out += "sheetData>";
-    for (const auto& [r, row] : m_rows) {
+    for (const auto& row : m_rows) {
+        const std::uint32_t r = row.index;
         if (row.cells.empty() && row.attributes == 0)
             continue;
         out += '<';

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +46,7 @@ struct CCell
 struct CRow
 {
     std::vector<CCell> cells;
+    std::uint32_t index = 0;      ///< zero-based row number
     std::uint32_t attributes = 0; ///< 0, or 1 + index into the sheet's row attribute texts
 };
 
@@ -78,7 +78,7 @@ public:
     /// @brief Calls @p mark with the pool index of every text cell written as a shared string.
     template <typename F> void ForEachSharedText(F&& mark) const
     {
-        for (const auto& [r, row] : m_rows)
+        for (const auto& row : m_rows)
             for (const auto& cell : row.cells)
                 if (cell.kind == CellKind::Text)
                     mark(cell.text);
@@ -107,6 +107,8 @@ private:
     };
 
     CRow& RowAt(std::uint32_t row);
+    std::vector<CRow>::iterator LowerBound(std::uint32_t row);
+    void SortRows();
     void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value);
     std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
                            std::uint32_t rowIndex, std::uint32_t col, std::string& value);
@@ -116,8 +118,10 @@ private:
     std::string m_tail;        // the part after </sheetData>
     std::size_t m_dimensionAt = std::string::npos; // where <dimension> stood in m_head
     std::string m_prefix;      // element prefix of the loaded part ("x:")
-    std::map<std::uint32_t, CRow> m_rows;
-    mutable std::map<std::uint32_t, CRow>::const_iterator m_lastFound = m_rows.end(); // read cache
+    // Rows in row order. A sorted vector rather than a tree: rows are loaded and written one
+    // after the other, so nearly every new row goes at the end, without a node to allocate.
+    std::vector<CRow> m_rows;
+    mutable std::size_t m_lastFound = 0; // read cache: position of the row found last
     std::vector<std::string> m_rowAttributes;
     std::vector<CFormula> m_formulas;
     Sheet m_sheet;

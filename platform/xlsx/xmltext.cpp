@@ -219,7 +219,12 @@ bool NeedsPreserve(std::string_view text)
 std::string ToUtf8(const wxString& text)
 {
     std::string out;
-    out.reserve(text.length());
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendUtf8(std::string& out, const wxString& text)
+{
     const wchar_t* p = text.wc_str();
     const size_t n = text.length();
     for (size_t i = 0; i < n; ++i) {
@@ -241,7 +246,6 @@ std::string ToUtf8(const wxString& text)
             cp = 0xFFFD;
         AppendUtf8(out, cp);
     }
-    return out;
 }
 
 wxString FromUtf8(std::string_view text)

@@ -47,7 +47,10 @@ void AppendEscapedText(std::string& out, std::string_view text);
 /// @return whether a text needs xml:space="preserve" (white space at either end)
 bool NeedsPreserve(std::string_view text);
 
-/// @return @p text in UTF-8; characters that have none (lone surrogates) become U+FFFD
+/// @brief Appends @p text in UTF-8; characters that have none (lone surrogates) become U+FFFD.
+void AppendUtf8(std::string& out, const wxString& text);
+
+/// @return @p text in UTF-8 (see AppendUtf8)
 std::string ToUtf8(const wxString& text);
 
 /// @return the UTF-8 bytes @p text as a wxString (the bytes must be valid UTF-8)
