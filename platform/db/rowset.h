@@ -69,6 +69,9 @@ public:
     /// @return true while the rowset stands on a row.
     bool HasRow() const { return m_onRow; }
 
+    /// @return true when the execution produced a first row that no move has read yet.
+    bool IsFirstRowPending() const { return m_firstRowPending && m_firstStepResult == 100; }
+
     /// @return the number of result columns (0 for a statement without rows).
     DBORDINAL GetColumnCount() const;
 
@@ -83,5 +86,6 @@ private:
     std::unique_ptr<sqlite3_stmt, detail::CStatementDeleter> m_statement;
     bool m_firstRowPending = false;  ///< the execution's first step is still unread
     bool m_onRow = false;
+    bool m_atEnd = false;            ///< the last step reached the end; no further step runs
     int m_firstStepResult = 0;
 };

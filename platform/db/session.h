@@ -14,7 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include <wx/string.h>
+
+#include "db/dbvalue.h"
 #include "db/oledbtypes.h"
 
 class CDataSource;
@@ -77,6 +81,15 @@ public:
 
     /// @return true while a transaction runs on the session's connection.
     bool InTransaction() const;
+
+    /**
+     * @brief Runs one statement that returns no rows, keeping it prepared for the next call
+     *        with the same text (only the bound values change).
+     * @param[in] text the statement in the Jet dialect, "?" for each bound value
+     * @param[in] params the values, in marker order
+     * @return S_OK, or a failure with error records
+     */
+    HRESULT Execute(const wxString& text, const std::vector<CDBValue>& params = {}) const;
 
 private:
     friend class CRowset;

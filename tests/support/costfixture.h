@@ -6,15 +6,20 @@
  * vovodido.sql). The fixture talks to SQLCipher directly, not through the data-access layer,
  * so tests can check the layer against an independent reader.
  *
- * Sample rows are deterministic: row i (0-based) of a table holds, per column,
- * - an INTEGER PRIMARY KEY or the first INTEGER key column: i + 1;
- * - another integer column at position j: (i * 7 + j) % 100;
- * - a REAL/DOUBLE column: (i % 1000) + j / 4.0;
- * - a CURRENCY column: (i % 1000) + 0.25;
+ * Sample rows are deterministic: row i (0-based, counted per table across AddSampleRows calls)
+ * holds, per column at position j (0-based),
+ * - an integer key column, or COMPANY: i + 1;
+ * - CATEGORIA1 and TIPOCOMP: 1 + i % 3; CATEGORIA2: 10 + i % 6; CATEGORIA3: 100 + i % 12;
+ *   IDLISTINO: 1 + i % 2; MAT: 1 + (i / 2) % 2 (each pointing at a row of the category tables);
+ * - another INTEGER column: (i * 7 + j) % 100;
+ * - a DOUBLE column: (i % 1000) + j / 4.0; a CURRENCY column: (i % 1000) + 0.25;
  * - a DATETIME column: "2024-03-05";
- * - a text column: "<COLUMN>-<i>" cut to its declared VARCHAR length.
- * AddSampleData also writes the category tables (CATEGORIA1 rows 1 to 3 plus 101 and 102),
- * VERSIONE ("05/03/2024", "2.7.11") and, in the product database, DBPASSWD.
+ * - a text column: "<COLUMN>-<i>" cut to its declared VARCHAR length (text keys stay unique).
+ * AddSampleData also writes VERSIONE ("05/03/2024", "2.7.11") and, in the price database, the
+ * category tables: CATEGORIA1 1 to 3, 101 (components) and 102 (mixing boxes); CATEGORIA2 10 to
+ * 15 (below 1 + (id - 10) % 3), 1001 to 1003 (below 101), 2001 and 2002 (below 102); CATEGORIA3
+ * 100 to 111 (below 10 + (id - 100) % 6), 2000 and 2001 (below 2001), 3000 and 3001 (below 2002).
+ * For the product database it writes DBPASSWD rows only.
  *
  * Ownership: owns one SQLite connection. Not thread-safe.
  */

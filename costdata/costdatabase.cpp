@@ -1,0 +1,140 @@
+#include "costdata/costdatabase.h"
+
+#include <cstdarg>
+
+#include <wx/datetime.h>
+
+#include "core/messagebox.h"
+#include "db/command.h"
+#include "db/connectionstring.h"
+#include "db/dynamicaccessor.h"
+#include "db/errorinfo.h"
+
+const wchar_t* const kJetProvider = L"Microsoft.JET.OLEDB.4.0";
+
+namespace
+{
+// Room of the error-box text, terminator included.
+constexpr size_t kErrorTextCapacity = 2048;
+
+// Today's local date as the version tables keep it: day/month/year.
+wxString TodayText()
+{
+    const wxDateTime now = wxDateTime::Now();
+    return wxString::Format(wxS("%02d/%02d/%04d"), now.GetDay(), static_cast<int>(now.GetMonth()) + 1, now.GetYear());
+}
+
+wxString ReadFirstText(const CSession& session, const wxString& query, bool& opened)
+{
+    CCommand<CDynamicAccessor> command;
+    opened = SUCCEEDED(command.Open(session, query));
+    if (!opened)
+        return wxString();
+    command.MoveFirst();
+    return command.GetValueText(1);
+}
+}  // namespace
+
+wxString CCostDatabase::BuildConnectionString(const wxString& path, const wxString& provider, const wxString& password)
+{
+    wxString text = wxS("Provider=") + CConnectionString::QuoteValue(provider) + wxS(";Data Source=") +
+                    CConnectionString::QuoteValue(path);
+    if (!password.empty())
+        text += wxS(";Jet OLEDB:Database Password=") + CConnectionString::QuoteValue(password);
+    return text;
+}
+
+bool CCostDatabase::OpenDataSource(const wxString& path, const wxString& provider, const wxString& password)
+{
+    const wxString providerName = provider.empty() ? wxString(kJetProvider) : provider;
+    HRESULT hr;
+    if (path.find(wxS(".udl")) == wxString::npos)
+        hr = m_dataSource.OpenFromInitializationString(BuildConnectionString(path, providerName, password));
+    else
+        hr = m_dataSource.OpenFromFileName(path);
+    return SUCCEEDED(hr);
+}
+
+bool CCostDatabase::Open(const wxString& path, const wxString& password)
+{
+    Close();
+    if (!OpenDataSource(path, kJetProvider, password))
+        return false;
+    return SUCCEEDED(m_session.Open(m_dataSource));
+}
+
+void CCostDatabase::Close()
+{
+    m_session.Close();
+    m_dataSource.Close();
+}
+
+wxString CCostDatabase::GetDbVersion()
+{
+    bool opened = false;
+    const wxString version = ReadFirstText(m_session, wxS("SELECT Versione FROM [VERSIONE]"), opened);
+    return opened ? version : wxString(wxS("-"));
+}
+
+wxString CCostDatabase::GetTablesVersion()
+{
+    bool opened = false;
+    const wxString version = ReadFirstText(m_session, wxS("SELECT Versione FROM [VERSIONI TABELLE] ORDER BY ID DESC"), opened);
+    return version.empty() ? wxString(wxS("-")) : version;
+}
+
+bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxString blobPrezzi, wxString blobCamera)
+{
+    const wxString today = TodayText();
+    // The texts come from the cloud: bound, so a quote in them is stored, not parsed.
+    const bool inserted = ExecuteSql(
+        m_session,
+        wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
+        {today, version, blobStruttura, blobPrezzi, blobCamera});
+
+    const wxString current = GetDbVersion();
+    const size_t lastDot = current.rfind('.');
+    const wxString head = lastDot == wxString::npos ? wxString() : current.Left(lastDot);
+    const wxString newVersion = head + wxS(".") + version;
+
+    const bool updated =
+        ExecuteSql(m_session, wxS("UPDATE [VERSIONE] SET DATA = ?, VERSIONE = ?"), {today, newVersion});
+    return inserted && updated;
+}
+
+bool ExecuteSql(CSession session, const wxString& sql)
+{
+    return SUCCEEDED(session.Execute(sql));
+}
+
+bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params)
+{
+    return SUCCEEDED(session.Execute(sql, params));
+}
+
+void ReportOleDbError(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    wxString text = wxString::FormatV(format, args);
+    va_end(args);
+    if (text.length() > kErrorTextCapacity - 1)
+        text.Truncate(kErrorTextCapacity - 1);
+    MessageBoxW(nullptr, text, wxS("OLE DB Error Message"), MB_OK);
+}
+
+void AtlTraceErrorRecords(HRESULT hr)
+{
+    if (hr != 0)
+        ReportOleDbError(L"OLE DB Error Record dump for hr = 0x%x\n", static_cast<unsigned>(hr));
+    std::vector<CDBErrorRecord> records;
+    if (!CDBErrorInfo::Get(records)) {
+        ReportOleDbError(L"No OLE DB Error Information found: hr = 0x%x\n", static_cast<unsigned>(E_FAIL));
+        return;
+    }
+    for (const CDBErrorRecord& record : records) {
+        ReportOleDbError(L"Source:\"%s\"\nDescription:\"%s\"\nHelp File:\"%s\"\nHelp Context:%4d\nGUID:%s\n",
+                         record.source.wc_str(), record.description.wc_str(), record.helpFile.wc_str(),
+                         static_cast<int>(record.helpContext), record.guid.wc_str());
+    }
+}

@@ -1,0 +1,14 @@
+-- "Archivi/VOVODIDO.mdb": the product database, as far as the tool reads it.
+-- Types: INTEGER (32-bit), DOUBLE, CURRENCY (amount in units, read as ten-thousandths),
+-- DATETIME (ISO-8601 text "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"), VARCHAR(n) (text; n is the
+-- width the readers bind, less the terminator). Names in brackets keep blanks and digits.
+
+-- One row per company; COMPANY is not unique (the last row read wins).
+CREATE TABLE [DBPASSWD] (
+    COMPANY INTEGER NOT NULL,
+    NOME VARCHAR(255),
+    PREZZIPWD VARCHAR(255),
+    MACCHINEPWD VARCHAR(255),
+    PATH VARCHAR(255)
+);
+CREATE INDEX [DBPASSWD_COMPANY] ON [DBPASSWD] (COMPANY);

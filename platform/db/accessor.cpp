@@ -1,0 +1,73 @@
+#include "db/accessor.h"
+
+#include <cstring>
+
+#include "db/columnread.h"
+#include "db/connection.h"
+#include "db/errorinfo.h"
+
+namespace
+{
+// Size of the member that each binding type needs; 0 for types a static map cannot bind.
+std::size_t MemberSize(const DBBinding& binding)
+{
+    switch (binding.type) {
+    case DBTYPE_I2:
+        return sizeof(std::int16_t);
+    case DBTYPE_I4:
+        return sizeof(std::int32_t);
+    case DBTYPE_I8:
+    case DBTYPE_CY:
+        return sizeof(std::int64_t);
+    case DBTYPE_R4:
+        return sizeof(float);
+    case DBTYPE_R8:
+    case DBTYPE_DATE:
+        return sizeof(double);
+    case DBTYPE_DBTIMESTAMP:
+        return sizeof(DBTIMESTAMP);
+    case DBTYPE_WSTR:
+        return binding.width * sizeof(char16_t);
+    default:
+        return 0;
+    }
+}
+}  // namespace
+
+HRESULT detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings)
+{
+    const DBORDINAL columns = rowset.GetColumnCount();
+    for (const DBBinding& binding : bindings) {
+        if (binding.ordinal == 0 || binding.ordinal > columns)
+            return RecordError(DB_E_BADORDINAL,
+                               wxString::Format(wxS("Column %lu is bound but the rowset has %lu columns."),
+                                                static_cast<unsigned long>(binding.ordinal),
+                                                static_cast<unsigned long>(columns)),
+                               kGuidIRowset);
+        const std::size_t size = MemberSize(binding);
+        if (size == 0 || size > binding.valueSize || (binding.type == DBTYPE_WSTR && binding.width == 0))
+            return RecordError(E_INVALIDARG,
+                               wxString::Format(wxS("The member bound to column %lu does not fit its type."),
+                                                static_cast<unsigned long>(binding.ordinal)),
+                               kGuidIRowset);
+    }
+    return S_OK;
+}
+
+HRESULT detail::FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor)
+{
+    auto* base = static_cast<unsigned char*>(accessor);
+    sqlite3_stmt* statement = rowset.GetHandle();
+    HRESULT hr = S_OK;
+    for (const DBBinding& binding : bindings) {
+        void* value = base + binding.valueOffset;
+        std::memset(value, 0, binding.valueSize);
+        const DBSTATUS status =
+            ReadColumn(statement, static_cast<int>(binding.ordinal - 1), binding.type, binding.width, value);
+        if (binding.statusOffset != DBBinding::kNoStatus)
+            std::memcpy(base + binding.statusOffset, &status, sizeof status);
+        if (status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL)
+            hr = DB_S_ERRORSOCCURRED;
+    }
+    return hr;
+}

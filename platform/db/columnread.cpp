@@ -1,0 +1,146 @@
+#include "db/columnread.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "db/valueconvert.h"
+
+namespace detail
+{
+namespace
+{
+std::string_view ColumnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
+}
+
+// The column as a double, for the numeric bindings; false when it is no number.
+bool ColumnNumber(sqlite3_stmt* statement, int column, int storage, double& number, long long& integer, bool& isInteger)
+{
+    isInteger = false;
+    if (storage == SQLITE_INTEGER) {
+        integer = sqlite3_column_int64(statement, column);
+        number = static_cast<double>(integer);
+        isInteger = true;
+        return true;
+    }
+    if (storage == SQLITE_FLOAT) {
+        number = sqlite3_column_double(statement, column);
+        return std::isfinite(number);
+    }
+    if (storage == SQLITE_TEXT)
+        return ParseDouble(ColumnText(statement, column), number) && std::isfinite(number);
+    return false;
+}
+
+template <class T>
+DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* value)
+{
+    double number = 0;
+    long long integer = 0;
+    bool isInteger = false;
+    if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    if (!isInteger) {
+        // Half to even, as OLE's conversions round.
+        number = std::nearbyint(number);
+        if (number < static_cast<double>(std::numeric_limits<T>::min()) ||
+            number > static_cast<double>(std::numeric_limits<T>::max()))
+            return DBSTATUS_E_DATAOVERFLOW;
+        integer = static_cast<long long>(number);
+    }
+    if (integer < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        integer > static_cast<long long>(std::numeric_limits<T>::max()))
+        return DBSTATUS_E_DATAOVERFLOW;
+    const T result = static_cast<T>(integer);
+    std::memcpy(value, &result, sizeof result);
+    return DBSTATUS_S_OK;
+}
+}  // namespace
+
+DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value)
+{
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return DBSTATUS_S_ISNULL;
+    switch (type) {
+    case DBTYPE_WSTR: {
+        if (storage == SQLITE_TEXT || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT || storage == SQLITE_BLOB) {
+            const bool complete = Utf8ToUtf16(ColumnText(statement, column), static_cast<char16_t*>(value), width);
+            return complete ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
+        }
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    }
+    case DBTYPE_I4:
+        return StoreInteger<std::int32_t>(statement, column, storage, value);
+    case DBTYPE_I2:
+        return StoreInteger<std::int16_t>(statement, column, storage, value);
+    case DBTYPE_I8:
+        return StoreInteger<std::int64_t>(statement, column, storage, value);
+    case DBTYPE_R8:
+    case DBTYPE_R4: {
+        double number = 0;
+        long long integer = 0;
+        bool isInteger = false;
+        if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
+            return DBSTATUS_E_CANTCONVERTVALUE;
+        if (type == DBTYPE_R4) {
+            const auto single = static_cast<float>(number);
+            std::memcpy(value, &single, sizeof single);
+        } else {
+            std::memcpy(value, &number, sizeof number);
+        }
+        return DBSTATUS_S_OK;
+    }
+    case DBTYPE_CY: {
+        std::int64_t tenThousandths = 0;
+        if (storage == SQLITE_INTEGER) {
+            const long long units = sqlite3_column_int64(statement, column);
+            if (units > std::numeric_limits<std::int64_t>::max() / 10000 ||
+                units < std::numeric_limits<std::int64_t>::min() / 10000)
+                return DBSTATUS_E_DATAOVERFLOW;
+            tenThousandths = units * 10000;
+        } else if (storage == SQLITE_FLOAT) {
+            const double units = sqlite3_column_double(statement, column);
+            if (!std::isfinite(units) || std::fabs(units) >= 9.2e14)
+                return DBSTATUS_E_DATAOVERFLOW;
+            tenThousandths = std::llround(units * 10000.0);
+        } else if (storage == SQLITE_TEXT) {
+            if (!ParseCurrency(ColumnText(statement, column), tenThousandths))
+                return DBSTATUS_E_CANTCONVERTVALUE;
+        } else {
+            return DBSTATUS_E_CANTCONVERTVALUE;
+        }
+        std::memcpy(value, &tenThousandths, sizeof tenThousandths);
+        return DBSTATUS_S_OK;
+    }
+    case DBTYPE_DATE:
+    case DBTYPE_DBTIMESTAMP: {
+        DBTIMESTAMP timestamp;
+        DATE date = 0;
+        if (storage == SQLITE_TEXT) {
+            if (!ParseIsoDateTime(ColumnText(statement, column), timestamp))
+                return DBSTATUS_E_CANTCONVERTVALUE;
+            date = OleDateFromTimestamp(timestamp);
+        } else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+            // A number in a date column is taken as an OLE date.
+            date = sqlite3_column_double(statement, column);
+            timestamp = TimestampFromOleDate(date);
+        } else {
+            return DBSTATUS_E_CANTCONVERTVALUE;
+        }
+        if (type == DBTYPE_DATE)
+            std::memcpy(value, &date, sizeof date);
+        else
+            std::memcpy(value, &timestamp, sizeof timestamp);
+        return DBSTATUS_S_OK;
+    }
+    default:
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    }
+}
+}  // namespace detail

@@ -1,0 +1,223 @@
+#include "db/connection.h"
+
+#include <cstring>
+
+#include "db/errorinfo.h"
+#include "db/jetdialect.h"
+#include "db/valueconvert.h"
+
+namespace detail
+{
+const wchar_t* const kGuidIDBInitialize = L"{0C733A8B-2A1C-11CE-ADE5-00AA0044773D}";
+const wchar_t* const kGuidIDataInitialize = L"{2206CCB1-19C1-11D1-89E0-00C04FD7A829}";
+const wchar_t* const kGuidICommand = L"{0C733A63-2A1C-11CE-ADE5-00AA0044773D}";
+const wchar_t* const kGuidIRowset = L"{0C733A7C-2A1C-11CE-ADE5-00AA0044773D}";
+const wchar_t* const kGuidITransaction = L"{0FB15084-AF41-11CE-BD2B-204C4F4F5020}";
+const wchar_t* const kGuidITransactionLocal = L"{0C733A5F-2A1C-11CE-ADE5-00AA0044773D}";
+const wchar_t* const kGuidIOpenRowset = L"{0C733A69-2A1C-11CE-ADE5-00AA0044773D}";
+const wchar_t* const kErrorSource = L"SQLCipher";
+
+HRESULT HresultFromSqlite(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return S_OK;
+    case SQLITE_ERROR:
+    case SQLITE_RANGE:
+        return DB_E_ERRORSINCOMMAND;
+    case SQLITE_CONSTRAINT:
+        return DB_E_INTEGRITYVIOLATION;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DB_E_TABLEINUSE;
+    case SQLITE_NOTADB:
+        return DB_SEC_E_AUTH_FAILED;
+    case SQLITE_NOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid)
+{
+    CDBErrorRecord record;
+    record.hr = hr;
+    record.source = kErrorSource;
+    record.description = description;
+    record.guid = guid;
+    CDBErrorInfo::Add(record);
+    return hr;
+}
+
+HRESULT RecordSqliteError(sqlite3* db, int rc, const wchar_t* guid)
+{
+    const HRESULT hr = HresultFromSqlite(rc);
+    CDBErrorRecord record;
+    record.hr = hr;
+    record.source = kErrorSource;
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // The connection's message can be stale when the failure came from elsewhere.
+    if (!message || sqlite3_errcode(db) == SQLITE_OK)
+        message = sqlite3_errstr(rc);
+    record.description = wxString::FromUTF8(message);
+    record.guid = guid;
+    record.nativeError = rc;
+    CDBErrorInfo::Add(record);
+    return hr;
+}
+
+HRESULT CConnection::Open(const wxString& path, const wxString& password, std::shared_ptr<CConnection>& connection)
+{
+    connection.reset();
+    wxString filePath = path;
+    filePath.Replace(wxS("\\"), wxS("/"));
+    if (filePath.empty())
+        return RecordError(E_FAIL, wxS("No database file is named."), kGuidIDBInitialize);
+
+    sqlite3* raw = nullptr;
+    // Never create a file: a missing database is an error, as with the original provider.
+    int rc = sqlite3_open_v2(filePath.utf8_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    unique_sqlite3 db(raw);
+    if (rc != SQLITE_OK) {
+        RecordError(E_FAIL, wxString::Format(wxS("Could not find or open the file '%s'."), filePath),
+                    kGuidIDBInitialize);
+        return E_FAIL;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    if (!password.empty()) {
+        const wxScopedCharBuffer key = password.utf8_str();
+        rc = sqlite3_key(db.get(), key.data(), static_cast<int>(key.length()));
+        if (rc != SQLITE_OK)
+            return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+
+    // Reading the schema proves the key: a wrong key or a non-database file fails here.
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(probe);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xFF) == SQLITE_NOTADB)
+            return RecordError(DB_SEC_E_AUTH_FAILED,
+                               wxS("Not a valid password, or the file is not a database."), kGuidIDBInitialize);
+        return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
+    }
+
+    connection.reset(new CConnection());
+    connection->m_db = std::move(db);
+    connection->m_path = filePath;
+    return S_OK;
+}
+
+CConnection::~CConnection()
+{
+    for (auto& entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+}
+
+HRESULT CConnection::AcquireStatement(const wxString& text, sqlite3_stmt*& statement)
+{
+    statement = nullptr;
+    const wxScopedCharBuffer key = text.utf8_str();
+    auto found = m_cache.find(std::string(key.data(), key.length()));
+    if (found != m_cache.end()) {
+        statement = found->second;
+        m_cache.erase(found);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return S_OK;
+    }
+    return PrepareJet(m_db.get(), text, statement);
+}
+
+void CConnection::ReleaseStatement(const wxString& text, sqlite3_stmt* statement)
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    if (m_cache.size() >= kStatementCacheSize) {
+        for (auto& entry : m_cache)
+            sqlite3_finalize(entry.second);
+        m_cache.clear();
+    }
+    const wxScopedCharBuffer key = text.utf8_str();
+    auto [it, inserted] = m_cache.emplace(std::string(key.data(), key.length()), statement);
+    if (!inserted)
+        sqlite3_finalize(statement);
+}
+
+HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement)
+{
+    statement = nullptr;
+    const std::string sql = CJetDialect::ToSqlite(text);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return RecordSqliteError(db, rc, kGuidICommand);
+    }
+    if (!statement)
+        return RecordError(DB_E_ERRORSINCOMMAND, wxS("The command text is empty."), kGuidICommand);
+    // One statement per command, as Jet: text after it (other than a ";") is refused.
+    for (; tail && *tail; ++tail) {
+        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return RecordError(DB_E_ERRORSINCOMMAND, wxS("Characters found after end of SQL statement."),
+                               kGuidICommand);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBValue>& params)
+{
+    const int markers = sqlite3_bind_parameter_count(statement);
+    if (markers != static_cast<int>(params.size()))
+        return RecordError(DB_E_PARAMNOTOPTIONAL,
+                           wxString::Format(wxS("The statement has %d parameter markers but %d values were given."),
+                                            markers, static_cast<int>(params.size())),
+                           kGuidICommand);
+    for (int i = 0; i < markers; ++i) {
+        const CDBValue& value = params[static_cast<size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (value.GetKind()) {
+        case CDBValue::Kind::Null:
+            rc = sqlite3_bind_null(statement, i + 1);
+            break;
+        case CDBValue::Kind::Integer:
+            rc = sqlite3_bind_int64(statement, i + 1, value.GetInteger());
+            break;
+        case CDBValue::Kind::Double:
+            rc = sqlite3_bind_double(statement, i + 1, value.GetDouble());
+            break;
+        case CDBValue::Kind::Currency:
+            rc = sqlite3_bind_double(statement, i + 1, static_cast<double>(value.GetInteger()) / 10000.0);
+            break;
+        case CDBValue::Kind::Date: {
+            const std::string iso = FormatIsoDateTime(value.GetDouble());
+            rc = sqlite3_bind_text(statement, i + 1, iso.c_str(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case CDBValue::Kind::Text: {
+            const wxScopedCharBuffer utf8 = value.GetText().utf8_str();
+            rc = sqlite3_bind_text(statement, i + 1, utf8.data(), static_cast<int>(utf8.length()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            return RecordSqliteError(db, rc, kGuidICommand);
+    }
+    return S_OK;
+}
+}  // namespace detail

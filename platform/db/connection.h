@@ -1,0 +1,120 @@
+/**
+ * @file connection.h
+ * @brief Internal to the data-access layer: the SQLite connection shared by a data source and
+ *        its sessions, the statement cache and the error-record helpers. Not for use elsewhere.
+ */
+#pragma once
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "db/dbvalue.h"
+#include "db/oledbtypes.h"
+
+namespace detail
+{
+/// Closes a connection; statements must be finalised first.
+struct CDatabaseCloser
+{
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+using unique_sqlite3 = std::unique_ptr<sqlite3, CDatabaseCloser>;
+
+/// How long a statement waits for another connection's lock before it fails.
+constexpr int kBusyTimeoutMilliseconds = 2000;
+
+/// Most statements kept prepared for ExecuteSql; the cache is emptied when full.
+constexpr std::size_t kStatementCacheSize = 32;
+
+/// @name Interface ids named in error records (registry form)
+/// @{
+extern const wchar_t* const kGuidIDBInitialize;
+extern const wchar_t* const kGuidIDataInitialize;
+extern const wchar_t* const kGuidICommand;
+extern const wchar_t* const kGuidIRowset;
+extern const wchar_t* const kGuidITransaction;
+extern const wchar_t* const kGuidITransactionLocal;
+extern const wchar_t* const kGuidIOpenRowset;
+/// @}
+
+/// Source named in the layer's error records.
+extern const wchar_t* const kErrorSource;
+
+/**
+ * @brief Leaves an error record for a failed SQLite call.
+ * @param[in] db the connection (for its message); may be null
+ * @param[in] rc the SQLite result code
+ * @param[in] guid the interface that failed
+ * @return the HRESULT that stands for @p rc
+ */
+HRESULT RecordSqliteError(sqlite3* db, int rc, const wchar_t* guid);
+
+/**
+ * @brief Leaves an error record with the layer's own text.
+ * @return @p hr
+ */
+HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid);
+
+/// @return the HRESULT that stands for a SQLite result code.
+HRESULT HresultFromSqlite(int rc);
+
+/// One open database file.
+class CConnection
+{
+public:
+    /**
+     * @brief Opens and checks a database file.
+     * @param[in] path the file (backslashes are taken as separators)
+     * @param[in] password the SQLCipher key; empty for a plain file
+     * @param[out] connection the connection when it opened
+     * @return S_OK, or a failure with an error record
+     */
+    static HRESULT Open(const wxString& path, const wxString& password, std::shared_ptr<CConnection>& connection);
+
+    ~CConnection();
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+
+    /// @return the SQLite handle.
+    sqlite3* Handle() const { return m_db.get(); }
+
+    /// @return the database file's path.
+    const wxString& Path() const { return m_path; }
+
+    /**
+     * @brief Takes a prepared statement of the cache for @p text, or prepares one.
+     * @param[in] text the statement in the Jet dialect
+     * @param[out] statement the statement, reset and without bindings
+     * @return S_OK, or a failure with an error record
+     */
+    HRESULT AcquireStatement(const wxString& text, sqlite3_stmt*& statement);
+
+    /// @brief Gives a statement taken with AcquireStatement back to the cache (it is reset).
+    void ReleaseStatement(const wxString& text, sqlite3_stmt* statement);
+
+private:
+    CConnection() = default;
+    unique_sqlite3 m_db;
+    wxString m_path;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+};
+
+/**
+ * @brief Prepares exactly one statement of the Jet dialect.
+ * @return S_OK, or a failure with an error record (also for an empty text or a second statement)
+ */
+HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement);
+
+/**
+ * @brief Binds values to the "?" markers of a statement.
+ * @return S_OK, or DB_E_PARAMNOTOPTIONAL / a failure with an error record
+ */
+HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBValue>& params);
+}  // namespace detail

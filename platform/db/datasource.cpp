@@ -1,0 +1,51 @@
+#include "db/datasource.h"
+
+#include "db/connection.h"
+#include "db/connectionstring.h"
+#include "db/datalinkfile.h"
+#include "db/errorinfo.h"
+
+namespace
+{
+// The provider that the system names; the data source stands in for it.
+const wchar_t* const kJetProviderName = L"Microsoft.Jet.OLEDB.4.0";
+}
+
+HRESULT CDataSource::OpenFromInitializationString(const wxString& initString)
+{
+    Close();
+    CDBErrorInfo::Clear();
+    CConnectionString parts;
+    if (!parts.Parse(initString))
+        return detail::RecordError(E_INVALIDARG, wxS("The initialization string is malformed."),
+                                   detail::kGuidIDataInitialize);
+    const wxString provider = parts.Get(wxS("Provider"));
+    if (provider.CmpNoCase(kJetProviderName) != 0)
+        return detail::RecordError(REGDB_E_CLASSNOTREG,
+                                   wxString::Format(wxS("Provider '%s' is not registered."), provider),
+                                   detail::kGuidIDataInitialize);
+    const wxString path = parts.Get(wxS("Data Source"));
+    const wxString password = parts.Get(wxS("Jet OLEDB:Database Password"));
+    return detail::CConnection::Open(path, password, m_connection);
+}
+
+HRESULT CDataSource::OpenFromFileName(const wxString& path)
+{
+    Close();
+    CDBErrorInfo::Clear();
+    wxString initString;
+    const HRESULT hr = CDataLinkFile::LoadStringFromStorage(path, initString);
+    if (FAILED(hr))
+        return hr;
+    return OpenFromInitializationString(initString);
+}
+
+void CDataSource::Close()
+{
+    m_connection.reset();
+}
+
+wxString CDataSource::GetDatabasePath() const
+{
+    return m_connection ? m_connection->Path() : wxString();
+}

@@ -1,0 +1,110 @@
+#include "db/session.h"
+
+#include "db/connection.h"
+#include "db/datasource.h"
+#include "db/errorinfo.h"
+
+namespace
+{
+HRESULT RunControl(sqlite3* db, const char* sql, const wchar_t* guid)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        return detail::RecordSqliteError(db, rc, guid);
+    return S_OK;
+}
+}  // namespace
+
+HRESULT CSession::Open(const CDataSource& dataSource)
+{
+    Close();
+    CDBErrorInfo::Clear();
+    if (!dataSource.m_connection)
+        return detail::RecordError(E_UNEXPECTED, wxS("The data source is not initialized."), detail::kGuidIOpenRowset);
+    m_connection = dataSource.m_connection;
+    return S_OK;
+}
+
+void CSession::Close()
+{
+    m_connection.reset();
+}
+
+bool CSession::InTransaction() const
+{
+    return m_connection && !sqlite3_get_autocommit(m_connection->Handle());
+}
+
+HRESULT CSession::StartTransaction(ISOLEVEL isoLevel, std::uint32_t isoFlags, void* otherOptions,
+                                   std::uint32_t* transactionLevel) const
+{
+    CDBErrorInfo::Clear();
+    if (!m_connection)
+        return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidITransactionLocal);
+    if (isoFlags != 0)
+        return detail::RecordError(E_INVALIDARG, wxS("Isolation flags are not supported."),
+                                   detail::kGuidITransactionLocal);
+    // Refused rather than nested: the caller's commit must end the one transaction that runs.
+    if (InTransaction())
+        return detail::RecordError(XACT_E_XTIONEXISTS, wxS("A transaction is already running on this session."),
+                                   detail::kGuidITransactionLocal);
+    const HRESULT hr = RunControl(m_connection->Handle(), "BEGIN", detail::kGuidITransactionLocal);
+    if (SUCCEEDED(hr) && transactionLevel)
+        *transactionLevel = 1;
+    return hr;
+}
+
+HRESULT CSession::Commit(bool retaining, std::uint32_t grfTC, std::uint32_t grfRM) const
+{
+    CDBErrorInfo::Clear();
+    if (!InTransaction())
+        return detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
+                                   detail::kGuidITransaction);
+    sqlite3* db = m_connection->Handle();
+    HRESULT hr = RunControl(db, "COMMIT", detail::kGuidITransaction);
+    if (FAILED(hr)) {
+        // Nothing half-written and nothing left open: a commit that cannot finish undoes all.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return hr;
+    }
+    if (retaining)
+        hr = RunControl(db, "BEGIN", detail::kGuidITransaction);
+    return hr;
+}
+
+HRESULT CSession::Abort(void* reason, bool retaining, bool async) const
+{
+    CDBErrorInfo::Clear();
+    if (!InTransaction())
+        return detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
+                                   detail::kGuidITransaction);
+    sqlite3* db = m_connection->Handle();
+    HRESULT hr = RunControl(db, "ROLLBACK", detail::kGuidITransaction);
+    if (SUCCEEDED(hr) && retaining)
+        hr = RunControl(db, "BEGIN", detail::kGuidITransaction);
+    return hr;
+}
+
+HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& params) const
+{
+    CDBErrorInfo::Clear();
+    if (!m_connection)
+        return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
+    sqlite3* db = m_connection->Handle();
+    sqlite3_stmt* statement = nullptr;
+    HRESULT hr = m_connection->AcquireStatement(text, statement);
+    if (FAILED(hr))
+        return hr;
+    hr = detail::BindValues(db, statement, params);
+    if (SUCCEEDED(hr)) {
+        int rc = sqlite3_step(statement);
+        // A statement that yields rows has run once its first row is there.
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            hr = detail::RecordSqliteError(db, rc, detail::kGuidICommand);
+    }
+    m_connection->ReleaseStatement(text, statement);
+    return hr;
+}

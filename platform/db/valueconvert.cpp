@@ -1,0 +1,356 @@
+#include "db/valueconvert.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace detail
+{
+namespace
+{
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one code point at text[i], advancing i; invalid input gives U+FFFD and one byte.
+char32_t DecodeUtf8(std::string_view text, std::size_t& i)
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        ++i;
+        return kReplacement;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return kReplacement;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return kReplacement;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+int Digits(std::string_view text, std::size_t pos, std::size_t count)
+{
+    if (pos + count > text.size())
+        return -1;
+    int value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const char c = text[pos + k];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+// 1899-12-30, the OLE date zero, in days since 1970-01-01.
+constexpr std::int64_t kOleEpochDays = -25569;
+constexpr int kSecondsPerDay = 86400;
+}  // namespace
+
+bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
+{
+    if (capacity == 0)
+        return utf8.empty();
+    const std::size_t limit = capacity - 1;
+    std::size_t out = 0;
+    std::size_t i = 0;
+    bool complete = true;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            if (out >= limit) {
+                complete = false;
+                break;
+            }
+            buffer[out++] = b;
+            ++i;
+            continue;
+        }
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            if (out + 2 > limit) {
+                complete = false;
+                break;
+            }
+            const char32_t v = cp - 0x10000;
+            buffer[out++] = static_cast<char16_t>(0xD800 + (v >> 10));
+            buffer[out++] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        } else {
+            if (out >= limit) {
+                complete = false;
+                break;
+            }
+            buffer[out++] = static_cast<char16_t>(cp);
+        }
+    }
+    buffer[out] = 0;
+    return complete;
+}
+
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out)
+{
+    out.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            const char32_t v = cp - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+}
+
+std::string Utf16ToUtf8(const char16_t* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (std::size_t i = 0; text[i]; ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = kReplacement;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+DATE OleDateFromTimestamp(const DBTIMESTAMP& t)
+{
+    const std::int64_t days = DaysFromCivil(t.year, t.month, t.day) - kOleEpochDays;
+    const double fraction = (t.hour * 3600 + t.minute * 60 + t.second) / static_cast<double>(kSecondsPerDay);
+    // OLE dates before 1899-12-30 carry the time of day as a positive fraction below the day.
+    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
+
+DBTIMESTAMP TimestampFromOleDate(DATE date)
+{
+    DBTIMESTAMP t;
+    if (!std::isfinite(date))
+        return t;
+    double days = date >= 0 ? std::floor(date) : std::ceil(date);
+    double fraction = std::fabs(date - days);
+    auto seconds = static_cast<std::int64_t>(std::llround(fraction * kSecondsPerDay));
+    if (seconds >= kSecondsPerDay) {
+        seconds -= kSecondsPerDay;
+        days += date >= 0 ? 1 : -1;
+    }
+    std::int64_t y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    CivilFromDays(static_cast<std::int64_t>(days) + kOleEpochDays, y, m, d);
+    t.year = static_cast<std::int16_t>(y);
+    t.month = static_cast<std::uint16_t>(m);
+    t.day = static_cast<std::uint16_t>(d);
+    t.hour = static_cast<std::uint16_t>(seconds / 3600);
+    t.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
+    t.second = static_cast<std::uint16_t>(seconds % 60);
+    return t;
+}
+
+bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const int year = Digits(text, 0, 4);
+    if (year < 0 || text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const int month = Digits(text, 5, 2);
+    const int day = Digits(text, 8, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (text.size() > 10) {
+        if ((text[10] != ' ' && text[10] != 'T') || text.size() < 16 || text[13] != ':')
+            return false;
+        hour = Digits(text, 11, 2);
+        minute = Digits(text, 14, 2);
+        if (text.size() > 16) {
+            if (text[16] != ':')
+                return false;
+            second = Digits(text, 17, 2);
+            if (text.size() > 19 && text[19] != '.')
+                return false;
+        }
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+            return false;
+    }
+    // Reject days that the month does not have (2024-02-30).
+    std::int64_t y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    CivilFromDays(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)), y, m, d);
+    if (static_cast<int>(m) != month || static_cast<int>(d) != day)
+        return false;
+    t = DBTIMESTAMP{};
+    t.year = static_cast<std::int16_t>(year);
+    t.month = static_cast<std::uint16_t>(month);
+    t.day = static_cast<std::uint16_t>(day);
+    t.hour = static_cast<std::uint16_t>(hour);
+    t.minute = static_cast<std::uint16_t>(minute);
+    t.second = static_cast<std::uint16_t>(second);
+    return true;
+}
+
+std::string FormatIsoDateTime(DATE date)
+{
+    const DBTIMESTAMP t = TimestampFromOleDate(date);
+    char text[40];
+    if (t.hour == 0 && t.minute == 0 && t.second == 0)
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", t.year, t.month, t.day);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second);
+    return text;
+}
+
+bool ParseCurrency(std::string_view text, std::int64_t& result)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return false;
+    // Exponent forms are rare; let the double parser take them.
+    if (text.find_first_of("eE") != std::string_view::npos) {
+        double value = 0;
+        if (!ParseDouble(text, value) || std::fabs(value) * 10000.0 >= 9.2e18)
+            return false;
+        result = std::llround((negative ? -value : value) * 10000.0);
+        return true;
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 10 - 10;
+    std::int64_t units = 0;
+    std::size_t i = 0;
+    bool anyDigit = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (units > kMax / 10000)
+            return false;
+        units = units * 10 + (text[i] - '0');
+        anyDigit = true;
+    }
+    std::int64_t fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            anyDigit = true;
+            if (fractionDigits < 4) {
+                fraction = fraction * 10 + (text[i] - '0');
+                ++fractionDigits;
+            } else if (fractionDigits == 4) {
+                roundUp = text[i] >= '5';
+                ++fractionDigits;
+            }
+        }
+    }
+    if (!anyDigit || i != text.size())
+        return false;
+    for (int k = std::min(fractionDigits, 4); k < 4; ++k)
+        fraction *= 10;
+    std::int64_t value = units * 10000 + fraction + (roundUp ? 1 : 0);
+    result = negative ? -value : value;
+    return true;
+}
+
+bool ParseDouble(std::string_view text, double& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace detail

@@ -1,0 +1,54 @@
+/**
+ * @file valueconvert.h
+ * @brief Internal to the data-access layer: conversions between stored values and bound types.
+ */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/oledbtypes.h"
+
+namespace detail
+{
+/**
+ * @brief Converts UTF-8 into a fixed UTF-16 buffer with its terminator.
+ *
+ * Invalid sequences become U+FFFD. A surrogate pair is never split.
+ * @return false when the text was cut to fit
+ */
+bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity);
+
+/// @brief Converts UTF-8 into a UTF-16 string (reusing its storage).
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
+
+/// @brief Converts a terminated UTF-16 text to UTF-8 (unpaired surrogates become U+FFFD).
+std::string Utf16ToUtf8(const char16_t* text);
+
+/// @return the OLE date of a broken-down date and time (no range check).
+DATE OleDateFromTimestamp(const DBTIMESTAMP& timestamp);
+
+/// @return the broken-down date and time of an OLE date, to the second.
+DBTIMESTAMP TimestampFromOleDate(DATE date);
+
+/**
+ * @brief Parses "YYYY-MM-DD", optionally followed by " " or "T" and "HH:MM" or "HH:MM:SS"
+ *        (a fraction of seconds is ignored).
+ * @return false when the text is not such a date
+ */
+bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& timestamp);
+
+/// @return "YYYY-MM-DD" at midnight, else "YYYY-MM-DD HH:MM:SS".
+std::string FormatIsoDateTime(DATE date);
+
+/**
+ * @brief Parses a decimal number exactly into ten-thousandths (rounded half away from zero).
+ * @return false when the text is not a number or overflows
+ */
+bool ParseCurrency(std::string_view text, std::int64_t& tenThousandths);
+
+/// @brief Parses a number in C-locale form. @return false when it is not one
+bool ParseDouble(std::string_view text, double& value);
+}  // namespace detail
