@@ -1,6 +1,8 @@
 #include "costdata/costdatabase.h"
 
 #include <cstdarg>
+#include <cwchar>
+#include <string>
 
 #include <wx/datetime.h>
 
@@ -112,12 +114,48 @@ bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValu
     return SUCCEEDED(session.Execute(sql, params));
 }
 
+namespace
+{
+// The system's formats follow the Windows rule, where "%s" in a wide format takes a wide text;
+// the C library wants "%ls" for that.
+std::wstring WideFormat(const wchar_t* format)
+{
+    std::wstring out;
+    for (const wchar_t* p = format; *p; ++p) {
+        out += *p;
+        if (*p != L'%')
+            continue;
+        if (p[1] == L'%') {
+            out += *++p;
+            continue;
+        }
+        while (p[1] && wcschr(L"-+ #0123456789.*", p[1]))
+            out += *++p;
+        if (p[1] == L's' || p[1] == L'c')
+            out += L'l';
+    }
+    return out;
+}
+}  // namespace
+
 void ReportOleDbError(const wchar_t* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    wxString text = wxString::FormatV(format, args);
-    va_end(args);
+    const std::wstring wideFormat = WideFormat(format);
+    std::vector<wchar_t> buffer(kErrorTextCapacity);
+    for (;;) {
+        va_list args;
+        va_start(args, format);
+        const int written = std::vswprintf(buffer.data(), buffer.size(), wideFormat.c_str(), args);
+        va_end(args);
+        if (written >= 0 && static_cast<size_t>(written) < buffer.size())
+            break;
+        if (buffer.size() >= kErrorTextCapacity * 64) {
+            buffer[0] = L'\0';
+            break;
+        }
+        buffer.resize(buffer.size() * 4);
+    }
+    wxString text(buffer.data());
     if (text.length() > kErrorTextCapacity - 1)
         text.Truncate(kErrorTextCapacity - 1);
     MessageBoxW(nullptr, text, wxS("OLE DB Error Message"), MB_OK);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <wx/filename.h>
+
 #include "db/errorinfo.h"
 #include "db/jetdialect.h"
 #include "db/valueconvert.h"
@@ -76,6 +78,11 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     filePath.Replace(wxS("\\"), wxS("/"));
     if (filePath.empty())
         return RecordError(E_FAIL, wxS("No database file is named."), kGuidIDBInitialize);
+
+    // SQLite would take an empty file for an empty database; the original provider refuses it.
+    if (wxFileName::FileExists(filePath) && wxFileName::GetSize(filePath) == 0)
+        return RecordError(DB_SEC_E_AUTH_FAILED, wxS("Not a valid password, or the file is not a database."),
+                           kGuidIDBInitialize);
 
     sqlite3* raw = nullptr;
     // Never create a file: a missing database is an error, as with the original provider.
@@ -210,7 +217,9 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
             break;
         }
         case CDBValue::Kind::Text: {
-            const wxScopedCharBuffer utf8 = value.GetText().utf8_str();
+            // The buffer can point into the string's own conversion cache: keep the string alive.
+            const wxString text = value.GetText();
+            const wxScopedCharBuffer utf8 = text.utf8_str();
             rc = sqlite3_bind_text(statement, i + 1, utf8.data(), static_cast<int>(utf8.length()), SQLITE_TRANSIENT);
             break;
         }

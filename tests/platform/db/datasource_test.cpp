@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "db/datalinkfile.h"
+#include "db/datasource.h"
+#include "db/errorinfo.h"
+#include "support/costfixture.h"
+#include "support/scratchdir.h"
+
+namespace
+{
+wxString Init(const std::string& path, const wxString& password = wxString(),
+              const wxString& provider = L"Microsoft.JET.OLEDB.4.0")
+{
+    wxString text = L"Provider=" + provider + L";Data Source=" + wxString::FromUTF8(path);
+    if (!password.empty())
+        text += L";Jet OLEDB:Database Password=" + password;
+    return text;
+}
+
+std::string MakeDatabase(const CScratchDir& dir, const std::string& name, const std::string& key)
+{
+    const std::string path = dir.File(name);
+    CCostFixture fixture(path, CostSchema::Prezzi, key);
+    fixture.AddSampleData(3);
+    return path;
+}
+
+TEST(DataSource, OpensAKeyedDatabaseWithItsPassword)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi.mdb", "s3cret");
+    CDataSource source;
+    ASSERT_EQ(source.OpenFromInitializationString(Init(path, L"s3cret")), S_OK);
+    EXPECT_TRUE(source.IsOpen());
+    EXPECT_EQ(source.GetDatabasePath(), wxString::FromUTF8(path));
+    EXPECT_FALSE(CDBErrorInfo::Has());
+}
+
+TEST(DataSource, OpensAPlainDatabaseWithoutPassword)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "VOVODIDO.mdb", "");
+    CDataSource source;
+    EXPECT_EQ(source.OpenFromInitializationString(Init(path)), S_OK);
+}
+
+struct RefusalCase
+{
+    const char* name;
+    const char* fileKey;       // key of the file made; null: no database file
+    const char* fileBytes;     // with fileKey null: bytes of the file, null: no file at all
+    const wchar_t* password;   // given to the data source
+    const wchar_t* provider;
+    HRESULT expected;
+};
+
+class DataSourceRefuses : public testing::TestWithParam<RefusalCase>
+{
+};
+
+TEST_P(DataSourceRefuses, WithAnErrorRecordAndWithoutTouchingTheFile)
+{
+    const RefusalCase& c = GetParam();
+    CScratchDir dir;
+    const std::string path = dir.File("Prezzi.mdb");
+    if (c.fileKey)
+        MakeDatabase(dir, "Prezzi.mdb", c.fileKey);
+    else if (c.fileBytes)
+        WriteFileBytes(path, c.fileBytes);
+    const std::string before = ReadFileBytes(path);
+
+    CDataSource source;
+    const HRESULT hr = source.OpenFromInitializationString(Init(path, c.password, c.provider));
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(hr, c.expected);
+    EXPECT_FALSE(source.IsOpen());
+    std::vector<CDBErrorRecord> records;
+    ASSERT_TRUE(CDBErrorInfo::Get(records));
+    EXPECT_EQ(records.front().source, wxString(L"SQLCipher"));
+    EXPECT_FALSE(records.front().description.empty());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(std::filesystem::exists(path), c.fileKey != nullptr || c.fileBytes != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSourceRefuses,
+    testing::Values(RefusalCase{"WrongPassword", "right", nullptr, L"wrong", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+                    RefusalCase{"NoPasswordForKeyedFile", "right", nullptr, L"", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+                    RefusalCase{"PasswordForPlainFile", "", nullptr, L"any", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+                    RefusalCase{"MissingFile", nullptr, nullptr, L"", L"Microsoft.JET.OLEDB.4.0", E_FAIL},
+                    RefusalCase{"TextFile", nullptr, "Standard Jet DB is what this claims to be, but it is text.\n",
+                                L"", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+                    RefusalCase{"EmptyFileWithKey", nullptr, "", L"k", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+                    RefusalCase{"UnknownProvider", "", nullptr, L"", L"Microsoft.ACE.OLEDB.12.0", REGDB_E_CLASSNOTREG}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(DataSource, RefusesACorruptDatabase)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi.mdb", "");
+    std::string bytes = ReadFileBytes(path);
+    ASSERT_GT(bytes.size(), 4096u);
+    // Scramble the header and the first page (schema).
+    for (size_t i = 0; i < 4096; ++i)
+        bytes[i] = static_cast<char>(i * 31 + 7);
+    WriteFileBytes(path, bytes);
+    CDataSource source;
+    EXPECT_TRUE(FAILED(source.OpenFromInitializationString(Init(path))));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+TEST(DataSource, ReportsAFileLockedByAnotherConnection)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi.mdb", "k");
+    CCostFixture holder = CCostFixture::OpenExisting(path, "k");
+    holder.Exec("BEGIN EXCLUSIVE; UPDATE PREZZI SET DESCR = 'held' WHERE IdPrezzo = 1;");
+    CDataSource source;
+    EXPECT_EQ(source.OpenFromInitializationString(Init(path, L"k")), DB_E_TABLEINUSE);
+    holder.Exec("ROLLBACK");
+    EXPECT_EQ(source.OpenFromInitializationString(Init(path, L"k")), S_OK);
+}
+
+TEST(DataSource, TakesBackslashesInThePathAsSeparators)
+{
+    CScratchDir dir(true);
+    std::filesystem::create_directory("Archivi");
+    CCostFixture("Archivi/VOVODIDO.mdb", CostSchema::Vovodido, "");
+    CDataSource source;
+    EXPECT_EQ(source.OpenFromInitializationString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=.\\Archivi\\VOVODIDO.mdb"),
+              S_OK);
+}
+
+TEST(DataSource, ReopeningReleasesThePreviousDatabase)
+{
+    CScratchDir dir;
+    const std::string first = MakeDatabase(dir, "a.mdb", "");
+    CDataSource source;
+    ASSERT_EQ(source.OpenFromInitializationString(Init(first)), S_OK);
+    EXPECT_TRUE(FAILED(source.OpenFromInitializationString(Init(dir.File("missing.mdb")))));
+    EXPECT_FALSE(source.IsOpen());
+}
+
+struct LinkFileCase
+{
+    const char* name;
+    bool utf16;
+    const char* prefix;  // bytes before the text when 8-bit
+};
+
+class DataLinkFile : public testing::TestWithParam<LinkFileCase>
+{
+};
+
+TEST_P(DataLinkFile, NamesTheDatabaseAndItsPassword)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi àè.mdb", "pässword");
+    const wxString init = L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + wxString::FromUTF8(path) +
+                          L";Jet OLEDB:Database Password=pässword;Persist Security Info=False";
+    const std::string link = dir.File("costs.udl");
+    if (GetParam().utf16) {
+        ASSERT_TRUE(CDataLinkFile::Save(wxString::FromUTF8(link), init));
+        const std::string bytes = ReadFileBytes(link);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
+    } else {
+        const wxScopedCharBuffer utf8 = init.utf8_str();
+        WriteFileBytes(link, std::string(GetParam().prefix) + "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" +
+                                 std::string(utf8.data(), utf8.length()) + "\r\n");
+    }
+    wxString loaded;
+    ASSERT_EQ(CDataLinkFile::LoadStringFromStorage(wxString::FromUTF8(link), loaded), S_OK);
+    EXPECT_EQ(loaded, init);
+    CDataSource source;
+    EXPECT_EQ(source.OpenFromFileName(wxString::FromUTF8(link)), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, DataLinkFile,
+                         testing::Values(LinkFileCase{"Utf16WithBom", true, ""}, LinkFileCase{"Utf8WithBom", false, "\xEF\xBB\xBF"},
+                                         LinkFileCase{"Utf8", false, ""}),
+                         [](const testing::TestParamInfo<LinkFileCase>& info) { return std::string(info.param.name); });
+
+TEST(DataLinkFile, FailsWithoutFileOrInitializationString)
+{
+    CScratchDir dir;
+    wxString loaded;
+    EXPECT_TRUE(FAILED(CDataLinkFile::LoadStringFromStorage(wxString::FromUTF8(dir.File("none.udl")), loaded)));
+    WriteFileBytes(dir.File("empty.udl"), "[oledb]\r\n; nothing here\r\n");
+    EXPECT_TRUE(FAILED(CDataLinkFile::LoadStringFromStorage(wxString::FromUTF8(dir.File("empty.udl")), loaded)));
+    CDataSource source;
+    EXPECT_TRUE(FAILED(source.OpenFromFileName(wxString::FromUTF8(dir.File("empty.udl")))));
+    EXPECT_TRUE(CDBErrorInfo::Has());
+}
+}  // namespace
