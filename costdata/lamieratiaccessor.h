@@ -1,0 +1,174 @@
+/**
+ * @file lamieratiaccessor.h
+ * @brief The rows of LAMIERATI as its query reads them.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "db/columnmap.h"
+#include "db/oledbtypes.h"
+
+/**
+ * @brief Accessor of LAMIERATI: one member per column of kQuery, in its order.
+ *
+ * Each column also binds its status.
+ * Used as CCommand<CAccessor<CLamieratiAccessor>>; after each move the members hold the row (a NULL column
+ * reads as 0 or the empty text).
+ */
+class CLamieratiAccessor
+{
+public:
+    /// The table's query; filters are appended to it.
+    static constexpr const wchar_t* kQuery =
+        L"SELECT EXTRA, REGOLAZIONE,IDLAMIERA,IDSEZIONE,TIPO,IDMACCHINA,CODICE,ORDER,L,H,P1,P2,P3,P4,H1,H2,H3,H4,H5,SC1,SC2,SC3,SC4,SC5,SC6,SC7,SC8,QTA,MATER,SPESSORE,CODPREZZO,IDDESCRDB,UM,COND,CODICEQUOTE,NOMELAMSALVATO,NOMEDWG,NOMEBLOCCO,VAL1,VAL2,VAL3,VAL4,VAL411,DESCR,RICARICO,TIPOLAMIERA,LP,COND1 FROM[LAMIERATI]";
+
+    double m_EXTRA;
+    std::int32_t m_REGOLAZIONE;
+    std::int32_t m_IDLAMIERA;
+    std::int32_t m_IDSEZIONE;
+    std::int32_t m_TIPO;
+    std::int32_t m_IDMACCHINA;
+    char16_t m_CODICE[100];
+    std::int32_t m_ORDER;
+    char16_t m_L[100];
+    char16_t m_H[100];
+    char16_t m_P1[100];
+    char16_t m_P2[100];
+    char16_t m_P3[100];
+    char16_t m_P4[100];
+    char16_t m_H1[100];
+    char16_t m_H2[100];
+    char16_t m_H3[100];
+    char16_t m_H4[100];
+    char16_t m_H5[100];
+    char16_t m_SC1[100];
+    char16_t m_SC2[100];
+    char16_t m_SC3[100];
+    char16_t m_SC4[100];
+    char16_t m_SC5[100];
+    char16_t m_SC6[100];
+    char16_t m_SC7[100];
+    char16_t m_SC8[100];
+    char16_t m_QTA[100];
+    char16_t m_MATER[100];
+    char16_t m_SPESSORE[50];
+    char16_t m_CODPREZZO[100];
+    std::int32_t m_IDDESCRDB;
+    char16_t m_UM[10];
+    char16_t m_COND[200];
+    char16_t m_CODICEQUOTE[100];
+    char16_t m_NOMELAMSALVATO[100];
+    char16_t m_NOMEDWG[100];
+    char16_t m_NOMEBLOCCO[100];
+    char16_t m_VAL1[100];
+    char16_t m_VAL2[100];
+    char16_t m_VAL3[100];
+    char16_t m_VAL4[100];
+    char16_t m_VAL411[255];
+    char16_t m_DESCR[255];
+    char16_t m_RICARICO[100];
+    char16_t m_TIPOLAMIERA[100];
+    char16_t m_LP[255];
+    char16_t m_COND1[200];
+
+    DBSTATUS m_EXTRAStatus;
+    DBSTATUS m_REGOLAZIONEStatus;
+    DBSTATUS m_IDLAMIERAStatus;
+    DBSTATUS m_IDSEZIONEStatus;
+    DBSTATUS m_TIPOStatus;
+    DBSTATUS m_IDMACCHINAStatus;
+    DBSTATUS m_CODICEStatus;
+    DBSTATUS m_ORDERStatus;
+    DBSTATUS m_LStatus;
+    DBSTATUS m_HStatus;
+    DBSTATUS m_P1Status;
+    DBSTATUS m_P2Status;
+    DBSTATUS m_P3Status;
+    DBSTATUS m_P4Status;
+    DBSTATUS m_H1Status;
+    DBSTATUS m_H2Status;
+    DBSTATUS m_H3Status;
+    DBSTATUS m_H4Status;
+    DBSTATUS m_H5Status;
+    DBSTATUS m_SC1Status;
+    DBSTATUS m_SC2Status;
+    DBSTATUS m_SC3Status;
+    DBSTATUS m_SC4Status;
+    DBSTATUS m_SC5Status;
+    DBSTATUS m_SC6Status;
+    DBSTATUS m_SC7Status;
+    DBSTATUS m_SC8Status;
+    DBSTATUS m_QTAStatus;
+    DBSTATUS m_MATERStatus;
+    DBSTATUS m_SPESSOREStatus;
+    DBSTATUS m_CODPREZZOStatus;
+    DBSTATUS m_IDDESCRDBStatus;
+    DBSTATUS m_UMStatus;
+    DBSTATUS m_CONDStatus;
+    DBSTATUS m_CODICEQUOTEStatus;
+    DBSTATUS m_NOMELAMSALVATOStatus;
+    DBSTATUS m_NOMEDWGStatus;
+    DBSTATUS m_NOMEBLOCCOStatus;
+    DBSTATUS m_VAL1Status;
+    DBSTATUS m_VAL2Status;
+    DBSTATUS m_VAL3Status;
+    DBSTATUS m_VAL4Status;
+    DBSTATUS m_VAL411Status;
+    DBSTATUS m_DESCRStatus;
+    DBSTATUS m_RICARICOStatus;
+    DBSTATUS m_TIPOLAMIERAStatus;
+    DBSTATUS m_LPStatus;
+    DBSTATUS m_COND1Status;
+
+    BEGIN_COLUMN_MAP(CLamieratiAccessor)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(1, DBTYPE_R8, 0, m_EXTRA, m_EXTRAStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(2, DBTYPE_I4, 0, m_REGOLAZIONE, m_REGOLAZIONEStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(3, DBTYPE_I4, 0, m_IDLAMIERA, m_IDLAMIERAStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(4, DBTYPE_I4, 0, m_IDSEZIONE, m_IDSEZIONEStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(5, DBTYPE_I4, 0, m_TIPO, m_TIPOStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(6, DBTYPE_I4, 0, m_IDMACCHINA, m_IDMACCHINAStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(7, DBTYPE_WSTR, 100, m_CODICE, m_CODICEStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(8, DBTYPE_I4, 0, m_ORDER, m_ORDERStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(9, DBTYPE_WSTR, 100, m_L, m_LStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(10, DBTYPE_WSTR, 100, m_H, m_HStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(11, DBTYPE_WSTR, 100, m_P1, m_P1Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(12, DBTYPE_WSTR, 100, m_P2, m_P2Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(13, DBTYPE_WSTR, 100, m_P3, m_P3Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(14, DBTYPE_WSTR, 100, m_P4, m_P4Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(15, DBTYPE_WSTR, 100, m_H1, m_H1Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(16, DBTYPE_WSTR, 100, m_H2, m_H2Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(17, DBTYPE_WSTR, 100, m_H3, m_H3Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(18, DBTYPE_WSTR, 100, m_H4, m_H4Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(19, DBTYPE_WSTR, 100, m_H5, m_H5Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(20, DBTYPE_WSTR, 100, m_SC1, m_SC1Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(21, DBTYPE_WSTR, 100, m_SC2, m_SC2Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(22, DBTYPE_WSTR, 100, m_SC3, m_SC3Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(23, DBTYPE_WSTR, 100, m_SC4, m_SC4Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(24, DBTYPE_WSTR, 100, m_SC5, m_SC5Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(25, DBTYPE_WSTR, 100, m_SC6, m_SC6Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(26, DBTYPE_WSTR, 100, m_SC7, m_SC7Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(27, DBTYPE_WSTR, 100, m_SC8, m_SC8Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(28, DBTYPE_WSTR, 100, m_QTA, m_QTAStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(29, DBTYPE_WSTR, 100, m_MATER, m_MATERStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(30, DBTYPE_WSTR, 50, m_SPESSORE, m_SPESSOREStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(31, DBTYPE_WSTR, 100, m_CODPREZZO, m_CODPREZZOStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(32, DBTYPE_I4, 0, m_IDDESCRDB, m_IDDESCRDBStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(33, DBTYPE_WSTR, 10, m_UM, m_UMStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(34, DBTYPE_WSTR, 200, m_COND, m_CONDStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(35, DBTYPE_WSTR, 100, m_CODICEQUOTE, m_CODICEQUOTEStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(36, DBTYPE_WSTR, 100, m_NOMELAMSALVATO, m_NOMELAMSALVATOStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(37, DBTYPE_WSTR, 100, m_NOMEDWG, m_NOMEDWGStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(38, DBTYPE_WSTR, 100, m_NOMEBLOCCO, m_NOMEBLOCCOStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(39, DBTYPE_WSTR, 100, m_VAL1, m_VAL1Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(40, DBTYPE_WSTR, 100, m_VAL2, m_VAL2Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(41, DBTYPE_WSTR, 100, m_VAL3, m_VAL3Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(42, DBTYPE_WSTR, 100, m_VAL4, m_VAL4Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(43, DBTYPE_WSTR, 255, m_VAL411, m_VAL411Status)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(44, DBTYPE_WSTR, 255, m_DESCR, m_DESCRStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(45, DBTYPE_WSTR, 100, m_RICARICO, m_RICARICOStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(46, DBTYPE_WSTR, 100, m_TIPOLAMIERA, m_TIPOLAMIERAStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(47, DBTYPE_WSTR, 255, m_LP, m_LPStatus)
+        COLUMN_ENTRY_TYPE_SIZE_STATUS(48, DBTYPE_WSTR, 200, m_COND1, m_COND1Status)
+    END_COLUMN_MAP()
+};
