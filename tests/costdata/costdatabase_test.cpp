@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include <wx/datetime.h>
@@ -134,6 +136,11 @@ struct AddVersionCase
     const char* version;
     const char* expected;
 };
+
+void PrintTo(const AddVersionCase& c, std::ostream* os)
+{
+    *os << (c.current ? c.current : "NULL") << " + " << c.version;
+}
 
 class CostDatabaseAddVersion : public CostDatabaseTest, public testing::WithParamInterface<AddVersionCase>
 {

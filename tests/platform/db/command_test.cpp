@@ -1,6 +1,7 @@
 #include "dbtestutil.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "db/command.h"
@@ -96,6 +97,11 @@ struct ConversionCase
     double weight;
     const char16_t* text;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CommandConversion : public CommandTest, public testing::WithParamInterface<ConversionCase>
 {

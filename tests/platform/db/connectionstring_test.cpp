@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "db/connectionstring.h"
 
 namespace
@@ -10,6 +12,11 @@ struct ParseCase
     const wchar_t* key;
     const wchar_t* expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << wxString(c.text).utf8_str().data();
+}
 
 class ConnectionStringParse : public testing::TestWithParam<ParseCase>
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
@@ -58,6 +60,11 @@ struct RefusalCase
     const wchar_t* provider;
     HRESULT expected;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DataSourceRefuses : public testing::TestWithParam<RefusalCase>
 {
@@ -152,6 +159,11 @@ struct LinkFileCase
     bool utf16;
     const char* prefix;  // bytes before the text when 8-bit
 };
+
+void PrintTo(const LinkFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DataLinkFile : public testing::TestWithParam<LinkFileCase>
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "db/jetdialect.h"
 
 namespace
@@ -9,6 +11,11 @@ struct DialectCase
     const char* jet;
     const char* sqlite;
 };
+
+void PrintTo(const DialectCase& c, std::ostream* os)
+{
+    *os << c.jet;
+}
 
 class JetDialectText : public testing::TestWithParam<DialectCase>
 {

@@ -1,5 +1,7 @@
 #include "dbtestutil.h"
 
+#include <ostream>
+
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
 #include "db/errorinfo.h"
@@ -99,6 +101,11 @@ struct ExecuteCase
     const wchar_t* sql;
     HRESULT expected;
 };
+
+void PrintTo(const ExecuteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SessionExecute : public CDbTest, public testing::WithParamInterface<ExecuteCase>
 {
