@@ -48,8 +48,9 @@ DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* va
     if (!isInteger) {
         // Half to even, as OLE's conversions round.
         number = std::nearbyint(number);
+        // -min is a power of two, exact as a double, one past the largest value.
         if (number < static_cast<double>(std::numeric_limits<T>::min()) ||
-            number > static_cast<double>(std::numeric_limits<T>::max()))
+            number >= -static_cast<double>(std::numeric_limits<T>::min()))
             return DBSTATUS_E_DATAOVERFLOW;
         integer = static_cast<long long>(number);
     }
@@ -129,6 +130,8 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         } else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
             // A number in a date column is taken as an OLE date.
             date = sqlite3_column_double(statement, column);
+            if (!(date >= -657434.0 && date < 2958466.0))
+                return DBSTATUS_E_DATAOVERFLOW;
             timestamp = TimestampFromOleDate(date);
         } else {
             return DBSTATUS_E_CANTCONVERTVALUE;

@@ -204,7 +204,10 @@ DATE OleDateFromTimestamp(const DBTIMESTAMP& t)
 DBTIMESTAMP TimestampFromOleDate(DATE date)
 {
     DBTIMESTAMP t;
-    if (!std::isfinite(date))
+    // OLE dates run from the year 100 to 9999.
+    constexpr double kOleDateMin = -657434.0;
+    constexpr double kOleDateMax = 2958465.999;
+    if (!std::isfinite(date) || date < kOleDateMin || date > kOleDateMax)
         return t;
     double days = date >= 0 ? std::floor(date) : std::ceil(date);
     double fraction = std::fabs(date - days);
@@ -305,14 +308,16 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
         result = std::llround((negative ? -value : value) * 10000.0);
         return true;
     }
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 10 - 10;
+    // Largest whole amount whose ten-thousandths (plus a rounding step) still fit.
+    constexpr std::int64_t kMaxUnits = std::numeric_limits<std::int64_t>::max() / 10000 - 1;
     std::int64_t units = 0;
     std::size_t i = 0;
     bool anyDigit = false;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (units > kMax / 10000)
+        const int digit = text[i] - '0';
+        if (units > (kMaxUnits - digit) / 10)
             return false;
-        units = units * 10 + (text[i] - '0');
+        units = units * 10 + digit;
         anyDigit = true;
     }
     std::int64_t fraction = 0;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
+#include "db/valueconvert.h"
+
+namespace
+{
+struct CurrencyCase
+{
+    const char* text;
+    bool ok;
+    std::int64_t tenThousandths;
+};
+
+void PrintTo(const CurrencyCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+class CurrencyText : public testing::TestWithParam<CurrencyCase>
+{
+};
+
+TEST_P(CurrencyText, ParsesExactlyOrRefuses)
+{
+    std::int64_t value = -1;
+    EXPECT_EQ(detail::ParseCurrency(GetParam().text, value), GetParam().ok);
+    if (GetParam().ok)
+        EXPECT_EQ(value, GetParam().tenThousandths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrencyText,
+                         testing::Values(CurrencyCase{"19.99", true, 199900}, CurrencyCase{"-7.12345", true, -71235},
+                                         CurrencyCase{"0.00005", true, 1}, CurrencyCase{"0.00004", true, 0},
+                                         CurrencyCase{" 12 ", true, 120000}, CurrencyCase{".5", true, 5000},
+                                         CurrencyCase{"1e3", true, 10000000},
+                                         CurrencyCase{"922337203685476", true, 9223372036854760000},
+                                         CurrencyCase{"922337203685477", false, 0},
+                                         CurrencyCase{"99999999999999999999", false, 0}, CurrencyCase{"", false, 0},
+                                         CurrencyCase{"-", false, 0}, CurrencyCase{"12,50", false, 0},
+                                         CurrencyCase{"1.2.3", false, 0}));
+
+TEST(IsoDateTime, ParsesTheStoredForms)
+{
+    DBTIMESTAMP t;
+    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05", t));
+    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), 45356.0);
+    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05 18:00:00", t));
+    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), 45356.75);
+    ASSERT_TRUE(detail::ParseIsoDateTime("2024-02-29T06:00", t));
+    EXPECT_EQ(t.hour, 6);
+    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05 10:11:12.345", t));
+    EXPECT_EQ(t.second, 12);
+    for (const char* bad : {"2023-02-29", "2024-13-01", "05/03/2024", "2024-03-05 25:00", "2024-3-5", "2024-03-05x"})
+        EXPECT_FALSE(detail::ParseIsoDateTime(bad, t)) << bad;
+}
+
+TEST(IsoDateTime, OleDatesBeforeTheEpochKeepTheTimeAsAPositiveFraction)
+{
+    // -1.25 is 1899-12-29 06:00 in OLE's encoding.
+    const DBTIMESTAMP t = detail::TimestampFromOleDate(-1.25);
+    EXPECT_EQ(t.year, 1899);
+    EXPECT_EQ(t.month, 12);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 6);
+    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), -1.25);
+    EXPECT_EQ(detail::FormatIsoDateTime(45356.0), "2024-03-05");
+    EXPECT_EQ(detail::FormatIsoDateTime(45356.5), "2024-03-05 12:00:00");
+    // Out of OLE's range: no date, no crash.
+    EXPECT_EQ(detail::TimestampFromOleDate(1e300).year, 0);
+    EXPECT_EQ(detail::TimestampFromOleDate(std::numeric_limits<double>::infinity()).year, 0);
+}
+
+TEST(Utf16Text, IsCutToItsBufferWithoutSplittingAPair)
+{
+    char16_t buffer[4];
+    EXPECT_TRUE(detail::Utf8ToUtf16("abc", buffer, 4));
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+    EXPECT_FALSE(detail::Utf8ToUtf16("ab\xF0\x9D\x84\x9E", buffer, 4));
+    EXPECT_EQ(std::u16string(buffer), u"ab");
+    EXPECT_TRUE(detail::Utf8ToUtf16("\xC3\xA0\xF0\x9D\x84\x9E", buffer, 4));
+    EXPECT_EQ(std::u16string(buffer), u"\u00E0\U0001D11E");
+    EXPECT_TRUE(detail::Utf8ToUtf16("\xFF" "a", buffer, 4));  // invalid byte: replacement character
+    EXPECT_EQ(std::u16string(buffer), u"\uFFFDa");
+    EXPECT_EQ(detail::Utf16ToUtf8(u"\u00E0\U0001D11E"), "\xC3\xA0\xF0\x9D\x84\x9E");
+}
+}  // namespace
