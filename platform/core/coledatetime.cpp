@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace
 {
@@ -97,11 +99,23 @@ COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin,
 
 COleDateTime COleDateTime::GetCurrentTime() noexcept
 {
+    // Every new price record reads the clock, so a table load asks many times per second;
+    // the local-time conversion is done once per second, zone (TZ) and thread.
+    thread_local std::time_t s_lastSecond = -1;
+    thread_local std::string s_lastZone;
+    thread_local COleDateTime s_lastValue;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                        local.tm_sec);
+    const char* zone = std::getenv("TZ");
+    if (now != s_lastSecond || s_lastZone != (zone ? zone : ""))
+    {
+        s_lastZone = zone ? zone : "";
+        std::tm local{};
+        localtime_r(&now, &local);
+        s_lastValue = COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                   local.tm_min, local.tm_sec);
+        s_lastSecond = now;
+    }
+    return s_lastValue;
 }
 
 int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) noexcept

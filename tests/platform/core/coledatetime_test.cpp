@@ -144,7 +144,10 @@ TEST(COleDateTime, OrdersByPointInTimeAcrossDayZero)
 
 TEST(COleDateTime, CurrentTimeIsTheLocalClockToTheSecond)
 {
-    setenv("TZ", "Asia/Kolkata", 1); // +05:30, so a UTC reading would be caught
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const COleDateTime utc = COleDateTime::GetCurrentTime();
+    setenv("TZ", "Asia/Kolkata", 1); // +05:30, so a UTC reading (or a stale one) would be caught
     tzset();
     const std::time_t before = std::time(nullptr);
     const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -161,4 +164,6 @@ TEST(COleDateTime, CurrentTimeIsTheLocalClockToTheSecond)
     const COleDateTime rebuilt(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(),
                                now.GetSecond());
     EXPECT_EQ(rebuilt, now);
+    // A change of zone within the same second is not hidden by the per-second reuse.
+    EXPECT_GT(now.GetOleDate() - utc.GetOleDate(), 5.4 / 24);
 }
