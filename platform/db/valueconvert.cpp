@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/coledatetime.h"
+
 namespace detail
 {
 namespace
@@ -69,34 +71,6 @@ int Digits(std::string_view text, std::size_t pos, std::size_t count)
     return value;
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
-// 1899-12-30, the OLE date zero, in days since 1970-01-01.
-constexpr std::int64_t kOleEpochDays = -25569;
-constexpr int kSecondsPerDay = 86400;
 }  // namespace
 
 bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
@@ -195,37 +169,21 @@ std::string Utf16ToUtf8(const char16_t* text)
 
 DATE OleDateFromTimestamp(const DBTIMESTAMP& t)
 {
-    const std::int64_t days = DaysFromCivil(t.year, t.month, t.day) - kOleEpochDays;
-    const double fraction = (t.hour * 3600 + t.minute * 60 + t.second) / static_cast<double>(kSecondsPerDay);
-    // OLE dates before 1899-12-30 carry the time of day as a positive fraction below the day.
-    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+    return COleDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second).GetOleDate();
 }
 
 DBTIMESTAMP TimestampFromOleDate(DATE date)
 {
     DBTIMESTAMP t;
-    // OLE dates run from the year 100 to 9999.
-    constexpr double kOleDateMin = -657434.0;
-    constexpr double kOleDateMax = 2958465.999;
-    if (!std::isfinite(date) || date < kOleDateMin || date > kOleDateMax)
+    const COleDateTime value(date);
+    if (value.GetStatus() != COleDateTime::valid)
         return t;
-    double days = date >= 0 ? std::floor(date) : std::ceil(date);
-    double fraction = std::fabs(date - days);
-    auto seconds = static_cast<std::int64_t>(std::llround(fraction * kSecondsPerDay));
-    if (seconds >= kSecondsPerDay) {
-        seconds -= kSecondsPerDay;
-        days += date >= 0 ? 1 : -1;
-    }
-    std::int64_t y = 0;
-    unsigned m = 0;
-    unsigned d = 0;
-    CivilFromDays(static_cast<std::int64_t>(days) + kOleEpochDays, y, m, d);
-    t.year = static_cast<std::int16_t>(y);
-    t.month = static_cast<std::uint16_t>(m);
-    t.day = static_cast<std::uint16_t>(d);
-    t.hour = static_cast<std::uint16_t>(seconds / 3600);
-    t.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
-    t.second = static_cast<std::uint16_t>(seconds % 60);
+    t.year = static_cast<std::int16_t>(value.GetYear());
+    t.month = static_cast<std::uint16_t>(value.GetMonth());
+    t.day = static_cast<std::uint16_t>(value.GetDay());
+    t.hour = static_cast<std::uint16_t>(value.GetHour());
+    t.minute = static_cast<std::uint16_t>(value.GetMinute());
+    t.second = static_cast<std::uint16_t>(value.GetSecond());
     return t;
 }
 
@@ -238,8 +196,6 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
         return false;
     const int month = Digits(text, 5, 2);
     const int day = Digits(text, 8, 2);
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return false;
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -255,15 +211,9 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
             if (text.size() > 19 && text[19] != '.')
                 return false;
         }
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-            return false;
     }
-    // Reject days that the month does not have (2024-02-30).
-    std::int64_t y = 0;
-    unsigned m = 0;
-    unsigned d = 0;
-    CivilFromDays(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)), y, m, d);
-    if (static_cast<int>(m) != month || static_cast<int>(d) != day)
+    // The calendar check (2024-02-30, hour 25) is the date type's own.
+    if (COleDateTime(year, month, day, hour, minute, second).GetStatus() != COleDateTime::valid)
         return false;
     t = DBTIMESTAMP{};
     t.year = static_cast<std::int16_t>(year);
@@ -277,14 +227,9 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
 
 std::string FormatIsoDateTime(DATE date)
 {
-    const DBTIMESTAMP t = TimestampFromOleDate(date);
-    char text[40];
-    if (t.hour == 0 && t.minute == 0 && t.second == 0)
-        std::snprintf(text, sizeof text, "%04d-%02u-%02u", t.year, t.month, t.day);
-    else
-        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second);
-    return text;
+    const COleDateTime value(date);
+    const bool midnight = value.GetHour() == 0 && value.GetMinute() == 0 && value.GetSecond() == 0;
+    return std::string(value.FormatIsoText(!midnight).utf8_str());
 }
 
 bool ParseCurrency(std::string_view text, std::int64_t& result)
