@@ -162,7 +162,7 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
     for (;;) {
         Token token = scanner.Next();
         if (token == Token::EndElement && scanner.Depth() < 2)
-            return;
+            break;
         if (token != Token::StartElement)
             continue;
         if (scanner.LocalName() != "row" || scanner.Depth() != 3) {
