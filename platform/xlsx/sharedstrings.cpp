@@ -190,7 +190,8 @@ std::string CSharedStrings::Write(const std::vector<std::uint32_t>& added) const
         out += std::string(" xmlns=\"") + kMainNamespace + "\"";
     else
         out += m_rootNamespaces;
-    out += " count=\"" + total + "\" uniqueCount=\"" + total + "\">";
+    // count (all references, other sheets' included) is optional and not known here.
+    out += " uniqueCount=\"" + total + "\">";
     for (std::uint32_t i = 0; i < m_originalCount; ++i) {
         auto rich = m_richXml.find(i);
         if (rich != m_richXml.end())

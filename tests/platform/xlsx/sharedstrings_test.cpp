@@ -30,7 +30,7 @@ TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 
     EXPECT_EQ(strings.Write({3, 4, 5}),
               std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst ") + kMain +
-              " count=\"6\" uniqueCount=\"6\"><si><t>plain</t></si>"
+              " uniqueCount=\"6\"><si><t>plain</t></si>"
               "<si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
               "<si><t xml:space=\"preserve\"> a_x000D_b </t></si>"
               "<si><t>Bold</t></si><si><t>caffè</t></si><si><t>_x005F_x0041_ &amp; &lt;</t></si></sst>");
