@@ -131,35 +131,25 @@ CConnection::~CConnection()
     m_cache.clear();
 }
 
-HRESULT CConnection::AcquireStatement(const wxString& text, sqlite3_stmt*& statement)
+sqlite3_stmt* CConnection::FindCachedStatement(const std::string& key)
 {
-    statement = nullptr;
-    const wxScopedCharBuffer key = text.utf8_str();
-    auto found = m_cache.find(std::string(key.data(), key.length()));
-    if (found != m_cache.end()) {
-        statement = found->second;
-        m_cache.erase(found);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return S_OK;
-    }
-    return PrepareJet(m_db.get(), text, statement);
+    auto found = m_cache.find(key);
+    if (found == m_cache.end())
+        return nullptr;
+    sqlite3_reset(found->second);
+    sqlite3_clear_bindings(found->second);
+    return found->second;
 }
 
-void CConnection::ReleaseStatement(const wxString& text, sqlite3_stmt* statement)
+void CConnection::CacheStatement(std::string key, sqlite3_stmt* statement)
 {
-    if (!statement)
-        return;
     sqlite3_reset(statement);
     if (m_cache.size() >= kStatementCacheSize) {
         for (auto& entry : m_cache)
             sqlite3_finalize(entry.second);
         m_cache.clear();
     }
-    const wxScopedCharBuffer key = text.utf8_str();
-    auto [it, inserted] = m_cache.emplace(std::string(key.data(), key.length()), statement);
-    if (!inserted)
-        sqlite3_finalize(statement);
+    m_cache.emplace(std::move(key), statement);
 }
 
 HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement)

@@ -89,15 +89,14 @@ public:
     const wxString& Path() const { return m_path; }
 
     /**
-     * @brief Takes a prepared statement of the cache for @p text, or prepares one.
-     * @param[in] text the statement in the Jet dialect
-     * @param[out] statement the statement, reset and without bindings
-     * @return S_OK, or a failure with an error record
+     * @brief The statement kept prepared for a text, reset and without bindings.
+     * @param[in] key the statement's text as UTF-8, as the system wrote it
+     * @return the statement, which stays in the cache; null when none is kept
      */
-    HRESULT AcquireStatement(const wxString& text, sqlite3_stmt*& statement);
+    sqlite3_stmt* FindCachedStatement(const std::string& key);
 
-    /// @brief Gives a statement taken with AcquireStatement back to the cache (it is reset).
-    void ReleaseStatement(const wxString& text, sqlite3_stmt* statement);
+    /// @brief Keeps a statement prepared for its text (finalised with the connection).
+    void CacheStatement(std::string key, sqlite3_stmt* statement);
 
 private:
     CConnection() = default;

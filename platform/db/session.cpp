@@ -94,17 +94,23 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
     if (!m_connection)
         return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
     sqlite3* db = m_connection->Handle();
-    sqlite3_stmt* statement = nullptr;
-    HRESULT hr = m_connection->AcquireStatement(text, statement);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::string key(utf8.data(), utf8.length());
+    sqlite3_stmt* statement = m_connection->FindCachedStatement(key);
+    const bool cached = statement != nullptr;
+    HRESULT hr = cached ? S_OK : detail::PrepareJet(db, text, statement);
     if (FAILED(hr))
         return hr;
     hr = detail::BindValues(db, statement, params);
     if (SUCCEEDED(hr)) {
-        int rc = sqlite3_step(statement);
+        const int rc = sqlite3_step(statement);
         // A statement that yields rows has run once its first row is there.
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             hr = detail::RecordSqliteError(db, rc, detail::kGuidICommand);
     }
-    m_connection->ReleaseStatement(text, statement);
+    // Reset at once, so the statement holds no lock between calls.
+    sqlite3_reset(statement);
+    if (!cached)
+        m_connection->CacheStatement(std::move(key), statement);
     return hr;
 }

@@ -182,4 +182,14 @@ TEST_F(SessionTest, RunsTheSameTextAgainWithNewValues)
     EXPECT_EQ(Fixture().QueryText("SELECT group_concat(Prezzo, ' ') FROM PREZZI"), "1.5 3 4.5 6 7.5");
     EXPECT_EQ(Fixture().QueryInt("SELECT count(*) FROM PREZZI WHERE Data = date('now', 'localtime')"), 5);
 }
+
+TEST_F(SessionTest, KeptStatementsFollowSchemaChangesAndManyTexts)
+{
+    for (int id = 1; id <= 40; ++id)
+        ASSERT_EQ(m_session.Execute(wxString::Format(L"UPDATE PREZZI SET CATEGORIA3 = %d WHERE IdPrezzo = ?", id), {id % 5 + 1}), S_OK);
+    Fixture().Exec("ALTER TABLE PREZZI ADD COLUMN NOTE VARCHAR(20)");
+    ASSERT_EQ(m_session.Execute(L"UPDATE PREZZI SET CATEGORIA3 = 1 WHERE IdPrezzo = ?", {2}), S_OK);
+    EXPECT_EQ(Fixture().QueryText("SELECT group_concat(c, ',') FROM (SELECT CATEGORIA3 AS c FROM PREZZI ORDER BY IdPrezzo)"),
+              "40,1,37,38,39");
+}
 }  // namespace
