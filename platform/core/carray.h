@@ -19,6 +19,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -157,6 +160,30 @@ private:
 
     static std::size_t BlockBytes(std::ptrdiff_t nCount);
     static TYPE* Allocate(std::ptrdiff_t nCount);
+    /// Smallest new room, in bytes, that is prefaulted in one call.
+    static constexpr std::size_t kPrefaultBytes = 256 * 1024;
+    /**
+     * Asks the kernel to provide the pages of new room in one call: they are written soon
+     * anyway, and one call costs far less than a page fault per page. Best effort: kernels
+     * without MADV_POPULATE_WRITE refuse it and the pages fault in as they are written.
+     */
+    static void Prefault(TYPE* pFirst, TYPE* pLast) noexcept
+    {
+#ifdef MADV_POPULATE_WRITE
+        const auto first = reinterpret_cast<std::uintptr_t>(pFirst);
+        const auto last = reinterpret_cast<std::uintptr_t>(pLast);
+        if (last - first < kPrefaultBytes)
+            return;
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
+        const std::uintptr_t end = last & ~(page - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+        (void)pFirst;
+        (void)pLast;
+#endif
+    }
     static void Release(TYPE* pBlock) noexcept { std::free(static_cast<void*>(pBlock)); }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
@@ -279,6 +306,7 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
         if (p == nullptr)
             throw CMemoryException("array block could not be allocated");
         m_pData = static_cast<TYPE*>(p);
+        Prefault(m_pData + m_nMaxSize, m_pData + nNewMax);
         m_nMaxSize = nNewMax;
         ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
         m_nSize = nNewSize;

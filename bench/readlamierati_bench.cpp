@@ -1,0 +1,244 @@
+// LAMIERATI read through its accessor into the record array, against the raw SQLite step loop
+// that reads the same 48 columns of the same query on the same keyed database into plain
+// variables. Usage: bench_readlamierati [rows = 10000] [repeats = 3]
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <wx/init.h>
+
+#include "benchsupport.h"
+#include "costdata/costarrays.h"
+#include "costdata/costdatabase.h"
+#include "costdata/lamieratiaccessor.h"
+#include "db/command.h"
+#include "db/jetdialect.h"
+#include "support/costfixture.h"
+#include "support/scratchdir.h"
+
+namespace
+{
+const wchar_t* const kQuery = CLamieratiAccessor::kQuery;
+
+class CReadLamieratiBench
+{
+public:
+    explicit CReadLamieratiBench(long rows) : m_rows(rows) {}
+
+    /// Builds the keyed database and opens it through the data-access layer.
+    void Setup()
+    {
+        m_path = m_dir.File("Macchine.mdb");
+        CCostFixture fixture(m_path, CostSchema::Macchine, bench::kKey);
+        fixture.AddSampleRows("LAMIERATI", static_cast<std::size_t>(m_rows));
+        fixture.Close();
+        if (!m_db.Open(wxString::FromUTF8(m_path), wxString::FromUTF8(bench::kKey)))
+            throw std::runtime_error("the layer cannot open the database");
+        m_raw = bench::OpenRaw(m_path, bench::kKey);
+    }
+
+    /// The row copy of the table loader: SetSize to one more, then copy into the last element.
+    long RunAccessor(bool intoArray)
+    {
+        CLamieratiArray sheets;
+        long rows = 0;
+        CCommand<CAccessor<CLamieratiAccessor>> command;
+        if (FAILED(command.Open(m_db.m_session, kQuery)))
+            throw std::runtime_error("the accessor cannot open the query");
+        for (HRESULT hr = command.MoveFirst(); SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET; hr = command.MoveNext())
+        {
+            InfoLamierati rec;
+            rec.Clear();
+            rec.EXTRA = command.m_EXTRA;
+            rec.REGOLAZIONE = command.m_REGOLAZIONE;
+            rec.IDLAMIERA = command.m_IDLAMIERA;
+            rec.IDSEZIONE = command.m_IDSEZIONE;
+            rec.TIPO = command.m_TIPO;
+            rec.IDMACCHINA = command.m_IDMACCHINA;
+            rec.CODICE = command.m_CODICE;
+            rec.ORDER = command.m_ORDER;
+            rec.L = command.m_L;
+            rec.H = command.m_H;
+            rec.P1 = command.m_P1;
+            rec.P2 = command.m_P2;
+            rec.P3 = command.m_P3;
+            rec.P4 = command.m_P4;
+            rec.H1 = command.m_H1;
+            rec.H2 = command.m_H2;
+            rec.H3 = command.m_H3;
+            rec.H4 = command.m_H4;
+            rec.H5 = command.m_H5;
+            rec.SC1 = command.m_SC1;
+            rec.SC2 = command.m_SC2;
+            rec.SC3 = command.m_SC3;
+            rec.SC4 = command.m_SC4;
+            rec.SC5 = command.m_SC5;
+            rec.SC6 = command.m_SC6;
+            rec.SC7 = command.m_SC7;
+            rec.SC8 = command.m_SC8;
+            rec.QTA = command.m_QTA;
+            rec.MATER = command.m_MATER;
+            rec.SPESSORE = command.m_SPESSORE;
+            rec.CODPREZZO = command.m_CODPREZZO;
+            rec.IDDESCRDB = command.m_IDDESCRDB;
+            rec.UM = command.m_UM;
+            rec.COND = command.m_COND;
+            rec.CODICEQUOTE = command.m_CODICEQUOTE;
+            rec.NOMELAMSALVATO = command.m_NOMELAMSALVATO;
+            rec.NOMEDWG = command.m_NOMEDWG;
+            rec.NOMEBLOCCO = command.m_NOMEBLOCCO;
+            rec.VAL1 = command.m_VAL1;
+            rec.VAL2 = command.m_VAL2;
+            rec.VAL3 = command.m_VAL3;
+            rec.VAL4 = command.m_VAL4;
+            rec.VAL411 = command.m_VAL411;
+            rec.DESCR = command.m_DESCR;
+            rec.RICARICO = command.m_RICARICO;
+            rec.TIPOLAMIERA = command.m_TIPOLAMIERA;
+            rec.LP = command.m_LP;
+            rec.COND1 = command.m_COND1;
+            ++rows;
+            if (!intoArray)
+            {
+                m_sink += rec.ORDER + rec.COND1.c_str()[0];
+                continue;
+            }
+            sheets.SetSize(sheets.GetSize() + 1);
+            sheets[sheets.GetSize() - 1] = rec;
+        }
+        if (intoArray)
+            m_capacity = sheets.GetCapacity();
+        return rows;
+    }
+
+    /// The reference: the same columns into plain variables.
+    long RunRaw()
+    {
+        auto statement = bench::Prepare(m_raw.get(), CJetDialect::ToSqlite(kQuery));
+        sqlite3_stmt* s = statement.get();
+        long count = 0;
+        double extra = 0;
+        std::int32_t ints[7] = {};
+        static char16_t texts[40][255];
+        auto text16 = [&](int column, char16_t* out, std::size_t width) {
+            const void* p = sqlite3_column_text16(s, column);
+            std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes16(s, column));
+            bytes = bytes < (width - 1) * 2 ? bytes : (width - 1) * 2;
+            std::memcpy(out, p ? p : u"", p ? bytes : 0);
+            out[p ? bytes / 2 : 0] = 0;
+        };
+        while (sqlite3_step(s) == SQLITE_ROW)
+        {
+            extra = sqlite3_column_double(s, 0);
+            ints[0] = sqlite3_column_int(s, 1);
+            ints[1] = sqlite3_column_int(s, 2);
+            ints[2] = sqlite3_column_int(s, 3);
+            ints[3] = sqlite3_column_int(s, 4);
+            ints[4] = sqlite3_column_int(s, 5);
+            text16(6, texts[0], 100);
+            ints[5] = sqlite3_column_int(s, 7);
+            text16(8, texts[1], 100);
+            text16(9, texts[2], 100);
+            text16(10, texts[3], 100);
+            text16(11, texts[4], 100);
+            text16(12, texts[5], 100);
+            text16(13, texts[6], 100);
+            text16(14, texts[7], 100);
+            text16(15, texts[8], 100);
+            text16(16, texts[9], 100);
+            text16(17, texts[10], 100);
+            text16(18, texts[11], 100);
+            text16(19, texts[12], 100);
+            text16(20, texts[13], 100);
+            text16(21, texts[14], 100);
+            text16(22, texts[15], 100);
+            text16(23, texts[16], 100);
+            text16(24, texts[17], 100);
+            text16(25, texts[18], 100);
+            text16(26, texts[19], 100);
+            text16(27, texts[20], 100);
+            text16(28, texts[21], 100);
+            text16(29, texts[22], 50);
+            text16(30, texts[23], 100);
+            ints[6] = sqlite3_column_int(s, 31);
+            text16(32, texts[24], 10);
+            text16(33, texts[25], 200);
+            text16(34, texts[26], 100);
+            text16(35, texts[27], 100);
+            text16(36, texts[28], 100);
+            text16(37, texts[29], 100);
+            text16(38, texts[30], 100);
+            text16(39, texts[31], 100);
+            text16(40, texts[32], 100);
+            text16(41, texts[33], 100);
+            text16(42, texts[34], 255);
+            text16(43, texts[35], 255);
+            text16(44, texts[36], 100);
+            text16(45, texts[37], 100);
+            text16(46, texts[38], 255);
+            text16(47, texts[39], 200);
+            ++count;
+        }
+        // Keeps the reads from being optimised away.
+        m_sink += static_cast<long>(extra) + ints[6] + texts[39][0];
+        return count;
+    }
+
+    /// What the machine alone needs to provide the array's memory: a block of the final
+    /// capacity taken fresh from the system and written once.
+    void RunFirstTouch()
+    {
+        const std::size_t bytes = static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati);
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+        if (block == nullptr)
+            throw std::runtime_error("no memory");
+        std::memset(block, 1, bytes);
+        asm volatile("" : : "r"(block) : "memory"); // the writes must happen
+        m_sink += block[bytes / 2];
+        std::free(block);
+    }
+
+    long Sink() const { return m_sink; }
+
+private:
+    long m_rows;
+    CScratchDir m_dir;
+    std::string m_path;
+    CCostDatabase m_db;
+    bench::unique_sqlite3 m_raw;
+    long m_sink = 0;
+    std::ptrdiff_t m_capacity = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        wxInitializer wx;
+        const long rows = bench::Option(argc, argv, 1, 10000);
+        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 3));
+        CReadLamieratiBench bench(rows);
+        bench.Setup();
+        long readAccessor = 0, readRaw = 0, readOnly = 0;
+        const double raw = bench::BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
+        const double accessor = bench::BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
+        const double accessorOnly = bench::BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
+        const double firstTouch = bench::BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
+        if (readAccessor != rows || readRaw != rows || readOnly != rows)
+        {
+            std::fprintf(stderr, "read %ld, %ld and %ld rows of %ld\n", readAccessor, readRaw, readOnly, rows);
+            return 1;
+        }
+        bench::Report("LAMIERATI", rows, accessor, raw, accessorOnly, firstTouch, bench::PeakResidentMiB());
+        bench::g_sink = bench.Sink();
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "readlamierati_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,160 @@
+// PREZZI read through its accessor into the record array, against the raw SQLite step loop that
+// reads the same columns of the same query on the same keyed database into plain variables.
+// Usage: bench_readprices [rows = 100000] [repeats = 3]
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <wx/init.h>
+
+#include "benchsupport.h"
+#include "costdata/costarrays.h"
+#include "costdata/costdatabase.h"
+#include "costdata/priceaccessor.h"
+#include "db/command.h"
+#include "db/jetdialect.h"
+#include "support/costfixture.h"
+#include "support/scratchdir.h"
+
+namespace
+{
+const wchar_t* const kQuery = CPriceAccessor::kQuery;
+
+class CReadPricesBench
+{
+public:
+    explicit CReadPricesBench(long rows) : m_rows(rows) {}
+
+    /// Builds the keyed database and opens it through the data-access layer.
+    void Setup()
+    {
+        m_path = m_dir.File("Prezzi.mdb");
+        CCostFixture fixture(m_path, CostSchema::Prezzi, bench::kKey);
+        fixture.AddSampleRows("PREZZI", static_cast<std::size_t>(m_rows));
+        fixture.Close();
+        if (!m_db.Open(wxString::FromUTF8(m_path), wxString::FromUTF8(bench::kKey)))
+            throw std::runtime_error("the layer cannot open the database");
+        m_raw = bench::OpenRaw(m_path, bench::kKey);
+    }
+
+    /// The row copy of the table loader: one cleared record per row, appended to the array.
+    long RunAccessor(bool intoArray)
+    {
+        CPriceArray prices;
+        long rows = 0;
+        CCommand<CAccessor<CPriceAccessor>> command;
+        if (FAILED(command.Open(m_db.m_session, kQuery)))
+            throw std::runtime_error("the accessor cannot open the query");
+        for (HRESULT hr = command.MoveFirst(); SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET; hr = command.MoveNext())
+        {
+            InfoPrice rec;
+            rec.Clear();
+            rec.IdPrezzo = command.m_IdPrezzo;
+            rec.CodInterno.Assign(command.m_CodInterno, 49);
+            rec.Prezzo = command.m_Prezzo;
+            rec.Data = COleDateTime(command.m_Data);
+            rec.DESCR.Assign(command.m_DESCR, 254);
+            rec.CODART.Assign(command.m_CODART, 49);
+            ++rows;
+            if (!intoArray)
+            {
+                m_sink += rec.IdPrezzo + rec.CODART.c_str()[0];
+                continue;
+            }
+            prices.Add(rec);
+        }
+        if (intoArray)
+            m_capacity = prices.GetCapacity();
+        return rows;
+    }
+
+    /// The reference: the same columns into plain variables.
+    long RunRaw()
+    {
+        auto statement = bench::Prepare(m_raw.get(), CJetDialect::ToSqlite(kQuery));
+        long count = 0;
+        std::int32_t id = 0;
+        double price = 0;
+        char16_t codInterno[256], descr[256], codart[51];
+        char date[32];
+        auto text16 = [&](int column, char16_t* out, std::size_t width) {
+            const void* p = sqlite3_column_text16(statement.get(), column);
+            std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes16(statement.get(), column));
+            bytes = bytes < (width - 1) * 2 ? bytes : (width - 1) * 2;
+            std::memcpy(out, p ? p : u"", p ? bytes : 0);
+            out[p ? bytes / 2 : 0] = 0;
+        };
+        while (sqlite3_step(statement.get()) == SQLITE_ROW)
+        {
+            id = sqlite3_column_int(statement.get(), 0);
+            text16(1, codInterno, 256);
+            price = sqlite3_column_double(statement.get(), 2);
+            const unsigned char* d = sqlite3_column_text(statement.get(), 3);
+            std::snprintf(date, sizeof date, "%s", d ? reinterpret_cast<const char*>(d) : "");
+            text16(4, descr, 256);
+            text16(5, codart, 51);
+            ++count;
+        }
+        // Keeps the reads from being optimised away.
+        m_sink += id + static_cast<long>(price) + codInterno[0] + descr[0] + codart[0] + date[0];
+        return count;
+    }
+
+    /// What the machine alone needs to provide the array's memory: a block of the final
+    /// capacity taken fresh from the system and written once.
+    void RunFirstTouch()
+    {
+        const std::size_t bytes = static_cast<std::size_t>(m_capacity) * sizeof(InfoPrice);
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+        if (block == nullptr)
+            throw std::runtime_error("no memory");
+        std::memset(block, 1, bytes);
+        asm volatile("" : : "r"(block) : "memory"); // the writes must happen
+        m_sink += block[bytes / 2];
+        std::free(block);
+    }
+
+    long Sink() const { return m_sink; }
+
+private:
+    long m_rows;
+    CScratchDir m_dir;
+    std::string m_path;
+    CCostDatabase m_db;
+    bench::unique_sqlite3 m_raw;
+    long m_sink = 0;
+    std::ptrdiff_t m_capacity = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        wxInitializer wx;
+        const long rows = bench::Option(argc, argv, 1, 100000);
+        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 3));
+        CReadPricesBench bench(rows);
+        bench.Setup();
+        long readAccessor = 0, readRaw = 0, readOnly = 0;
+        const double raw = bench::BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
+        const double accessor = bench::BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
+        const double accessorOnly = bench::BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
+        const double firstTouch = bench::BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
+        if (readAccessor != rows || readRaw != rows || readOnly != rows)
+        {
+            std::fprintf(stderr, "read %ld, %ld and %ld rows of %ld\n", readAccessor, readRaw, readOnly, rows);
+            return 1;
+        }
+        bench::Report("PREZZI", rows, accessor, raw, accessorOnly, firstTouch, bench::PeakResidentMiB());
+        bench::g_sink = bench.Sink();
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "readprices_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the project and runs every benchmark (build/bench/bench_*); each prints its own figures
+# and ratios against a reference measured in the same run. Arguments go to every benchmark.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+bash "$here/scripts/build.sh" >/dev/null
+for bench in "$build"/bench/bench_*; do
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench" "$@"
+done
