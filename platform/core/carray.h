@@ -11,7 +11,8 @@
  * Elements are relocated when the block grows. An element whose move constructor and destructor
  * are trivial (a byte copy, as for the fixed-size cost records) moves with the block through
  * realloc, which for large blocks remaps the pages instead of copying them, so a table of
- * 100 MB does not need 200 MB while it grows. Other elements are moved one by one by their
+ * 100 MB does not need 200 MB while it grows; the pages of large new room are requested at once
+ * instead of faulting in one by one. Other elements are moved one by one by their
  * (non-throwing) move constructor, so an element that owns memory takes it along.
  * New elements are zero-filled and then default-constructed.
  */
@@ -19,9 +20,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-
-#include <sys/mman.h>
-#include <unistd.h>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -33,6 +31,19 @@
 
 #include "core/cinvalidargexception.h"
 #include "core/cmemoryexception.h"
+
+namespace detail
+{
+/**
+ * @brief Asks the system to provide the pages of new room at once, since they are written soon.
+ *
+ * One request costs far less than a page fault per page. Best effort: small rooms are left alone,
+ * and where the system cannot do it the pages fault in as they are written.
+ * @param[in] first the start of the room
+ * @param[in] bytes its size
+ */
+void PrefaultForWriting(void* first, std::size_t bytes) noexcept;
+} // namespace detail
 
 /**
  * @brief Growable array of @p TYPE with MFC's growth rule.
@@ -160,30 +171,6 @@ private:
 
     static std::size_t BlockBytes(std::ptrdiff_t nCount);
     static TYPE* Allocate(std::ptrdiff_t nCount);
-    /// Smallest new room, in bytes, that is prefaulted in one call.
-    static constexpr std::size_t kPrefaultBytes = 256 * 1024;
-    /**
-     * Asks the kernel to provide the pages of new room in one call: they are written soon
-     * anyway, and one call costs far less than a page fault per page. Best effort: kernels
-     * without MADV_POPULATE_WRITE refuse it and the pages fault in as they are written.
-     */
-    static void Prefault(TYPE* pFirst, TYPE* pLast) noexcept
-    {
-#ifdef MADV_POPULATE_WRITE
-        const auto first = reinterpret_cast<std::uintptr_t>(pFirst);
-        const auto last = reinterpret_cast<std::uintptr_t>(pLast);
-        if (last - first < kPrefaultBytes)
-            return;
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
-        const std::uintptr_t end = last & ~(page - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-        (void)pFirst;
-        (void)pLast;
-#endif
-    }
     static void Release(TYPE* pBlock) noexcept { std::free(static_cast<void*>(pBlock)); }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
@@ -306,7 +293,7 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
         if (p == nullptr)
             throw CMemoryException("array block could not be allocated");
         m_pData = static_cast<TYPE*>(p);
-        Prefault(m_pData + m_nMaxSize, m_pData + nNewMax);
+        detail::PrefaultForWriting(m_pData + m_nMaxSize, static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
         m_nMaxSize = nNewMax;
         ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
         m_nSize = nNewSize;
