@@ -20,12 +20,13 @@ struct FileCloser
 };
 using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
-std::optional<std::string> ReadPart(const CZipArchive& archive, const std::string& name)
+std::optional<std::string> ReadPart(const CZipArchive& archive, const std::string& name,
+                                    std::uint64_t limit = kMaxSmallPartBytes)
 {
     auto index = archive.Find(name);
     if (!index)
         return std::nullopt;
-    return archive.Read(*index);
+    return archive.Read(*index, limit);
 }
 
 std::string Require(std::optional<std::string> part, XlsxError error, const std::string& name)
@@ -90,13 +91,13 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     if (!sheetPart)
         throw CXlsxException(XlsxError::NoSheet, "bad sheet target " + sheetRel->target);
     package->sheetPart = *sheetPart;
-    std::string sheetXml = Require(ReadPart(zip, *sheetPart), XlsxError::NoSheet, *sheetPart);
+    std::string sheetXml = Require(ReadPart(zip, *sheetPart, kMaxPartBytes), XlsxError::NoSheet, *sheetPart);
 
     package->strings = std::make_unique<CSharedStrings>();
     if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external) {
         auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
         if (sstPart) {
-            if (auto sstXml = ReadPart(zip, *sstPart)) {
+            if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes)) {
                 package->sharedStringsPart = *sstPart;
                 package->strings->Load(*sstXml, *sstPart);
             }

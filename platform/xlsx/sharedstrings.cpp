@@ -63,6 +63,8 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
                 inRun = false;
             } else if (inSi && depth == 2) {
                 inSi = false;
+                if (Count() >= kMaxSharedStrings)
+                    throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many strings");
                 DecodeEscapes(text);
                 std::uint32_t index = Append(text);
                 if (rich)

@@ -14,6 +14,9 @@
 
 namespace detail {
 
+/// The most entries a loaded shared-strings part may hold.
+constexpr std::uint32_t kMaxSharedStrings = 8'000'000;
+
 /**
  * @brief Every text of the book's cells, indexed from 0; the first OriginalCount() are the
  *        loaded shared strings, in their order, so other sheets' references to them stay valid.

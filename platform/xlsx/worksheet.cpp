@@ -111,6 +111,7 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     m_rowAttributes.clear();
     m_formulas.clear();
     m_lastFound = 0;
+    m_loadedCells = 0;
 
     CXmlScanner scanner(xml, partName);
     size_t headEnd = std::string::npos, tailBegin = std::string::npos;
@@ -278,6 +279,8 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
                 }
             }
             SkipElement(scanner);
+            if (m_formulas.size() >= kMaxFormulas)
+                throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many formulas");
             formula.xml = std::string(scanner.Source().substr(begin, scanner.TokenEnd() - begin));
             m_formulas.push_back(std::move(formula));
             cell.formula = static_cast<std::uint32_t>(m_formulas.size());
@@ -324,6 +327,11 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
         }
     }
 
+    // A cell with neither value, formula nor format says nothing; it is not kept.
+    if (cell.kind == CellKind::Blank && cell.formula == 0 && cell.style == 0)
+        return col;
+    if (++m_loadedCells > kMaxCells)
+        throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many cells");
     row.cells.push_back(cell);
     return col;
 }

@@ -13,6 +13,12 @@
 
 namespace detail {
 
+/// The most cells a sheet may hold on load: far above the tool's tables (100,000 rows of 48
+/// columns), low enough that a small hostile file cannot make the model take gigabytes.
+constexpr std::size_t kMaxCells = 8'000'000;
+/// The most formula cells a sheet may hold on load (each keeps its XML).
+constexpr std::size_t kMaxFormulas = 1'000'000;
+
 class CSharedStrings;
 class CXmlScanner;
 
@@ -122,6 +128,7 @@ private:
     // after the other, so nearly every new row goes at the end, without a node to allocate.
     std::vector<CRow> m_rows;
     mutable std::size_t m_lastFound = 0; // read cache: position of the row found last
+    std::size_t m_loadedCells = 0;
     std::vector<std::string> m_rowAttributes;
     std::vector<CFormula> m_formulas;
     Sheet m_sheet;

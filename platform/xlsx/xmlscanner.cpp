@@ -298,6 +298,8 @@ void CXmlScanner::ScanStartTag()
     m_pos = p;
     m_end = p;
     m_rootSeen = true;
+    if (m_stack.size() >= kMaxXmlDepth)
+        Fail("elements nested too deeply");
     m_stack.push_back(m_name);
     m_pendingEnd = m_selfClosing;
 }

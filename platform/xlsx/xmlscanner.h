@@ -17,6 +17,9 @@
 
 namespace detail {
 
+/// The deepest element nesting accepted; workbook parts nest a handful of levels.
+constexpr std::size_t kMaxXmlDepth = 256;
+
 /// Forward-only scanner; each token points into the buffer, which must outlive the scanner.
 class CXmlScanner
 {

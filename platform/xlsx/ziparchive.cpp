@@ -89,7 +89,7 @@ struct ZipFileDeleter
 using unique_zip_file = std::unique_ptr<zip_file_t, ZipFileDeleter>;
 } // namespace
 
-std::string CZipArchive::Read(std::uint64_t index) const
+std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
 {
     const std::string name = EntryName(index);
     zip_stat_t st;
@@ -98,7 +98,7 @@ std::string CZipArchive::Read(std::uint64_t index) const
         throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
     // The declared size is checked before anything is inflated; libzip stops at that size and
     // checks the CRC, so an entry that lies about its size fails instead of growing.
-    if (st.size > kMaxPartBytes)
+    if (st.size > limit)
         throw CXlsxException(XlsxError::PartTooLarge, name);
     unique_zip_file file(zip_fopen_index(m_zip.get(), index, 0));
     if (!file)

@@ -23,8 +23,11 @@ struct ZipDeleter
 /// Owner of a libzip archive handle.
 using unique_zip = std::unique_ptr<struct zip, ZipDeleter>;
 
-/// The most bytes one entry may inflate to; a larger entry is refused before it is read.
+/// The most bytes the sheet or shared-strings part may inflate to; a larger one is refused before
+/// it is read (a zip bomb, or a sheet far beyond the tool's tables: 100,000 rows take ~20 MiB).
 constexpr std::uint64_t kMaxPartBytes = 256ull << 20;
+/// The most bytes a part read into a DOM (workbook, relationships, content types) may inflate to.
+constexpr std::uint64_t kMaxSmallPartBytes = 8ull << 20;
 
 /**
  * @brief A zip archive, opened either from bytes in memory (read only) or as a new file to write.
@@ -63,9 +66,10 @@ public:
 
     /**
      * @brief Inflates one entry.
-     * @throw CXlsxException PartTooLarge beyond kMaxPartBytes, NotZip when the data is damaged
+     * @param[in] index the entry  @param[in] limit the most bytes it may inflate to
+     * @throw CXlsxException PartTooLarge beyond @p limit, NotZip when the data is damaged
      */
-    std::string Read(std::uint64_t index) const;
+    std::string Read(std::uint64_t index, std::uint64_t limit) const;
 
     /**
      * @brief Adds an entry whose bytes the archive keeps until Commit().

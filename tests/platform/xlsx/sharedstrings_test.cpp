@@ -38,7 +38,11 @@ TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 
 TEST(SharedStrings, RefusesMalformedParts)
 {
-    const char* bad[] = {
+    std::string deep = "<sst>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<si>";
+    const std::string bad[] = {
+        deep,
         "<sst><si><t>open</si></sst>",
         "<sst><si><t>&nosuch;</t></si></sst>",
         "<sst><si><t>&#0;</t></si></sst>",
@@ -48,7 +52,7 @@ TEST(SharedStrings, RefusesMalformedParts)
         "<sst a=\"1\" a=\"2\"/>",
         "<sst><si><t>x</t></si>",
     };
-    for (const char* xml : bad) {
+    for (const std::string& xml : bad) {
         detail::CSharedStrings strings;
         try {
             strings.Load(xml, "sst");
