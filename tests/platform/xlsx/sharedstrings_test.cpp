@@ -38,9 +38,13 @@ TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 
 TEST(SharedStrings, RefusesMalformedParts)
 {
+    // Well-formed but nested far deeper than any workbook part.
     std::string deep = "<sst>";
     for (int i = 0; i < 300; ++i)
-        deep += "<si>";
+        deep += "<a>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</a>";
+    deep += "</sst>";
     const std::string bad[] = {
         deep,
         "<sst><si><t>open</si></sst>",
