@@ -45,9 +45,11 @@ Book::Book() : m_impl(std::make_unique<detail::CBookImpl>())
 
 Book::~Book() = default;
 
+// Paths go to the C library as UTF-8, the file-name encoding of the platform, whatever the
+// process locale says (tests and services often run in the C locale).
 bool Book::load(const wxString& path)
 {
-    const std::string file(path.fn_str());
+    const std::string file(path.utf8_str());
     return m_impl->Run([&] {
         // The old content goes first, so a failed load leaves the book empty, as documented.
         m_impl->package.reset();
@@ -57,7 +59,7 @@ bool Book::load(const wxString& path)
 
 bool Book::save(const wxString& path)
 {
-    const std::string file(path.fn_str());
+    const std::string file(path.utf8_str());
     return m_impl->Run([&] {
         if (!m_impl->package)
             throw detail::CXlsxException(XlsxError::EmptyBook, "");

@@ -219,6 +219,13 @@ TEST(Book, SaveReplacesAnExistingFileAndFailsWithoutTouchingOneItCannotReplace)
     EXPECT_EQ(reread->getSheet(0)->readStr(0, 3).value_or(""), "3.2");
     EXPECT_EQ(reread->getSheet(0)->readStr(1, 0).value_or(""), "IDTable");
 
+    // A name with accents, in whatever locale the test runs.
+    const wxString accented = wxString::FromUTF8(dir.File("Prezzi è già.xlsx").c_str());
+    ASSERT_TRUE(book->save(accented)) << book->errorMessage();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("Prezzi è già.xlsx")));
+    ASSERT_TRUE(reread->load(accented)) << reread->errorMessage();
+    EXPECT_EQ(reread->getSheet(0)->readStr(0, 3).value_or(""), "3.2");
+
     // A folder that does not exist: the save fails and says so.
     EXPECT_FALSE(book->save(wxString::FromUTF8(dir.File("missing/out.xlsx"))));
     EXPECT_EQ(book->errorCode(), XlsxError::FileWrite);
