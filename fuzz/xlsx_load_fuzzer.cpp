@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <wx/debug.h>
+
 #include "xlsx/package.h"
 #include "xlsx/packager.h"
 #include "xlsx/sharedstrings.h"
@@ -45,6 +47,13 @@ std::string SavePath()
 }
 
 } // namespace
+
+// A failed wxWidgets assertion would only print a line; here it counts as a crash.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { std::abort(); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

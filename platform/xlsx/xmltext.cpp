@@ -250,7 +250,46 @@ void AppendUtf8(std::string& out, const wxString& text)
 
 wxString FromUtf8(std::string_view text)
 {
-    return wxString::FromUTF8Unchecked(text.data(), text.size());
+    // Decoded here rather than by wxWidgets, whose converter asserts on a text holding U+0000
+    // (a cell may spell it as _x0000_); anything malformed becomes U+FFFD.
+    std::wstring out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    auto put = [&out](unsigned cp) {
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+                out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+                return;
+            }
+        }
+        out += static_cast<wchar_t>(cp);
+    };
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            out += static_cast<wchar_t>(c);
+            ++p;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        unsigned cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+        bool ok = extra > 0 && end - p > extra;
+        for (int i = 1; ok && i <= extra; ++i) {
+            ok = (p[i] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            put(0xFFFD);
+            ++p;
+            continue;
+        }
+        put(cp);
+        p += extra + 1;
+    }
+    return wxString(out.data(), out.size());
 }
 
 } // namespace detail

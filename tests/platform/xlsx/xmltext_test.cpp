@@ -69,3 +69,15 @@ TEST(XmlText, Utf8OfLoneSurrogatesIsTheReplacementCharacter)
     text << wxUniChar(0x41) << wxUniChar(0xD800) << wxUniChar(0x1F600);
     EXPECT_EQ(detail::ToUtf8(text), "A\xEF\xBF\xBD\xF0\x9F\x98\x80");
 }
+
+TEST(XmlText, TextsWithAnyCharacterReachWxStringWhole)
+{
+    // U+0000 (written as _x0000_ in a cell), a character beyond the BMP and damaged bytes.
+    const std::string utf8("a\0b\xF0\x9F\x98\x80\xFF", 8);
+    const wxString text = detail::FromUtf8(utf8);
+    ASSERT_EQ(text.length(), 5u);
+    EXPECT_EQ(text[1], wxUniChar(0));
+    EXPECT_EQ(text[3], wxUniChar(0x1F600));
+    EXPECT_EQ(text[4], wxUniChar(0xFFFD));
+    EXPECT_EQ(detail::ToUtf8(text.Left(4)), utf8.substr(0, 7));
+}
