@@ -8,6 +8,7 @@
 #include "core/textcodec.h"
 #include "db/connection.h"
 #include "db/errorinfo.h"
+#include "db/utf16.h"
 
 namespace
 {
@@ -20,18 +21,7 @@ wxString DecodeUtf16Le(const std::string& bytes, size_t start)
     for (size_t i = start; i + 1 < bytes.size(); i += 2)
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                               (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    std::wstring wide;
-    for (size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        wide.push_back(static_cast<wchar_t>(cp));
-    }
-    return wxString(wide);
+    return Utf16ToString(units.c_str());
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "db/columnread.h"
 #include "db/connection.h"
+#include "db/utf16.h"
 #include "db/valueconvert.h"
 
 namespace
@@ -141,7 +142,7 @@ wxString CDynamicAccessor::GetValueText(DBORDINAL ordinal) const
     char buffer[64];
     switch (column.type) {
     case DBTYPE_WSTR:
-        return wxString::FromUTF8(detail::Utf16ToUtf8(column.text.c_str()));
+        return Utf16ToString(column.text.c_str());
     case DBTYPE_I2:
         return wxString::Format(wxS("%d"), column.value.i2);
     case DBTYPE_I4:
