@@ -289,7 +289,11 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
         }
     }
 
-    if (hasValue) {
+    // An empty <v/> in a number, shared-string or boolean cell holds nothing, as some writers
+    // spell a blank cell.
+    const bool blankValue = hasValue && !inlineText && (type.empty() || type == "n" || type == "s" || type == "b") &&
+                            value.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (hasValue && !blankValue) {
         if (type.empty() || type == "n") {
             auto number = ParseNumber(value);
             if (!number)
@@ -311,7 +315,8 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
             cell.kind = CellKind::FormulaText;
             cell.text = m_strings.Append(value);
         } else if (type == "b") {
-            auto number = ParseNumber(value);
+            auto number = value == "true" ? std::optional<double>(1) : value == "false" ? std::optional<double>(0)
+                                                                                         : ParseNumber(value);
             if (!number || (*number != 0 && *number != 1))
                 BadCell(partName, "bad boolean");
             cell.kind = CellKind::Bool;

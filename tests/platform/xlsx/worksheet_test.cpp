@@ -148,3 +148,25 @@ TEST(Worksheet, ReadsConvertBetweenKinds)
         ++row;
     }
 }
+
+TEST(Worksheet, ReadsTheSpellingsOtherWritersUse)
+{
+    detail::CSharedStrings strings;
+    strings.Load(Sst("<si><t>s</t></si>"), "sst");
+    detail::CWorksheet sheet(strings);
+    sheet.Load(std::string("<worksheet ") + kMain + "><sheetData><row r=\"1\">"
+               "<c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\" t=\"b\"><v>true</v></c>"
+               "<c r=\"D1\" t=\"b\"><v>false</v></c><c r=\"E1\" t=\"n\"><v> 1.5E+3 </v></c>"
+               "<c r=\"F1\" t=\"str\"><v></v></c><c r=\"G1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
+               "</row></sheetData></worksheet>",
+               "sheet");
+    Sheet& api = sheet.Api();
+    EXPECT_FALSE(api.readStr(0, 0).has_value());
+    EXPECT_FALSE(api.readStr(0, 1).has_value());
+    EXPECT_EQ(api.readNum(0, 2), 1);
+    EXPECT_EQ(api.readStr(0, 3).value_or(""), "FALSE");
+    EXPECT_EQ(api.readNum(0, 4), 1500);
+    EXPECT_EQ(api.readStr(0, 5).value_or("<none>"), "");
+    EXPECT_EQ(api.readStr(0, 6).value_or(""), "ab");
+    EXPECT_EQ(api.lastRow(), 1);
+}
