@@ -30,7 +30,7 @@ HRESULT CRowset::Open(const CSession& session, const wxString& text, const std::
     m_connection = session.m_connection;
     m_statement = std::move(statement);
     m_firstRowPending = true;
-    m_firstStepResult = rc;
+    m_firstStepGaveRow = rc == SQLITE_ROW;
     m_atEnd = rc == SQLITE_DONE;
     return S_OK;
 }
@@ -42,7 +42,7 @@ void CRowset::Close()
     m_firstRowPending = false;
     m_onRow = false;
     m_atEnd = false;
-    m_firstStepResult = 0;
+    m_firstStepGaveRow = false;
 }
 
 HRESULT CRowset::MoveFirst()
@@ -52,7 +52,7 @@ HRESULT CRowset::MoveFirst()
         return detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), detail::kGuidIRowset);
     if (m_firstRowPending) {
         m_firstRowPending = false;
-        m_onRow = m_firstStepResult == SQLITE_ROW;
+        m_onRow = m_firstStepGaveRow;
         return m_onRow ? S_OK : DB_S_ENDOFROWSET;
     }
     sqlite3_reset(m_statement.get());
@@ -85,12 +85,7 @@ HRESULT CRowset::Step()
         return DB_S_ENDOFROWSET;
     }
     m_atEnd = true;
-    return Fail(rc, "step");
-}
-
-HRESULT CRowset::Fail(int code, const char*)
-{
-    return detail::RecordSqliteError(m_connection ? m_connection->Handle() : nullptr, code, detail::kGuidIRowset);
+    return detail::RecordSqliteError(m_connection->Handle(), rc, detail::kGuidIRowset);
 }
 
 DBORDINAL CRowset::GetColumnCount() const

@@ -70,7 +70,7 @@ public:
     bool HasRow() const { return m_onRow; }
 
     /// @return true when the execution produced a first row that no move has read yet.
-    bool IsFirstRowPending() const { return m_firstRowPending && m_firstStepResult == 100; }
+    bool IsFirstRowPending() const { return m_firstRowPending && m_firstStepGaveRow; }
 
     /// @return the number of result columns (0 for a statement without rows).
     DBORDINAL GetColumnCount() const;
@@ -80,12 +80,11 @@ public:
 
 private:
     HRESULT Step();
-    HRESULT Fail(int code, const char* what);
 
     std::shared_ptr<detail::CConnection> m_connection;
     std::unique_ptr<sqlite3_stmt, detail::CStatementDeleter> m_statement;
     bool m_firstRowPending = false;  ///< the execution's first step is still unread
     bool m_onRow = false;
     bool m_atEnd = false;            ///< the last step reached the end; no further step runs
-    int m_firstStepResult = 0;
+    bool m_firstStepGaveRow = false;  ///< the execution's first step found a row
 };
