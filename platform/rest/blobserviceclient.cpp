@@ -1,0 +1,142 @@
+#include "rest/blobserviceclient.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "rest/curltransport.h"
+#include "rest/httppipeline.h"
+#include "rest/sharedkeypolicy.h"
+#include "rest/storagecredential.h"
+#include "rest/storageendpoint.h"
+#include "rest/storageheaderspolicy.h"
+#include "rest/storageresponse.h"
+#include "rest/urlencoding.h"
+
+namespace
+{
+/// The Blob service version that the requests speak.
+constexpr char BlobServiceVersion[] = "2021-08-06";
+
+constexpr long StatusOk = 200;
+constexpr long StatusCreated = 201;
+constexpr long StatusAccepted = 202;
+
+std::string ContainerUrl(const std::string& serviceUrl, const std::string& container)
+{
+    return serviceUrl + "/" + PercentEncode(container);
+}
+
+std::string BlobUrl(const std::string& serviceUrl, const std::string& container, const std::string& blob)
+{
+    // A blob name's slashes are its virtual folders and stay as they are.
+    return ContainerUrl(serviceUrl, container) + "/" + PercentEncode(blob, "/");
+}
+
+/// A name beside @p path for the download in progress, unique within the process and the run.
+std::string PartialPath(const std::string& path)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".part-%016llx", static_cast<unsigned long long>(random()));
+    return path + suffix;
+}
+} // namespace
+
+CBlobServiceClient::CBlobServiceClient(std::shared_ptr<CStorageSharedKeyCredential> credential,
+                                       CStorageClientOptions options)
+    : m_credential(std::move(credential)),
+      m_serviceUrl(GetStorageServiceUrl(StorageService::Blob, m_credential->AccountName(), options.UseHttps))
+{
+    std::vector<std::unique_ptr<CHttpPolicy>> policies;
+    policies.push_back(std::make_unique<CStorageHeadersPolicy>(BlobServiceVersion));
+    policies.push_back(std::make_unique<CSharedKeyPolicy>(m_credential, StorageService::Blob));
+    std::shared_ptr<CHttpTransport> transport = options.Transport;
+    if (!transport)
+        transport = std::make_shared<CCurlTransport>();
+    m_pipeline = std::make_unique<CHttpPipeline>(std::move(policies), std::move(transport));
+}
+
+CBlobServiceClient::~CBlobServiceClient() = default;
+CBlobServiceClient::CBlobServiceClient(CBlobServiceClient&&) noexcept = default;
+CBlobServiceClient& CBlobServiceClient::operator=(CBlobServiceClient&&) noexcept = default;
+
+CStorageResult CBlobServiceClient::CreateContainer(const std::string& containerName) const
+{
+    try
+    {
+        CHttpRequest request("PUT", ContainerUrl(m_serviceUrl, containerName) + "?restype=container");
+        return MakeStorageResult(m_pipeline->Send(request), {StatusCreated});
+    }
+    catch (const CStorageException& error)
+    {
+        return MakeStorageResult(error);
+    }
+}
+
+CStorageResult CBlobServiceClient::DeleteContainer(const std::string& containerName) const
+{
+    try
+    {
+        CHttpRequest request("DELETE", ContainerUrl(m_serviceUrl, containerName) + "?restype=container");
+        return MakeStorageResult(m_pipeline->Send(request), {StatusAccepted});
+    }
+    catch (const CStorageException& error)
+    {
+        return MakeStorageResult(error);
+    }
+}
+
+CStorageResult CBlobServiceClient::PutBlockBlobFromFile(const std::string& containerName, const std::string& blobName,
+                                                        const std::string& localPath) const
+{
+    try
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(localPath, error))
+            throw CStorageException("ClientError", "the file to upload does not exist: " + localPath);
+        const auto size = std::filesystem::file_size(localPath, error);
+        if (error)
+            throw CStorageException("ClientError", "cannot read the size of the file to upload: " + localPath);
+        CHttpRequest request("PUT", BlobUrl(m_serviceUrl, containerName, blobName));
+        request.SetHeader("x-ms-blob-type", "BlockBlob");
+        request.SetHeader("Content-Type", "application/octet-stream");
+        request.SetBodyFile(localPath, size);
+        return MakeStorageResult(m_pipeline->Send(request), {StatusCreated});
+    }
+    catch (const CStorageException& error)
+    {
+        return MakeStorageResult(error);
+    }
+}
+
+CStorageResult CBlobServiceClient::GetBlobToFile(const std::string& containerName, const std::string& blobName,
+                                                 const std::string& localPath, const CGetBlobOptions& options) const
+{
+    const std::string partial = PartialPath(localPath);
+    try
+    {
+        std::error_code error;
+        if (!options.Overwrite && std::filesystem::exists(localPath, error))
+            throw CStorageException("ClientError", "the local file exists: " + localPath);
+        CHttpRequest request("GET", BlobUrl(m_serviceUrl, containerName, blobName));
+        request.SetResponseBodyFile(partial);
+        const CHttpResponse response = m_pipeline->Send(request);
+        CStorageResult result = MakeStorageResult(response, {StatusOk});
+        if (result)
+        {
+            std::filesystem::rename(partial, localPath, error);
+            if (error)
+                throw CStorageException("ClientError", "cannot move the download to " + localPath + ": " +
+                                                           error.message());
+        }
+        else
+            std::remove(partial.c_str());
+        return result;
+    }
+    catch (const CStorageException& error)
+    {
+        std::remove(partial.c_str());
+        return MakeStorageResult(error);
+    }
+}

@@ -1,0 +1,12 @@
+#include "rest/sharedkeypolicy.h"
+
+#include "rest/sharedkeysigning.h"
+#include "rest/storagecredential.h"
+
+CHttpResponse CSharedKeyPolicy::Send(CHttpRequest& request, const CNextHttpPolicy& next) const
+{
+    const std::string stringToSign = GetSharedKeyStringToSign(m_service, request, m_credential->AccountName());
+    request.SetHeader("Authorization",
+                      "SharedKey " + m_credential->AccountName() + ":" + m_credential->Sign(stringToSign));
+    return next.Send(request);
+}

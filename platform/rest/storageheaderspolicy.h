@@ -1,0 +1,27 @@
+/**
+ * @file storageheaderspolicy.h
+ * @brief Adds the date and service version headers that every storage request carries.
+ */
+#pragma once
+
+#include <string>
+
+#include "rest/httppipeline.h"
+
+/// Sets x-ms-date to the current time (RFC 1123, GMT) and x-ms-version to the service version.
+class CStorageHeadersPolicy : public CHttpPolicy
+{
+public:
+    explicit CStorageHeadersPolicy(std::string serviceVersion) : m_serviceVersion(std::move(serviceVersion)) {}
+    CHttpResponse Send(CHttpRequest& request, const CNextHttpPolicy& next) const override;
+
+private:
+    std::string m_serviceVersion;
+};
+
+/**
+ * @brief Formats a time as an HTTP date.
+ * @param[in] secondsSinceEpoch UTC seconds
+ * @return e.g. "Sun, 13 Dec 2026 14:05:09 GMT"
+ */
+std::string FormatHttpDate(long long secondsSinceEpoch);

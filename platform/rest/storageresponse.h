@@ -1,0 +1,20 @@
+/**
+ * @file storageresponse.h
+ * @brief Turns responses and layer exceptions into CStorageResult (shared by the two clients).
+ */
+#pragma once
+
+#include <initializer_list>
+
+#include "rest/httpresponse.h"
+#include "rest/storageexception.h"
+#include "rest/storageresult.h"
+
+/**
+ * @brief The result of a response: Ok when its status is one of @p expected; otherwise the
+ *        service's error code (x-ms-error-code, or the JSON or XML error body) and message.
+ */
+CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer_list<long> expected);
+
+/// @return a failed result carrying the exception's code and message (no HTTP status)
+CStorageResult MakeStorageResult(const CStorageException& error);

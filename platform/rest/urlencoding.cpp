@@ -1,0 +1,84 @@
+#include "rest/urlencoding.h"
+
+#include <cctype>
+
+namespace
+{
+bool IsUnreserved(unsigned char c)
+{
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void AppendEscape(std::string& out, unsigned char c)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 0x0F];
+}
+} // namespace
+
+std::string PercentEncode(std::string_view text, std::string_view keep)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text)
+    {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (IsUnreserved(c) || keep.find(ch) != std::string_view::npos)
+            out += ch;
+        else
+            AppendEscape(out, c);
+    }
+    return out;
+}
+
+std::string EncodeFilterForUrl(std::string_view filter)
+{
+    // Apostrophes and parentheses are safe in a query value and keep the filter readable.
+    static constexpr std::string_view safe = "'()";
+    std::string out;
+    out.reserve(filter.size());
+    for (std::size_t i = 0; i < filter.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(filter[i]);
+        if (c == '%' && i + 2 < filter.size() && HexValue(filter[i + 1]) >= 0 && HexValue(filter[i + 2]) >= 0)
+        {
+            out.append(filter.substr(i, 3));
+            i += 2;
+        }
+        else if (IsUnreserved(c) || safe.find(static_cast<char>(c)) != std::string_view::npos)
+            out += static_cast<char>(c);
+        else
+            AppendEscape(out, c);
+    }
+    return out;
+}
+
+std::string PercentDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
+        {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
