@@ -1,0 +1,187 @@
+/**
+ * @file costworkbook.h
+ * @brief The Excel workbook of one export, one import or one upload file.
+ *
+ * Layout of every workbook (first sheet only, rows and columns from 0):
+ * - row 0, the stamp row: column 1 the export date ("d/m/yyyy"), column 3 the database version,
+ *   column 5 the table name, which decides the table type on import;
+ * - row 1, the header row from the template, column 0 the id header of the table type;
+ * - from row 2 on, one record per row, in the order of the record array, without gaps.
+ *
+ * An export: construct, (set m_strOutputPath), PrepareFile, LoadOutput, ExportTable, Save,
+ * ReleaseBook. An import: construct, m_pBook->load(path), ReadWorkbook, start a transaction,
+ * UpdateDatabase, commit, ReleaseBook.
+ */
+#pragma once
+
+#include <wx/string.h>
+
+#include "costdata/costarrays.h"
+#include "db/session.h"
+
+class Book;
+class Sheet;
+
+class CCostDatabase;
+
+/**
+ * @brief One workbook for one command: the libxl book, the nine template paths and the output
+ *        path.
+ *
+ * Ownership: the object holds the book but never releases it in its destructor; the command that
+ * made the object releases it once (ReleaseBook), unless a reader that rejected a value or a
+ * failed database update has released it already (m_pBook is then null). Every operation does
+ * nothing on a missing book.
+ *
+ * Thread rule: user-interface thread only; failures are told through the message-box seam.
+ */
+class CCostWorkbook
+{
+public:
+    /// @brief Sets the paths and makes a new XLSX book; tells the user when it cannot be made.
+    CCostWorkbook();
+    /// @brief Frees the paths only; the book is the command's to release.
+    ~CCostWorkbook();
+    CCostWorkbook(const CCostWorkbook&) = delete;
+    CCostWorkbook& operator=(const CCostWorkbook&) = delete;
+
+    /**
+     * @brief Copies the template of a table type over the output path.
+     * @param[in] copy false for an export that appends to the existing output: nothing is touched
+     * @param[in] nTableType the table type (0 to 8; others take the PREZZI template)
+     * @return true when the output file is ready; false after telling the user
+     */
+    bool PrepareFile(bool copy, int nTableType);
+
+    /// @brief Loads the output file into the book; tells the user when it cannot.
+    void LoadOutput();
+
+    /**
+     * @brief Saves the book to the output path.
+     * @param[in] quiet true: no success message (a failure is always told)
+     */
+    void Save(bool quiet);
+
+    /// @return the table type named in the stamp row of the first sheet; 0 when none matches
+    int GetTableType();
+
+    /// @brief Releases the book if the object still holds one; the book is gone afterwards.
+    void ReleaseBook();
+
+    /**
+     * @brief Writes the records of one table type into the first sheet: the stamp row, then one
+     *        row per record below the rows already used.
+     * @param[in] strVersion the database version to stamp
+     * @param[in] nTableType the table type; outside 0 to 8 nothing is written
+     */
+    void ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
+                     CComponentPriceArray& arComponentPrices,
+                     CMixtureChambersPriceArray& arMixtureChambersPrices,
+                     CLamieratiArray& arLamierati, CForiArray& arFori,
+                     CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                     CAttArray& arAttenuations, CEuroventArray& arEurovent);
+
+    /**
+     * @brief Checks the first sheet and reads its rows into the array of its table type.
+     * @param[in] db the database the import goes to (its version is compared with the stamp)
+     * @return true when the workbook passed the checks and every row was read; false when it was
+     *         refused (arrays untouched) or a value was rejected (that array empty, book released)
+     */
+    bool ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices,
+                      CComponentPriceArray& arComponentPrices,
+                      CMixtureChambersPriceArray& arMixtureChambersPrices,
+                      CLamieratiArray& arLamierati, CForiArray& arFori,
+                      CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                      CAttArray& arAttenuations, CEuroventArray& arEurovent);
+
+    /**
+     * @brief Tells whether the import of a sheet may go on: its header must be the table type's
+     *        and, when its stamped version differs from the database's, the user must agree.
+     * @param[in] pSheet the first sheet, or null (refused without a message)
+     * @param[in] db the target database
+     * @param[in] nTableType the type read from the stamp row
+     * @return true when the import may go on
+     */
+    bool CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableType);
+
+    /**
+     * @brief Writes the records of the workbook's table type into the database, one UPDATE per
+     *        record (two for COMPONENTI STRUTTURA), with every value bound as a parameter.
+     *
+     * Runs inside the transaction the caller started on db's session. At the first failure it
+     * tells the user, empties that array, releases the book and aborts the transaction; on
+     * success the transaction stays open and array and book are kept.
+     * @param[in] db the signed-in database
+     * @param[in] session the session on which the mixing-box columns are looked up (db's own)
+     */
+    void UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices,
+                        CComponentPriceArray& arComponentPrices, CSession session,
+                        CMixtureChambersPriceArray& arMixtureChambersPrices,
+                        CLamieratiArray& arLamierati, CForiArray& arFori,
+                        CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                        CAttArray& arAttenuations, CEuroventArray& arEurovent);
+
+    /// @name Writers, one per table type: stamp row, then the records below the used rows
+    /// @{
+    void WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar);
+    void WriteComponentPrices(Sheet* pSheet, const wxString& strVersion,
+                              const CComponentPriceArray& ar);
+    void WriteMixtureChambersPrices(Sheet* pSheet, const wxString& strVersion,
+                                    const CMixtureChambersPriceArray& ar);
+    void WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar);
+    void WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar);
+    void WriteLenSezioni(Sheet* pSheet, const wxString& strVersion,
+                         const CLenSezioniArray& ar);
+    void WritePressureDrops(Sheet* pSheet, const wxString& strVersion,
+                            const CPCaricoArray& ar);
+    void WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar);
+    void WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar);
+    /// @}
+
+    /// @name Readers, one per table type: rows 2 to the last used row replace the array.
+    /// Only the first three check values; a rejected value empties the array, releases the book
+    /// and gives false.
+    /// @{
+    bool ReadPrices(Sheet* pSheet, CPriceArray& ar);
+    bool ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar);
+    bool ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPriceArray& ar);
+    bool ReadLamierati(Sheet* pSheet, CLamieratiArray& ar);
+    bool ReadFori(Sheet* pSheet, CForiArray& ar);
+    bool ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar);
+    bool ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar);
+    bool ReadAttenuations(Sheet* pSheet, CAttArray& ar);
+    bool ReadEurovent(Sheet* pSheet, CEuroventArray& ar);
+    /// @}
+
+    Book* m_pBook = nullptr;         ///< the book; null when not made or released
+    wxString m_strComponentTemplate;        ///< template of COMPONENTI STRUTTURA
+    wxString m_strMixtureTemplate;          ///< template of PREZZI CAMERA DI MISCELA
+    wxString m_strPriceTemplate;            ///< template of PREZZI
+    wxString m_strLamieratiTemplate;        ///< template of LAMIERATI
+    wxString m_strForiTemplate;             ///< template of FORI PER LAMIERE
+    wxString m_strLenSezioniTemplate;       ///< template of INFO LEN SEZIONI
+    wxString m_strPCaricoTemplate;          ///< template of PERDITE DI CARICO VAR
+    wxString m_strAttTemplate;              ///< template of ATTENUAZIONI_SEZ
+    wxString m_strEuroventTemplate;         ///< template of CARATTERISTICHE_STRUTTURALI
+    wxString m_strOutputPath;               ///< the workbook written or appended to
+
+private:
+    /// @return the template path of a table type (PREZZI's outside 0 to 8)
+    const wxString& TemplatePath(int nTableType) const;
+    /// @brief Shows a rejected value's message, empties nothing, releases the book.
+    void RejectValue(const wxString& strMessage);
+};
+
+/**
+ * @brief The header of column 0 of row 1 for a table type.
+ * @param[in] nTableType 0 to 8; any other value gives PREZZI's "IDTable"
+ * @return the id header
+ */
+wxString GetIdHeader(int nTableType);
+
+/**
+ * @brief The table name that the stamp row carries for a table type.
+ * @param[in] nTableType 0 to 8
+ * @return the name, or the empty text outside 0 to 8
+ */
+wxString GetWorkbookTableName(int nTableType);

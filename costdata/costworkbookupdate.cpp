@@ -1,0 +1,421 @@
+// The database update of an import: one UPDATE per record (two for the components), every value
+// bound as a parameter, stopping at the first failure.
+
+#include "costdata/costworkbook.h"
+
+#include <charconv>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/messagebox.h"
+#include "costdata/costdatabase.h"
+#include "db/command.h"
+#include "db/dbvalue.h"
+#include "db/dynamicaccessor.h"
+#include "xlsx/book.h"
+
+namespace
+{
+
+/// Room for any double printed with six decimals (the largest has 309 digits before the point).
+constexpr std::size_t kFixedDoubleChars = 400;
+
+/**
+ * A double as the statement carried it when values were printed with "%f": six decimals. Binding
+ * the rounded value keeps the stored figures what they always were.
+ */
+double AsSixDecimals(double value)
+{
+    char text[kFixedDoubleChars];
+    const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (printed.ec != std::errc())
+        return value;
+    double parsed = value;
+    std::from_chars(text, printed.ptr, parsed);
+    return parsed;
+}
+
+/// Columns of PREZZI CAMERA DI MISCELA before its prices: [ID SERRANDA], two others, the height.
+constexpr DBORDINAL kMixtureLeadingColumns = 4;
+
+/// The names of the mixing-box price columns, in table order, as the table's own rowset gives them.
+bool GetMixtureChambersPriceColumns(const CSession& session, std::vector<wxString>& names)
+{
+    CCommand<CDynamicAccessor> query;
+    if (FAILED(query.Open(session, "SELECT * FROM [PREZZI CAMERA DI MISCELA]")))
+        return false;
+    for (DBORDINAL ordinal = kMixtureLeadingColumns + 1; ordinal <= query.GetColumnCount(); ++ordinal)
+        names.push_back(query.GetColumnName(ordinal));
+    query.Close();
+    return true;
+}
+
+/**
+ * Collects one statement of a machine table: the SET list in column order and the values bound to
+ * it. The first record's pass also builds the statement text.
+ */
+class CSetList
+{
+public:
+    CSetList(const char* table, bool buildText) : m_table(table), m_buildText(buildText) {}
+
+    void operator()(const char* column, std::int32_t value) { Add(column, CDBValue(value)); }
+    void operator()(const char* column, double value) { Add(column, CDBValue(AsSixDecimals(value))); }
+    template <std::size_t N>
+    void operator()(const char* column, const CFixedText<N>& value)
+    {
+        Add(column, CDBValue(value.ToString()));
+    }
+
+    /// @brief Ends the statement with its WHERE clause on the key column.
+    void Where(const char* keyColumn, std::int32_t key)
+    {
+        if (m_buildText)
+            m_text += wxString::Format(" WHERE [%s].%s = ?", m_table, keyColumn);
+        m_values.emplace_back(key);
+    }
+
+    wxString& Text() { return m_text; }
+    const std::vector<CDBValue>& Values() const { return m_values; }
+
+private:
+    void Add(const char* column, CDBValue value)
+    {
+        if (m_buildText)
+        {
+            m_text += m_values.empty() ? wxString::Format("UPDATE [%s] SET ", m_table) : wxString(",");
+            m_text += wxString::Format("[%s].%s=?", m_table, column);
+        }
+        m_values.push_back(std::move(value));
+    }
+
+    const char* m_table;
+    bool m_buildText;
+    wxString m_text;
+    std::vector<CDBValue> m_values;
+};
+
+// The SET lists of the machine tables: every field of the record, in the column order of the
+// table's query; the key column is set to the value it already has.
+
+template <class V>
+void LamieratiSet(const InfoLamierati& r, V& v)
+{
+    v("EXTRA", r.EXTRA);
+    v("REGOLAZIONE", r.REGOLAZIONE);
+    v("IDLAMIERA", r.IDLAMIERA);
+    v("IDSEZIONE", r.IDSEZIONE);
+    v("TIPO", r.TIPO);
+    v("IDMACCHINA", r.IDMACCHINA);
+    v("CODICE", r.CODICE);
+    v("[ORDER]", r.ORDER);
+    v("L", r.L);
+    v("H", r.H);
+    v("P1", r.P1);
+    v("P2", r.P2);
+    v("P3", r.P3);
+    v("P4", r.P4);
+    v("H1", r.H1);
+    v("H2", r.H2);
+    v("H3", r.H3);
+    v("H4", r.H4);
+    v("H5", r.H5);
+    v("SC1", r.SC1);
+    v("SC2", r.SC2);
+    v("SC3", r.SC3);
+    v("SC4", r.SC4);
+    v("SC5", r.SC5);
+    v("SC6", r.SC6);
+    v("SC7", r.SC7);
+    v("SC8", r.SC8);
+    v("QTA", r.QTA);
+    v("MATER", r.MATER);
+    v("SPESSORE", r.SPESSORE);
+    v("CODPREZZO", r.CODPREZZO);
+    v("IDDESCRDB", r.IDDESCRDB);
+    v("UM", r.UM);
+    v("COND", r.COND);
+    v("CODICEQUOTE", r.CODICEQUOTE);
+    v("NOMELAMSALVATO", r.NOMELAMSALVATO);
+    v("NOMEDWG", r.NOMEDWG);
+    v("NOMEBLOCCO", r.NOMEBLOCCO);
+    v("VAL1", r.VAL1);
+    v("VAL2", r.VAL2);
+    v("VAL3", r.VAL3);
+    v("VAL4", r.VAL4);
+    v("VAL411", r.VAL411);
+    v("DESCR", r.DESCR);
+    v("RICARICO", r.RICARICO);
+    v("TIPOLAMIERA", r.TIPOLAMIERA);
+    v("LP", r.LP);
+    v("COND1", r.COND1);
+    v.Where("IDLAMIERA", r.IDLAMIERA);
+}
+
+template <class V>
+void ForiSet(const InfoFori& r, V& v)
+{
+    v("IDFORO", r.IDFORO);
+    v("CODICELAM", r.CODICELAM);
+    v("XFOROINIZ", r.XFOROINIZ);
+    v("YFOROINIZ", r.YFOROINIZ);
+    v("PASSO", r.PASSO);
+    v("DIAMETRO", r.DIAMETRO);
+    v("DIREZIONE", r.DIREZIONE);
+    v("NUMERO", r.NUMERO);
+    v("XFOROFINE", r.XFOROFINE);
+    v("YFOROFINE", r.YFOROFINE);
+    v("TIPO", r.TIPO);
+    v("DIAMETRO1", r.DIAMETRO1);
+    v("COND", r.COND);
+    v("RIFX", r.RIFX);
+    v("RIFY", r.RIFY);
+    v("DESCRIZIONE", r.DESCRIZIONE);
+    v("LENSMUSSO", r.LENSMUSSO);
+    v.Where("IDFORO", r.IDFORO);
+}
+
+template <class V>
+void LenSezioniSet(const InfoLenSezioni& r, V& v)
+{
+    v("idLEN", r.idLEN);
+    v("IDSEZIONE", r.IDSEZIONE);
+    v("IDMACCHINA", r.IDMACCHINA);
+    v("VAL", r.VAL);
+    v("COND", r.COND);
+    v("[order]", r.order);
+    v("INCREMENTO", r.INCREMENTO);
+    v.Where("idLEN", r.idLEN);
+}
+
+// The fourteen pressure drops go to the columns named after their air speed, [15] to [100],
+// which are the columns the table's query reads them from.
+template <class V>
+void PressureDropSet(const InfoPCarico& r, V& v)
+{
+    v("IDSEZIONE", r.IDSEZIONE);
+    v("[15]", r.C15);
+    v("[20]", r.C20);
+    v("[25]", r.C25);
+    v("[30]", r.C30);
+    v("[35]", r.C35);
+    v("[40]", r.C40);
+    v("[45]", r.C45);
+    v("[50]", r.C50);
+    v("[55]", r.C55);
+    v("[60]", r.C60);
+    v("[70]", r.C70);
+    v("[80]", r.C80);
+    v("[90]", r.C90);
+    v("[100]", r.C100);
+    v("DESCR", r.DESCR);
+    v("IDSERIE", r.IDSERIE);
+    v.Where("IDSEZIONE", r.IDSEZIONE);
+}
+
+template <class V>
+void AttenuationSet(const InfoAtt& r, V& v)
+{
+    v("IDATT", r.IDATT);
+    v("IDSEZIONE", r.IDSEZIONE);
+    v("db63", r.db63);
+    v("db125", r.db125);
+    v("db250", r.db250);
+    v("db500", r.db500);
+    v("db1000", r.db1000);
+    v("db2000", r.db2000);
+    v("db4000", r.db4000);
+    v("db8000", r.db8000);
+    v("DESCR", r.DESCR);
+    v.Where("IDATT", r.IDATT);
+}
+
+template <class V>
+void EuroventSet(const InfoEurovent& r, V& v)
+{
+    v("IDCARATTSTRUT", r.IDCARATTSTRUT);
+    v("SERIEMAC", r.SERIEMAC);
+    v("ISOLANTE", r.ISOLANTE);
+    v("TIPOPROF", r.TIPOPROF);
+    v("TIPOPANN", r.TIPOPANN);
+    v("MATINT", r.MATINT);
+    v("MATEST", r.MATEST);
+    v("LAMINT", r.LAMINT);
+    v("LAMEST", r.LAMEST);
+    v("MODELBOX", r.MODELBOX);
+    v("RESISTENZAMECCANICA", r.RESISTENZAMECCANICA);
+    v("TRAFILAMENTO400_MB", r.TRAFILAMENTO400_MB);
+    v("TRAFILAMENTO700_MB", r.TRAFILAMENTO700_MB);
+    v("FATTOREBYPASSFILTRI", r.FATTOREBYPASSFILTRI);
+    v("TRASMITTANZATERMICA", r.TRASMITTANZATERMICA);
+    v("TAGLIOTERMICO", r.TAGLIOTERMICO);
+    v("TRAFILAMENTO400_RU", r.TRAFILAMENTO400_RU);
+    v("TRAFILAMENTO700_RU", r.TRAFILAMENTO700_RU);
+    v("DESCR_RIGA", r.DESCR_RIGA);
+    v.Where("IDCARATTSTRUT", r.IDCARATTSTRUT);
+}
+
+/// Runs one statement per record of a machine table; false at the first that fails.
+template <class Array, class Set>
+bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, Set set)
+{
+    wxString text;
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        CSetList list(table, text.empty());
+        set(ar[i], list);
+        if (text.empty())
+            text = list.Text();
+        if (!ExecuteSql(db.m_session, text, list.Values()))
+            return false;
+    }
+    return true;
+}
+
+const char* const kPriceUpdate =
+    "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
+    "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
+    "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
+const char* const kComponentPriceUpdate =
+    "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PREZZO = ? "
+    "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
+const char* const kComponentWeightUpdate =
+    "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PESO = ? "
+    "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
+
+bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar)
+{
+    const wxString text(kPriceUpdate);
+    std::vector<CDBValue> values(6);
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoPrice& r = ar[i];
+        const double price = AsSixDecimals(r.PrezzoExcel);
+        const wxString codart = r.CODART.ToString();
+        values[0] = CDBValue(price);
+        values[1] = CDBValue(codart);
+        values[2] = CDBValue(r.IdPrezzo);
+        values[3] = CDBValue(r.CodInterno.ToString());
+        values[4] = CDBValue(price);
+        values[5] = CDBValue(codart);
+        if (!ExecuteSql(db.m_session, text, values))
+            return false;
+    }
+    return true;
+}
+
+bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar)
+{
+    const wxString priceText(kComponentPriceUpdate);
+    const wxString weightText(kComponentWeightUpdate);
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoComponentPrice& r = ar[i];
+        const CDBValue code(r.CODICE.ToString());
+        if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsSixDecimals(r.PrezzoExcel)), code}))
+            return false;
+        if (!ExecuteSql(db.m_session, weightText, {CDBValue(AsSixDecimals(r.PESO)), code}))
+            return false;
+    }
+    return true;
+}
+
+bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session,
+                                 const CMixtureChambersPriceArray& ar)
+{
+    if (ar.GetSize() == 0)
+        return true;
+    // The price columns are the table's fifth column on; their names come from the table itself.
+    std::vector<wxString> priceColumns;
+    if (!GetMixtureChambersPriceColumns(session, priceColumns) || priceColumns.empty())
+        return false;
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoMixtureChambersPrice& r = ar[i];
+        // A record never gives more prices than it holds; the table's further columns keep theirs.
+        const std::size_t n = std::min(priceColumns.size(), r.Prices.size());
+        if (n == 0)
+            continue;
+        wxString text = "UPDATE [PREZZI CAMERA DI MISCELA] SET ";
+        std::vector<CDBValue> values;
+        values.reserve(n + 1);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            text += wxString::Format(k == 0 ? " [%s] = ?" : ",[%s] = ?", priceColumns[k]);
+            values.emplace_back(AsSixDecimals(r.Prices[k]));
+        }
+        text += " WHERE [PREZZI CAMERA DI MISCELA].[ID SERRANDA] = ?";
+        values.emplace_back(r.IdSerranda);
+        if (!ExecuteSql(db.m_session, text, values))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices,
+                                   CComponentPriceArray& arComponentPrices, CSession session,
+                                   CMixtureChambersPriceArray& arMixtureChambersPrices,
+                                   CLamieratiArray& arLamierati, CForiArray& arFori,
+                                   CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                                   CAttArray& arAttenuations, CEuroventArray& arEurovent)
+{
+    if (m_pBook == nullptr)
+        return;
+    const int nTableType = GetTableType();
+    bool ok = true;
+    std::function<void()> empty;
+    switch (nTableType)
+    {
+    case 1:
+        ok = UpdateComponentPrices(db, arComponentPrices);
+        empty = [&] { arComponentPrices.RemoveAll(); };
+        break;
+    case 2:
+        ok = UpdateMixtureChambersPrices(db, session, arMixtureChambersPrices);
+        empty = [&] { arMixtureChambersPrices.RemoveAll(); };
+        break;
+    case 3:
+        ok = UpdateMachineTable(db, "LAMIERATI", arLamierati,
+                                [](const InfoLamierati& r, CSetList& v) { LamieratiSet(r, v); });
+        empty = [&] { arLamierati.RemoveAll(); };
+        break;
+    case 4:
+        ok = UpdateMachineTable(db, "FORI PER LAMIERE", arFori,
+                                [](const InfoFori& r, CSetList& v) { ForiSet(r, v); });
+        empty = [&] { arFori.RemoveAll(); };
+        break;
+    case 5:
+        ok = UpdateMachineTable(db, "INFO LEN SEZIONI", arLenSezioni,
+                                [](const InfoLenSezioni& r, CSetList& v) { LenSezioniSet(r, v); });
+        empty = [&] { arLenSezioni.RemoveAll(); };
+        break;
+    case 6:
+        ok = UpdateMachineTable(db, "PERDITE DI CARICO VAR", arPressureDrops,
+                                [](const InfoPCarico& r, CSetList& v) { PressureDropSet(r, v); });
+        empty = [&] { arPressureDrops.RemoveAll(); };
+        break;
+    case 7:
+        ok = UpdateMachineTable(db, "ATTENUAZIONI_SEZ", arAttenuations,
+                                [](const InfoAtt& r, CSetList& v) { AttenuationSet(r, v); });
+        empty = [&] { arAttenuations.RemoveAll(); };
+        break;
+    case 8:
+        ok = UpdateMachineTable(db, "CARATTERISTICHE_STRUTTURALI", arEurovent,
+                                [](const InfoEurovent& r, CSetList& v) { EuroventSet(r, v); });
+        empty = [&] { arEurovent.RemoveAll(); };
+        break;
+    default:
+        ok = UpdatePrices(db, arPrices);
+        empty = [&] { arPrices.RemoveAll(); };
+        break;
+    }
+    if (ok)
+        return;
+    AfxMessageBox("An error occured while updating the database", 0);
+    empty();
+    ReleaseBook();
+    db.m_session.Abort();
+}

@@ -1,0 +1,196 @@
+// The export: the stamp row and one row per record, in the layout the import reads back.
+
+#include "costdata/costworkbook.h"
+
+#include "costdata/workbookcells.h"
+#include "costdata/workbookcolumns.h"
+#include "xlsx/book.h"
+
+namespace
+{
+
+/// Price columns of the mixing-box header row that the template may carry (columns 2 to 45).
+constexpr int kMixtureLastHeaderColumn = 45;
+
+/// Writes one record's cells into one row; a text is always a text cell, also when empty.
+class CRowWriter
+{
+public:
+    CRowWriter(Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
+    void Int(int col, std::int32_t value) { m_sheet.writeNum(m_row, col, value); }
+    void Dbl(int col, double value) { m_sheet.writeNum(m_row, col, value); }
+    template <std::size_t N>
+    void Text(int col, const CFixedText<N>& value)
+    {
+        m_sheet.writeStr(m_row, col, value.ToString());
+    }
+
+private:
+    Sheet& m_sheet;
+    int m_row;
+};
+
+void WriteStamp(Sheet& sheet, const wxString& strVersion, int nTableType)
+{
+    sheet.writeStr(0, 1, detail::FormatStampDate(COleDateTime::GetCurrentTime()));
+    sheet.writeStr(0, 3, strVersion);
+    sheet.writeStr(0, 5, GetWorkbookTableName(nTableType));
+}
+
+/// A currency value (ten-thousandths) as the number a cell shows.
+double CurrencyToDouble(std::int64_t tenThousandths)
+{
+    return static_cast<double>(tenThousandths) / 10000.0;
+}
+
+/// The writer of a machine table: stamp, then every record through its column map.
+template <class Array, class Visit>
+void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType,
+                       const Array& ar, Visit visit)
+{
+    if (pSheet == nullptr)
+        return;
+    WriteStamp(*pSheet, strVersion, nTableType);
+    const int firstRow = pSheet->lastRow();
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        CRowWriter writer(*pSheet, firstRow + static_cast<int>(i));
+        visit(ar[i], writer);
+    }
+}
+
+} // namespace
+
+void CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
+                                CComponentPriceArray& arComponentPrices,
+                                CMixtureChambersPriceArray& arMixtureChambersPrices,
+                                CLamieratiArray& arLamierati, CForiArray& arFori,
+                                CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                                CAttArray& arAttenuations, CEuroventArray& arEurovent)
+{
+    if (m_pBook == nullptr)
+        return;
+    Sheet* pSheet = m_pBook->getSheet(0);
+    switch (nTableType)
+    {
+    case 0: WritePrices(pSheet, strVersion, arPrices); break;
+    case 1: WriteComponentPrices(pSheet, strVersion, arComponentPrices); break;
+    case 2: WriteMixtureChambersPrices(pSheet, strVersion, arMixtureChambersPrices); break;
+    case 3: WriteLamierati(pSheet, strVersion, arLamierati); break;
+    case 4: WriteFori(pSheet, strVersion, arFori); break;
+    case 5: WriteLenSezioni(pSheet, strVersion, arLenSezioni); break;
+    case 6: WritePressureDrops(pSheet, strVersion, arPressureDrops); break;
+    case 7: WriteAttenuations(pSheet, strVersion, arAttenuations); break;
+    case 8: WriteEurovent(pSheet, strVersion, arEurovent); break;
+    default: break;
+    }
+}
+
+void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar)
+{
+    if (pSheet == nullptr)
+        return;
+    WriteStamp(*pSheet, strVersion, 0);
+    const int firstRow = pSheet->lastRow();
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoPrice& r = ar[i];
+        const int row = firstRow + static_cast<int>(i);
+        pSheet->writeNum(row, 0, r.IdPrezzo);
+        pSheet->writeStr(row, 1, r.CodInterno.ToString().Left(InfoPrice::kCodInternoCopyLength));
+        pSheet->writeStr(row, 2, detail::FormatRecordDate(r.Data));
+        pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
+        pSheet->writeStr(row, 4, r.CODART.ToString());
+        pSheet->writeStr(row, 5, r.DESCR.ToString());
+    }
+}
+
+void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersion,
+                                         const CComponentPriceArray& ar)
+{
+    if (pSheet == nullptr)
+        return;
+    WriteStamp(*pSheet, strVersion, 1);
+    const int firstRow = pSheet->lastRow();
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoComponentPrice& r = ar[i];
+        const int row = firstRow + static_cast<int>(i);
+        pSheet->writeStr(row, 0, r.CODICE.ToString());
+        pSheet->writeStr(row, 1, r.CODARTICOLO.ToString());
+        pSheet->writeNum(row, 2, r.TIPOCOMP);
+        pSheet->writeNum(row, 3, CurrencyToDouble(r.PREZZO));
+        pSheet->writeNum(row, 4, r.PESO);
+    }
+}
+
+void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& strVersion,
+                                               const CMixtureChambersPriceArray& ar)
+{
+    if (pSheet == nullptr)
+        return;
+    WriteStamp(*pSheet, strVersion, 2);
+    if (ar.GetSize() > 0)
+    {
+        // Keep the headers of the price columns the first record fills, drop the rest.
+        const std::size_t n = ar[0].Prices.size();
+        if (n < static_cast<std::size_t>(kMixtureLastHeaderColumn))
+            pSheet->clear(1, 1, static_cast<int>(n) + 2, kMixtureLastHeaderColumn);
+    }
+    const int firstRow = pSheet->lastRow();
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoMixtureChambersPrice& r = ar[i];
+        const int row = firstRow + static_cast<int>(i);
+        pSheet->writeNum(row, 0, r.IdSerranda);
+        pSheet->writeNum(row, 1, r.Height);
+        for (std::size_t k = 0; k < r.Prices.size(); ++k)
+            pSheet->writeNum(row, 2 + static_cast<int>(k), r.Prices[k]);
+    }
+}
+
+void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion,
+                                   const CLamieratiArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 3, ar, [](const InfoLamierati& r, CRowWriter& w) {
+        detail::VisitLamieratiColumns(r, w);
+    });
+}
+
+void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 4, ar,
+                      [](const InfoFori& r, CRowWriter& w) { detail::VisitForiColumns(r, w); });
+}
+
+void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion,
+                                    const CLenSezioniArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 5, ar, [](const InfoLenSezioni& r, CRowWriter& w) {
+        detail::VisitLenSezioniColumns(r, w);
+    });
+}
+
+void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion,
+                                       const CPCaricoArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 6, ar, [](const InfoPCarico& r, CRowWriter& w) {
+        detail::VisitPressureDropColumns(r, w);
+    });
+}
+
+void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion,
+                                      const CAttArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 7, ar, [](const InfoAtt& r, CRowWriter& w) {
+        detail::VisitAttenuationColumns(r, w);
+    });
+}
+
+void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion,
+                                  const CEuroventArray& ar)
+{
+    WriteMachineTable(pSheet, strVersion, 8, ar, [](const InfoEurovent& r, CRowWriter& w) {
+        detail::VisitEuroventColumns(r, w);
+    });
+}

@@ -1,0 +1,92 @@
+/**
+ * @file workbookcells.h
+ * @brief Cell conversions shared by the workbook writers and readers of CCostWorkbook.
+ */
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <wx/string.h>
+
+#include "core/coledatetime.h"
+#include "costdata/fixedtext.h"
+#include "xlsx/sheet.h"
+
+namespace detail
+{
+
+/// @return the text of a cell; an empty or missing cell is the empty text
+inline wxString CellText(const Sheet& sheet, int row, int col)
+{
+    auto text = sheet.readStr(row, col);
+    return text ? *text : wxString();
+}
+
+/// @return the text of a cell stripped of leading and trailing white space, at most @p limit
+///         characters (a longer text is cut)
+inline wxString CellTrimmedText(const Sheet& sheet, int row, int col, std::size_t limit)
+{
+    wxString text = CellText(sheet, row, col);
+    text.Trim(true).Trim(false);
+    if (text.length() > limit)
+        text.Truncate(limit);
+    return text;
+}
+
+/// @return the text of a cell as it stands, at most @p limit characters
+inline wxString CellRawText(const Sheet& sheet, int row, int col, std::size_t limit)
+{
+    wxString text = CellText(sheet, row, col);
+    if (text.length() > limit)
+        text.Truncate(limit);
+    return text;
+}
+
+/**
+ * @brief A number as an int32 field takes it: truncated toward zero. A value beyond the int32
+ *        range gives the nearest end of the range, and a NaN gives 0.
+ */
+inline std::int32_t ToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    if (value <= kMin)
+        return std::numeric_limits<std::int32_t>::min();
+    if (value >= kMax)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+/// @return the int32 field that a number cell holds
+inline std::int32_t CellInt(const Sheet& sheet, int row, int col)
+{
+    return ToInt32(sheet.readNum(row, col));
+}
+
+/// @return a record text as a wxString
+template <std::size_t N>
+wxString FieldText(const CFixedText<N>& field)
+{
+    return field.ToString();
+}
+
+/// @return the stamp row's date: day, month and year without leading zeros ("5/3/2024")
+inline wxString FormatStampDate(const COleDateTime& date)
+{
+    return wxString::Format("%d/%d/%d", date.GetDay(), date.GetMonth(), date.GetYear());
+}
+
+/// @return a price record's date as its column shows it ("05/03/2024"); -1/-1/-1 when the date
+///         is not valid
+inline wxString FormatRecordDate(const COleDateTime& date)
+{
+    if (date.GetStatus() != COleDateTime::valid)
+        return "-1/-1/-1";
+    return wxString::Format("%02d/%02d/%d", date.GetDay(), date.GetMonth(), date.GetYear());
+}
+
+} // namespace detail

@@ -1,0 +1,228 @@
+// The workbook object: templates, template copy, load, save and the table type of the stamp.
+
+#include "costdata/costworkbook.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "costdata/workbookcells.h"
+#include "support/messageboxscript.h"
+#include "workbooktesting.h"
+#include "xlsx/book.h"
+
+using namespace wbtest;
+
+namespace
+{
+
+struct TemplateCase
+{
+    int type;
+    const char* file;
+    const char* idHeader;
+};
+
+class CostWorkbookTemplate : public ::testing::TestWithParam<TemplateCase>
+{
+};
+
+} // namespace
+
+// Every template, copied and loaded, carries its id header in row 1, column 0, leaves the stamp
+// cells free and has nothing below row 1, so an export into it starts at row 2.
+TEST_P(CostWorkbookTemplate, CopiedTemplateHasIdHeaderAndNoDataRows)
+{
+    const TemplateCase& c = GetParam();
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    CCostWorkbook workbook;
+    ASSERT_TRUE(workbook.PrepareFile(true, c.type));
+    EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), ReadFileBytes(dir.File(std::string("Excel/") + c.file)));
+    workbook.LoadOutput();
+    Sheet* sheet = workbook.m_pBook->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(detail::CellText(*sheet, 1, 0), wxString(c.idHeader));
+    EXPECT_EQ(GetIdHeader(c.type), wxString(c.idHeader));
+    EXPECT_EQ(sheet->lastRow(), 2);
+    for (int col : {1, 3, 5})
+        EXPECT_FALSE(sheet->readStr(0, col).has_value()) << "stamp column " << col;
+    EXPECT_TRUE(boxes.Boxes().empty());
+    workbook.ReleaseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTables, CostWorkbookTemplate,
+    ::testing::Values(TemplateCase{0, "AHU_Costs_Template.xlsx", "IDTable"},
+                      TemplateCase{1, "AHU_Component_Costs_Template.xlsx", "Code"},
+                      TemplateCase{2, "AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
+                      TemplateCase{3, "AHU_Lam_Template.xlsx", "ID LAMIERA"},
+                      TemplateCase{4, "AHU_Fori_Template.xlsx", "ID FORO"},
+                      TemplateCase{5, "AHU_Len_Template.xlsx", "ID LEN"},
+                      TemplateCase{6, "AHU_Pc_Template.xlsx", "ID SEZIONE"},
+                      TemplateCase{7, "AHU_Att_Template.xlsx", "ID ATT"},
+                      TemplateCase{8, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
+                      // An unknown type takes the price template.
+                      TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}));
+
+TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
+{
+    CWorkbookDir dir;
+    const SheetDump dump = Dump(dir.File("Excel/AHU_Mixture_Chambers_Costs_Template.xlsx"));
+    const auto header = Row(dump, 1);
+    for (int col = 2; col <= 45; ++col)
+        EXPECT_EQ(header.at(col), T(std::to_string((col) * 100))) << "column " << col;
+    EXPECT_EQ(header.count(46), 0u);
+}
+
+TEST(CostWorkbook, IdHeaderOfUnknownTypeIsPrices)
+{
+    EXPECT_EQ(GetIdHeader(9), "IDTable");
+    EXPECT_EQ(GetIdHeader(-1), "IDTable");
+    EXPECT_EQ(GetIdHeader(9), GetIdHeader(0));
+}
+
+TEST(CostWorkbook, PrepareWithoutCopyTouchesNothing)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    CCostWorkbook workbook;
+    EXPECT_TRUE(workbook.PrepareFile(false, 3));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("AHU_Costs.xlsx")));
+    WriteFileBytes(dir.File("AHU_Costs.xlsx"), "not a workbook");
+    EXPECT_TRUE(workbook.PrepareFile(false, 3));
+    EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), "not a workbook");
+    EXPECT_TRUE(boxes.Boxes().empty());
+    workbook.ReleaseBook();
+}
+
+TEST(CostWorkbook, PrepareReplacesExistingOutput)
+{
+    CWorkbookDir dir;
+    WriteFileBytes(dir.File("AHU_Costs.xlsx"), "an older export");
+    CCostWorkbook workbook;
+    EXPECT_TRUE(workbook.PrepareFile(true, 4));
+    EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), ReadFileBytes(dir.File("Excel/AHU_Fori_Template.xlsx")));
+    workbook.ReleaseBook();
+}
+
+TEST(CostWorkbook, PrepareFailureNamesPathWithoutSlashDots)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    CCostWorkbook workbook;
+    workbook.m_strOutputPath = "./nowhere/./AHU_Costs.xlsx";
+    EXPECT_FALSE(workbook.PrepareFile(true, 0));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "An error occured while generating the file ./nowhere/AHU_Costs.xlsx, the exporting "
+              "of the file has stopped.\nIf there is any instance of the file open please close it.");
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+    workbook.ReleaseBook();
+}
+
+// A template that cannot be read leaves the existing output exactly as it was.
+TEST(CostWorkbook, PrepareFailureKeepsExistingOutput)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    std::filesystem::remove(dir.File("Excel/AHU_Len_Template.xlsx"));
+    WriteFileBytes(dir.File("AHU_Costs.xlsx"), "keep me");
+    CCostWorkbook workbook;
+    EXPECT_FALSE(workbook.PrepareFile(true, 5));
+    EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), "keep me");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_TRUE(entry.path().filename() == "AHU_Costs.xlsx" || entry.path().filename() == "Excel")
+            << entry.path();
+    workbook.ReleaseBook();
+}
+
+TEST(CostWorkbook, LoadFailureIsTold)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    CCostWorkbook workbook;
+    workbook.LoadOutput();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "An error occured while opening the file AHU_Costs.xlsx, make sure the file is present.");
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_OK);
+    workbook.ReleaseBook();
+}
+
+TEST(CostWorkbook, SaveTellsSuccessUnlessQuietAndFailureAlways)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    CCostWorkbook workbook;
+    ASSERT_TRUE(workbook.PrepareFile(true, 0));
+    workbook.LoadOutput();
+    workbook.Save(true);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    workbook.Save(false);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "AHU_Costs.xlsx succesfully exported!");
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONINFORMATION);
+
+    workbook.m_strOutputPath = "missing-folder/AHU_Costs.xlsx";
+    workbook.Save(true);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              "An error occured while saving the file \"missing-folder/AHU_Costs.xlsx\", make sure it is not open!");
+    EXPECT_EQ(boxes.Boxes()[1].flags, MB_OK);
+    workbook.ReleaseBook();
+}
+
+TEST(CostWorkbook, TableTypeComesFromExactStampName)
+{
+    CWorkbookDir dir;
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"PREZZI", 0}, {"COMPONENTI STRUTTURA", 1}, {"PREZZI CAMERA DI MISCELA", 2},
+        {"LAMIERATI", 3}, {"FORI PER LAMIERE", 4}, {"INFO LEN SEZIONI", 5},
+        {"PERDITE DI CARICO VAR", 6}, {"ATTENUAZIONI_SEZ", 7}, {"CARATTERISTICHE_STRUTTURALI", 8},
+        {"lamierati", 0}, {"LAMIERATI ", 0}, {"SOMETHING ELSE", 0}, {"", 0}};
+    for (const auto& [name, type] : cases)
+    {
+        const std::string path = dir.File("stamp.xlsx");
+        SheetSpec sheet;
+        sheet.Text(1, 0, "x");
+        if (!name.empty())
+            sheet.Text(0, 5, name);
+        WriteWithOpenpyxl(dir, path, sheet);
+        CCostWorkbook workbook;
+        ASSERT_TRUE(workbook.m_pBook->load(path));
+        EXPECT_EQ(workbook.GetTableType(), type) << '"' << name << '"';
+        workbook.ReleaseBook();
+    }
+}
+
+TEST(CostWorkbook, TableTypeOfBookWithoutSheetIsPrices)
+{
+    CCostWorkbook workbook;
+    ASSERT_NE(workbook.m_pBook, nullptr);
+    EXPECT_EQ(workbook.m_pBook->getSheet(0), nullptr);
+    EXPECT_EQ(workbook.GetTableType(), 0);
+    workbook.ReleaseBook();
+    EXPECT_EQ(workbook.m_pBook, nullptr);
+}
+
+TEST(CostWorkbook, DatesOfStampAndPriceRows)
+{
+    const COleDateTime fifthOfMarch(2024, 3, 5, 14, 30, 0);
+    EXPECT_EQ(detail::FormatStampDate(fifthOfMarch), "5/3/2024");
+    EXPECT_EQ(detail::FormatRecordDate(fifthOfMarch), "05/03/2024");
+    COleDateTime invalid;
+    invalid.SetStatus(COleDateTime::invalid);
+    EXPECT_EQ(detail::FormatRecordDate(invalid), "-1/-1/-1");
+}
+
+TEST(CostWorkbook, NumbersBecomeInt32TowardZero)
+{
+    EXPECT_EQ(detail::ToInt32(3.9), 3);
+    EXPECT_EQ(detail::ToInt32(-2.7), -2);
+    EXPECT_EQ(detail::ToInt32(12.9), 12);
+    EXPECT_EQ(detail::ToInt32(1e12), 2147483647);
+    EXPECT_EQ(detail::ToInt32(-1e12), -2147483647 - 1);
+    EXPECT_EQ(detail::ToInt32(std::nan("")), 0);
+}

@@ -1,0 +1,339 @@
+// The import's checks and readers, on workbooks written by openpyxl and a real encrypted database.
+
+#include "costdata/costworkbook.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "costdata/costdatabase.h"
+#include "support/costfixture.h"
+#include "support/messageboxscript.h"
+#include "workbooktesting.h"
+#include "xlsx/book.h"
+
+using namespace wbtest;
+
+namespace
+{
+
+const char* const kPassword = "wb-read-key";
+const char* const kPriceMessage =
+    "The detected price is not an admissible value within the database.\n Importing operation aborted";
+const char* const kWeightMessage =
+    "The detected weight is not an admissible value within the database.\n Importing operation aborted";
+const char* const kVersionQuestion =
+    "The DB version of the AHU_Costs.xlsx is different from the version of the database where the "
+    "import will occur.\n Do you want to continue?";
+
+/// A scratch folder with an encrypted price database of version 3.2, open, and the nine arrays.
+class CostWorkbookRead : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CCostFixture fixture(m_dir.File("Prezzi.mdb"), CostSchema::Prezzi, kPassword);
+        fixture.Exec("DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '3.2');");
+        fixture.Close();
+        ASSERT_TRUE(m_db.Open(wxString(m_dir.File("Prezzi.mdb")), kPassword));
+    }
+
+    void TearDown() override { m_db.Close(); }
+
+    /// A sheet with the stamp (table name, version) and the header of its type.
+    SheetSpec Stamped(const std::string& table, const std::string& idHeader,
+                      const std::string& version = "3.2")
+    {
+        SheetSpec sheet;
+        sheet.Text(0, 1, "5/3/2024").Text(0, 3, version).Text(0, 5, table).Text(1, 0, idHeader);
+        return sheet;
+    }
+
+    /// Loads the workbook at @p path and reads it into the arrays.
+    bool Read(CCostWorkbook& workbook, const std::string& path)
+    {
+        EXPECT_TRUE(workbook.m_pBook->load(path));
+        return workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc,
+                                     att, eurovent);
+    }
+
+    std::string Write(const SheetSpec& sheet, bool sharedStrings = false)
+    {
+        const std::string path = m_dir.File("AHU_Costs.xlsx");
+        WriteWithOpenpyxl(m_dir, path, sheet, sharedStrings);
+        return path;
+    }
+
+    CScratchDir m_dir;
+    CCostDatabase m_db;
+    CMessageBoxScript boxes;
+    CPriceArray prices;
+    CComponentPriceArray components;
+    CMixtureChambersPriceArray mixtures;
+    CLamieratiArray lamierati;
+    CForiArray fori;
+    CLenSezioniArray len;
+    CPCaricoArray pc;
+    CAttArray att;
+    CEuroventArray eurovent;
+};
+
+class CostWorkbookReadStrings : public CostWorkbookRead, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// The same price rows written with inline strings and with a shared-strings part read the same.
+TEST_P(CostWorkbookReadStrings, PriceRowsWithTheirConversions)
+{
+    SheetSpec sheet = Stamped("PREZZI", "IDTable");
+    sheet.Num(2, 0, 12.9).Text(2, 1, "  INT-1  ").Text(2, 2, "01/01/2000").Num(2, 3, 12.5)
+        .Text(2, 4, " ART-1").Text(2, 5, "Filter \"G4\"");
+    sheet.Num(3, 0, 13).Text(3, 1, std::string(35, 'K')).Num(3, 3, -1).Text(3, 4, "ART-2");
+    sheet.Num(4, 0, 14).Text(4, 1, "INT-3").Calc(4, 3, "=D3*2", 25.0).Calc(4, 4, "=E4", "ART-2");
+    const std::string path = Write(sheet, GetParam());
+
+    CCostWorkbook workbook;
+    ASSERT_TRUE(Read(workbook, path));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(prices.GetSize(), 3);
+    EXPECT_EQ(prices[0].IdPrezzo, 12);
+    EXPECT_EQ(prices[0].CodInterno.ToString(), "INT-1");
+    EXPECT_EQ(prices[0].PrezzoExcel, 12.5);
+    EXPECT_EQ(prices[0].CODART.ToString(), "ART-1");
+    EXPECT_EQ(prices[0].DESCR.ToString(), "Filter \"G4\"");
+    EXPECT_EQ(prices[0].Prezzo, InfoPrice().Prezzo) << "the database price keeps its default";
+    EXPECT_EQ(prices[0].Data.GetYear(), COleDateTime::GetCurrentTime().GetYear()) << "the date is now's";
+    EXPECT_EQ(prices[1].CodInterno.ToString(), wxString(std::string(31, 'K')));
+    EXPECT_EQ(prices[1].PrezzoExcel, -1.0);
+    EXPECT_EQ(prices[2].PrezzoExcel, 25.0) << "a formula gives its cached value";
+    EXPECT_EQ(prices[2].CODART.ToString(), "ART-2");
+    workbook.ReleaseBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(InlineAndShared, CostWorkbookReadStrings, ::testing::Bool());
+
+TEST_F(CostWorkbookRead, OnlyStampAndHeaderGiveEmptyArray)
+{
+    prices.Add(InfoPrice());
+    CCostWorkbook workbook;
+    EXPECT_TRUE(Read(workbook, Write(Stamped("PREZZI", "IDTable"))));
+    EXPECT_EQ(prices.GetSize(), 0);
+    workbook.ReleaseBook();
+}
+
+TEST_F(CostWorkbookRead, HeaderInOtherCaseIsRefusedAndNothingRead)
+{
+    InfoLamierati kept;
+    kept.IDLAMIERA = 99;
+    lamierati.Add(kept);
+    SheetSpec sheet = Stamped("LAMIERATI", "ID Lamiera");
+    sheet.Num(2, 0, 1);
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, Write(sheet)));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The format of xlsx file is not valid, the import operation won't proceed. Please provide a valid file.");
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+    ASSERT_EQ(lamierati.GetSize(), 1);
+    EXPECT_EQ(lamierati[0].IDLAMIERA, 99);
+    workbook.ReleaseBook();
+}
+
+// Without a known table name the sheet is taken as a price workbook and needs its header.
+TEST_F(CostWorkbookRead, UnknownTableNameIsCheckedAsPrices)
+{
+    SheetSpec sheet = Stamped("NOT A TABLE", "ID LAMIERA");
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, Write(sheet)));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    workbook.ReleaseBook();
+}
+
+TEST_F(CostWorkbookRead, DifferentVersionAsksAndNoKeepsArrays)
+{
+    InfoPrice kept;
+    kept.IdPrezzo = 5;
+    prices.Add(kept);
+    SheetSpec sheet = Stamped("PREZZI", "IDTable", "3.1");
+    sheet.Num(2, 0, 1).Num(2, 3, 2.0);
+    const std::string path = Write(sheet);
+
+    boxes.Answer(IDNO);
+    CCostWorkbook refused;
+    EXPECT_FALSE(Read(refused, path));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, kVersionQuestion);
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_YESNO);
+    ASSERT_EQ(prices.GetSize(), 1);
+    EXPECT_EQ(prices[0].IdPrezzo, 5);
+    refused.ReleaseBook();
+
+    boxes.Answer(IDYES);
+    CCostWorkbook accepted;
+    EXPECT_TRUE(Read(accepted, path));
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    ASSERT_EQ(prices.GetSize(), 1);
+    EXPECT_EQ(prices[0].IdPrezzo, 1);
+    accepted.ReleaseBook();
+}
+
+TEST_F(CostWorkbookRead, EmptyVersionCellAsksUnlessDatabaseVersionIsEmptyToo)
+{
+    SheetSpec sheet;
+    sheet.Text(0, 5, "PREZZI").Text(1, 0, "IDTable");
+    const std::string path = Write(sheet);
+    boxes.Answer(IDNO);
+    CCostWorkbook asked;
+    EXPECT_FALSE(Read(asked, path));
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kVersionQuestion});
+    asked.ReleaseBook();
+
+    m_db.Close();
+    CCostFixture fixture = CCostFixture::OpenExisting(m_dir.File("Prezzi.mdb"), kPassword);
+    fixture.Exec("UPDATE [VERSIONE] SET VERSIONE = ''");
+    fixture.Close();
+    ASSERT_TRUE(m_db.Open(wxString(m_dir.File("Prezzi.mdb")), kPassword));
+    CCostWorkbook silent;
+    EXPECT_TRUE(Read(silent, path));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    silent.ReleaseBook();
+}
+
+TEST_F(CostWorkbookRead, PriceLimits)
+{
+    const std::vector<std::pair<double, bool>> cases = {
+        {-1.0, true}, {-1.0001, false}, {0.0, true}, {1e308, true}, {-1e308, false}};
+    for (const auto& [price, admissible] : cases)
+    {
+        SheetSpec sheet = Stamped("PREZZI", "IDTable");
+        sheet.Num(2, 0, 1).Num(2, 3, price);
+        CMessageBoxScript local;
+        CCostWorkbook workbook;
+        EXPECT_EQ(Read(workbook, Write(sheet)), admissible) << price;
+        EXPECT_EQ(local.Boxes().size(), admissible ? 0u : 1u) << price;
+        EXPECT_EQ(workbook.m_pBook == nullptr, !admissible) << price;
+        workbook.ReleaseBook();
+    }
+}
+
+TEST_F(CostWorkbookRead, BadPriceInThirdRowDropsEverythingAndReleasesBook)
+{
+    InfoPrice kept;
+    prices.Add(kept);
+    SheetSpec sheet = Stamped("PREZZI", "IDTable");
+    sheet.Num(2, 0, 1).Num(2, 3, 1.0).Num(3, 0, 2).Num(3, 3, 2.0).Num(4, 0, 3).Num(4, 3, -3.0);
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, Write(sheet)));
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+    EXPECT_EQ(prices.GetSize(), 0);
+    EXPECT_EQ(prices.GetCapacity(), 0);
+    EXPECT_EQ(workbook.m_pBook, nullptr);
+}
+
+TEST_F(CostWorkbookRead, ComponentChecksAndUnstrippedCodes)
+{
+    struct Case
+    {
+        double price, weight;
+        const char* message;
+    };
+    for (const Case& c : {Case{1.0, -0.5, kWeightMessage}, Case{-2.0, -1.0, kPriceMessage}, Case{1.0, 0.0, nullptr}})
+    {
+        SheetSpec sheet = Stamped("COMPONENTI STRUTTURA", "Code");
+        sheet.Text(2, 0, "  CODE-1  ").Text(2, 1, " ART ").Num(2, 2, 4.7).Num(2, 3, c.price).Num(2, 4, c.weight);
+        CMessageBoxScript local;
+        CCostWorkbook workbook;
+        EXPECT_EQ(Read(workbook, Write(sheet)), c.message == nullptr);
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(local.Texts(), std::vector<wxString>{c.message});
+            EXPECT_EQ(components.GetSize(), 0);
+            continue;
+        }
+        EXPECT_TRUE(local.Boxes().empty());
+        ASSERT_EQ(components.GetSize(), 1);
+        EXPECT_EQ(components[0].CODICE.ToString(), "  CODE-1  ");
+        EXPECT_EQ(components[0].CODARTICOLO.ToString(), " ART ");
+        EXPECT_EQ(components[0].TIPOCOMP, 4);
+        EXPECT_EQ(components[0].PESO, 0.0);
+        workbook.ReleaseBook();
+    }
+}
+
+TEST_F(CostWorkbookRead, MixtureRowsAlwaysCarryFortyFourPrices)
+{
+    SheetSpec sheet = Stamped("PREZZI CAMERA DI MISCELA", "ID Damper");
+    sheet.Num(2, 0, 21).Num(2, 1, 900);
+    for (int k = 0; k < 30; ++k)
+        sheet.Num(2, 2 + k, 10.0 + k);
+    CCostWorkbook workbook;
+    ASSERT_TRUE(Read(workbook, Write(sheet)));
+    ASSERT_EQ(mixtures.GetSize(), 1);
+    EXPECT_EQ(mixtures[0].IdSerranda, 21);
+    EXPECT_EQ(mixtures[0].Height, -1) << "the height is not read";
+    ASSERT_EQ(mixtures[0].Prices.size(), 44u);
+    EXPECT_EQ(mixtures[0].Prices[29], 39.0);
+    for (std::size_t k = 30; k < 44; ++k)
+        EXPECT_EQ(mixtures[0].Prices[k], 0.0);
+    workbook.ReleaseBook();
+}
+
+TEST_F(CostWorkbookRead, MixturePriceBelowLimitIsRejected)
+{
+    SheetSpec sheet = Stamped("PREZZI CAMERA DI MISCELA", "ID Damper");
+    sheet.Num(2, 0, 21).Num(2, 2, 5.0).Num(2, 40, -7.0);
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, Write(sheet)));
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    EXPECT_EQ(mixtures.GetSize(), 0);
+    EXPECT_EQ(workbook.m_pBook, nullptr);
+}
+
+TEST_F(CostWorkbookRead, EuroventTextsByColumn)
+{
+    SheetSpec sheet = Stamped("CARATTERISTICHE_STRUTTURALI", "IDCARATTSTRUT");
+    sheet.Num(2, 0, 3).Num(2, 7, 12.5).Text(2, 9, " MB-1 ").Text(2, 10, "D1").Text(2, 11, "L1")
+        .Text(2, 12, "L2").Text(2, 17, "L4").Text(2, 18, "Row");
+    CCostWorkbook workbook;
+    ASSERT_TRUE(Read(workbook, Write(sheet)));
+    ASSERT_EQ(eurovent.GetSize(), 1);
+    const InfoEurovent& e = eurovent[0];
+    EXPECT_EQ(e.IDCARATTSTRUT, 3);
+    EXPECT_EQ(e.LAMINT, 12.5);
+    EXPECT_EQ(e.MODELBOX.ToString(), "MB-1");
+    EXPECT_EQ(e.RESISTENZAMECCANICA.ToString(), "D1");
+    EXPECT_EQ(e.TRAFILAMENTO400_MB.ToString(), "L1");
+    EXPECT_EQ(e.TRAFILAMENTO700_MB.ToString(), "L2");
+    EXPECT_EQ(e.TRAFILAMENTO700_RU.ToString(), "L4");
+    EXPECT_EQ(e.DESCR_RIGA.ToString(), "Row");
+    workbook.ReleaseBook();
+}
+
+// Cutout texts take at most 39 characters whatever room their field has; longer ones are cut.
+TEST_F(CostWorkbookRead, ForiTextsAreCutToTheirLimit)
+{
+    SheetSpec sheet = Stamped("FORI PER LAMIERE", "ID FORO");
+    sheet.Num(2, 0, 8).Text(2, 15, std::string(60, 'D')).Num(2, 10, 7.2).Text(2, 11, "d1");
+    CCostWorkbook workbook;
+    ASSERT_TRUE(Read(workbook, Write(sheet)));
+    ASSERT_EQ(fori.GetSize(), 1);
+    EXPECT_EQ(fori[0].DESCRIZIONE.ToString(), wxString(std::string(39, 'D')));
+    EXPECT_EQ(fori[0].TIPO, 7);
+    EXPECT_EQ(fori[0].DIAMETRO1.ToString(), "d1");
+    workbook.ReleaseBook();
+}
+
+// A code typed as a number in a text column arrives as its digits.
+TEST_F(CostWorkbookRead, NumberInTextColumnKeepsItsDigits)
+{
+    SheetSpec sheet = Stamped("PREZZI", "IDTable");
+    sheet.Num(2, 0, 1).Text(2, 1, "I").Num(2, 3, 1.0).Num(2, 4, 12345);
+    CCostWorkbook workbook;
+    ASSERT_TRUE(Read(workbook, Write(sheet)));
+    ASSERT_EQ(prices.GetSize(), 1);
+    EXPECT_EQ(prices[0].CODART.ToString(), "12345");
+    workbook.ReleaseBook();
+}
