@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{7, "AHU_Att_Template.xlsx", "ID ATT"},
                       TemplateCase{8, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
                       // An unknown type takes the price template.
-                      TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}));
+                      TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}),
+    [](const ::testing::TestParamInfo<TemplateCase>& info) { return "Type" + std::to_string(info.param.type); });
 
 TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
 {
