@@ -174,10 +174,9 @@ TEST_F(CostWorkbookUpdate, ComponentPriceAndWeight)
 TEST_F(CostWorkbookUpdate, MixturePricesGoToThePriceColumnsOfTheirDamper)
 {
     Prepare(CostSchema::Prezzi, "PREZZI CAMERA DI MISCELA");
-    const Rows columns = Check().QueryRows("SELECT name FROM pragma_table_info('PREZZI CAMERA DI MISCELA') ORDER BY cid");
+    const Rows columns = Check().QueryRows("PRAGMA table_info([PREZZI CAMERA DI MISCELA])");
     ASSERT_GT(columns.size(), 4u);
     const std::size_t priceColumns = columns.size() - 4;
-    const std::string key = columns[0][0];
     const Rows before = Check().QueryRows("SELECT * FROM [PREZZI CAMERA DI MISCELA] ORDER BY 1");
     InfoMixtureChambersPrice r;
     r.IdSerranda = std::stoi(before[2][0]);

@@ -138,10 +138,10 @@ TEST_F(WorkbookRoundTrip, PricesEditedElsewhereReachTheDatabaseAndNothingElse)
 
     DatabaseDump expected = before;
     Rows& rows = expected["PREZZI"];
-    const Rows header = Query("SELECT name FROM pragma_table_info('PREZZI') ORDER BY cid");
+    const Rows header = Query("PRAGMA table_info([PREZZI])");
     auto column = [&](const std::string& name) {
         for (std::size_t i = 0; i < header.size(); ++i)
-            if (header[i][0] == name)
+            if (header[i][1] == name)
                 return i;
         ADD_FAILURE() << "no column " << name;
         return std::size_t{0};
@@ -206,12 +206,12 @@ TEST_F(WorkbookRoundTrip, SectionLengthsEditedElsewhere)
     ASSERT_TRUE(Import());
 
     DatabaseDump expected = before;
-    const Rows header = Query("SELECT name FROM pragma_table_info('INFO LEN SEZIONI') ORDER BY cid");
+    const Rows header = Query("PRAGMA table_info([INFO LEN SEZIONI])");
     for (std::size_t i = 0; i < header.size(); ++i)
     {
-        if (header[i][0] == "VAL")
+        if (header[i][1] == "VAL")
             expected["INFO LEN SEZIONI"][2][i] = "H+100";
-        if (header[i][0] == "order")
+        if (header[i][1] == "order")
             expected["INFO LEN SEZIONI"][2][i] = "9";
     }
     EXPECT_EQ(DumpDatabase(), expected);
