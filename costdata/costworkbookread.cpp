@@ -66,6 +66,18 @@ private:
     std::size_t m_textLimit;
 };
 
+/**
+ * Makes room for every data row at once. Appending one record at a time would move a large
+ * array about a hundred times on its way to 100,000 rows; the elements made here are the
+ * records' defaults and are overwritten row by row (a rejected value empties the array again).
+ */
+template <class Array>
+void PresizeArray(Array& ar, int endRow)
+{
+    if (endRow > kFirstDataRow)
+        ar.SetSize(endRow - kFirstDataRow);
+}
+
 /// The reader of a machine table: every row from row 2 through its column map, no checks.
 template <class Record, class Array, class Visit>
 bool ReadMachineTable(Sheet* pSheet, Array& ar, std::size_t textLimit, Visit visit)
@@ -74,12 +86,13 @@ bool ReadMachineTable(Sheet* pSheet, Array& ar, std::size_t textLimit, Visit vis
     if (pSheet == nullptr)
         return true;
     const int endRow = pSheet->lastRow();
+    PresizeArray(ar, endRow);
     for (int row = kFirstDataRow; row < endRow; ++row)
     {
         Record record;
         CRowReader reader(*pSheet, row, textLimit);
         visit(record, reader);
-        ar.SetAtGrow(ar.GetSize(), record);
+        ar[row - kFirstDataRow] = record;
     }
     return true;
 }
@@ -148,6 +161,7 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
     if (pSheet == nullptr)
         return true;
     const int endRow = pSheet->lastRow();
+    PresizeArray(ar, endRow);
     InfoPrice record;
     for (int row = kFirstDataRow; row < endRow; ++row)
     {
@@ -163,7 +177,7 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
         record.CodInterno = detail::CellTrimmedText(*pSheet, row, 1, kCodInternoLimit);
         record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
         record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
-        ar.Add(record);
+        ar[row - kFirstDataRow] = record;
     }
     return true;
 }
@@ -174,6 +188,7 @@ bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
     if (pSheet == nullptr)
         return true;
     const int endRow = pSheet->lastRow();
+    PresizeArray(ar, endRow);
     for (int row = kFirstDataRow; row < endRow; ++row)
     {
         InfoComponentPrice record;
@@ -191,7 +206,7 @@ bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
             RejectValue(message);
             return false;
         }
-        ar.Add(record);
+        ar[row - kFirstDataRow] = record;
     }
     return true;
 }
@@ -202,6 +217,7 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
     if (pSheet == nullptr)
         return true;
     const int endRow = pSheet->lastRow();
+    PresizeArray(ar, endRow);
     for (int row = kFirstDataRow; row < endRow; ++row)
     {
         InfoMixtureChambersPrice record;
@@ -218,8 +234,7 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
             }
             record.Prices.push_back(price);
         }
-        ar.SetSize(ar.GetSize() + 1);
-        ar[ar.GetSize() - 1] = record;
+        ar[row - kFirstDataRow] = record;
     }
     return true;
 }
