@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "rest/odatafilter.h"
@@ -290,4 +291,23 @@ TEST(TableServiceClient, HttpsToThePlainHttpEmulatorFailsFast)
     EXPECT_FALSE(tables.Message.empty());
     // The handshake fails on the emulator's first answer; the connect timeout is never reached.
     EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST_F(TableServiceClientTest, QueryFollowsContinuationPastOnePage)
+{
+    // The service answers at most 1,000 entities a page; the rest comes through continuation.
+    constexpr int EntityCount = 1003;
+    for (int i = 0; i < EntityCount; ++i)
+    {
+        char rowKey[16];
+        std::snprintf(rowKey, sizeof rowKey, "%05d", i);
+        CTableEntity entity(m_partition, rowKey);
+        entity.SetProperty("n", EdmType::Int32, std::to_string(i));
+        ASSERT_TRUE(m_client.InsertEntity(m_table, entity)) << rowKey;
+    }
+    const auto listed = m_client.QueryEntities(m_table, {"PartitionKey eq " + QuoteODataString(m_partition)});
+    ASSERT_TRUE(listed) << listed.Message;
+    ASSERT_EQ(listed.Value.size(), static_cast<std::size_t>(EntityCount));
+    for (int i = 0; i < EntityCount; ++i)
+        ASSERT_EQ(listed.Value[i].FindProperty("n")->Value, std::to_string(i));
 }
