@@ -123,10 +123,15 @@ int RunExport(const std::string& dir)
     if (!workbook.PrepareFile(true, 0))
         return 3;
     workbook.LoadOutput();
+    const double loaded = Seconds(start);
     workbook.ExportTable(version, 0, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent);
+    const double written = Seconds(start);
     workbook.Save(true);
     workbook.ReleaseBook();
-    Report(Seconds(start));
+    const double saved = Seconds(start);
+    std::fprintf(stderr, "export phases: copy+load %.3f, cells %.3f, save %.3f\n", loaded, written - loaded,
+                 saved - written);
+    Report(saved);
     return 0;
 }
 
@@ -193,15 +198,20 @@ int RunImport(const std::string& dir)
     CCostWorkbook workbook;
     if (!workbook.m_pBook->load("AHU_Costs.xlsx"))
         return 3;
+    const double loaded = Seconds(start);
     if (!workbook.ReadWorkbook(db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent))
         return 4;
+    const double read = Seconds(start);
     db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
     workbook.UpdateDatabase(db, prices, components, db.m_session, mixtures, lamierati, fori, len, pc,
                             att, eurovent);
+    const double updated = Seconds(start);
     if (FAILED(db.m_session.Commit()))
         return 5;
     workbook.ReleaseBook();
     const double seconds = Seconds(start);
+    std::fprintf(stderr, "import phases: load %.3f, check+read %.3f, update %.3f, commit+release %.3f\n",
+                 loaded, read - loaded, updated - read, seconds - updated);
     if (prices.GetSize() == 0)
         return 6;
     Report(seconds);

@@ -10,6 +10,7 @@
 
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
+#include "costdata/workbookcells.h"
 #include "db/command.h"
 #include "db/dbvalue.h"
 #include "db/dynamicaccessor.h"
@@ -65,7 +66,7 @@ public:
     template <std::size_t N>
     void operator()(const char* column, const CFixedText<N>& value)
     {
-        Add(column, CDBValue(value.ToString()));
+        Add(column, CDBValue(detail::FieldText(value)));
     }
 
     /// @brief Ends the statement with its WHERE clause on the key column.
@@ -292,11 +293,11 @@ bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar)
     {
         const InfoPrice& r = ar[i];
         const double price = AsSixDecimals(r.PrezzoExcel);
-        const wxString codart = r.CODART.ToString();
+        const wxString codart = detail::FieldText(r.CODART);
         values[0] = CDBValue(price);
         values[1] = CDBValue(codart);
         values[2] = CDBValue(r.IdPrezzo);
-        values[3] = CDBValue(r.CodInterno.ToString());
+        values[3] = CDBValue(detail::FieldText(r.CodInterno));
         values[4] = CDBValue(price);
         values[5] = CDBValue(codart);
         if (!ExecuteSql(db.m_session, text, values))
@@ -312,7 +313,7 @@ bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar)
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoComponentPrice& r = ar[i];
-        const CDBValue code(r.CODICE.ToString());
+        const CDBValue code(detail::FieldText(r.CODICE));
         if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsSixDecimals(r.PrezzoExcel)), code}))
             return false;
         if (!ExecuteSql(db.m_session, weightText, {CDBValue(AsSixDecimals(r.PESO)), code}))

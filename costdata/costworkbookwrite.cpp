@@ -22,7 +22,7 @@ public:
     template <std::size_t N>
     void Text(int col, const CFixedText<N>& value)
     {
-        m_sheet.writeStr(m_row, col, value.ToString());
+        m_sheet.writeStr(m_row, col, detail::FieldText(value));
     }
 
 private:
@@ -97,11 +97,11 @@ void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const
         const InfoPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
         pSheet->writeNum(row, 0, r.IdPrezzo);
-        pSheet->writeStr(row, 1, r.CodInterno.ToString().Left(InfoPrice::kCodInternoCopyLength));
+        pSheet->writeStr(row, 1, detail::FieldText(r.CodInterno).Left(InfoPrice::kCodInternoCopyLength));
         pSheet->writeStr(row, 2, detail::FormatRecordDate(r.Data));
         pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
-        pSheet->writeStr(row, 4, r.CODART.ToString());
-        pSheet->writeStr(row, 5, r.DESCR.ToString());
+        pSheet->writeStr(row, 4, detail::FieldText(r.CODART));
+        pSheet->writeStr(row, 5, detail::FieldText(r.DESCR));
     }
 }
 
@@ -116,8 +116,8 @@ void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersi
     {
         const InfoComponentPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
-        pSheet->writeStr(row, 0, r.CODICE.ToString());
-        pSheet->writeStr(row, 1, r.CODARTICOLO.ToString());
+        pSheet->writeStr(row, 0, detail::FieldText(r.CODICE));
+        pSheet->writeStr(row, 1, detail::FieldText(r.CODARTICOLO));
         pSheet->writeNum(row, 2, r.TIPOCOMP);
         pSheet->writeNum(row, 3, CurrencyToDouble(r.PREZZO));
         pSheet->writeNum(row, 4, r.PESO);

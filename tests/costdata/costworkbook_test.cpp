@@ -227,3 +227,14 @@ TEST(CostWorkbook, NumbersBecomeInt32TowardZero)
     EXPECT_EQ(detail::ToInt32(-1e12), -2147483647 - 1);
     EXPECT_EQ(detail::ToInt32(std::nan("")), 0);
 }
+
+TEST(CostWorkbook, FieldTextKeepsEveryCharacter)
+{
+    for (const wxString& text : {wxString(), wxString("plain"), wxString::FromUTF8("Zürich 5 €"),
+                                wxString::FromUTF8("pair \xF0\x9F\x98\x80 end")})
+    {
+        CFixedText<40> field;
+        field = text;
+        EXPECT_EQ(detail::FieldText(field), text);
+    }
+}

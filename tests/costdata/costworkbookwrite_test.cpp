@@ -64,7 +64,7 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
     first.Prezzo = 123456;  // 12.3456
     first.CodInterno = wxString("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); // 36 characters
     first.CODART = wxString("ART-1");
-    first.DESCR = wxString("Filter panel, \"G4\"");
+    first.DESCR = wxString::FromUTF8("Filter panel, \"G4\", Zürich \xF0\x9F\x98\x80");
     first.Data = COleDateTime(2024, 3, 5, 10, 0, 0);
     a.prices.Add(first);
     InfoPrice second;  // defaults: price -1.0001, empty texts
@@ -83,7 +83,7 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
                                                        {2, T("05/03/2024")},
                                                        {3, N(12.3456)},
                                                        {4, T("ART-1")},
-                                                       {5, T("Filter panel, \"G4\"")}}));
+                                                       {5, T("Filter panel, \"G4\", Zürich \xF0\x9F\x98\x80")}}));
     EXPECT_EQ(Row(dump, 3), (std::map<int, CellValue>{
                                 {0, N(18)}, {1, T("")}, {2, T("-1/-1/-1")}, {3, N(-1.0001)}, {4, T("")}, {5, T("")}}));
     EXPECT_EQ(dump.kinds.at({3, 1}), "s") << "an empty text is still a text cell";
