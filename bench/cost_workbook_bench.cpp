@@ -174,7 +174,8 @@ int RunXlsxWriter(const std::string& dir)
     return 0;
 }
 
-int RunImport(const std::string& dir)
+/// The import of the exported workbook; @p plain runs it on the unencrypted copy (no key).
+int RunImport(const std::string& dir, bool plain)
 {
     fs::current_path(dir);
     SetMessageBoxHandler([](const MessageBoxRequest& box) {
@@ -182,7 +183,7 @@ int RunImport(const std::string& dir)
         return IDYES;
     });
     CCostDatabase db;
-    if (!db.Open("Import.mdb", kPassword))
+    if (!db.Open(plain ? "ImportPlain.sqlite" : "Import.mdb", plain ? "" : kPassword))
         return 2;
     CPriceArray prices;
     CComponentPriceArray components;
@@ -339,7 +340,9 @@ int main(int argc, char** argv)
         if (mode == "xlsxwriter")
             return RunXlsxWriter(argv[3]);
         if (mode == "import")
-            return RunImport(argv[3]);
+            return RunImport(argv[3], false);
+        if (mode == "importplain")
+            return RunImport(argv[3], true);
         if (mode == "rawloop")
             return RunRawLoop(argv[3]);
         return 1;
@@ -361,6 +364,7 @@ int main(int argc, char** argv)
         encrypted.Exec("DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11');");
         CCostFixture plain((dir / "Plain.sqlite").string(), CostSchema::Prezzi, "");
         plain.AddSampleRows("PREZZI", rows);
+        plain.Exec("DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11');");
     }
 
     const Measure ours = Run(self, "export", dir.string());
@@ -370,6 +374,9 @@ int main(int argc, char** argv)
     };
     const Measure imported = Run(self, "import", dir.string(), freshCopy);
     const Measure raw = Run(self, "rawloop", dir.string(), freshCopy);
+    const Measure importedPlain = Run(self, "importplain", dir.string(), [&] {
+        fs::copy_file(dir / "Plain.sqlite", dir / "ImportPlain.sqlite", fs::copy_options::overwrite_existing);
+    });
 
     const std::string python = Capture("/usr/bin/python3 '" + source + "/bench/cost_workbook_openpyxl.py' '" +
                                        (dir / "Plain.sqlite").string() + "' '" + (dir / "openpyxl.xlsx").string() +
@@ -386,6 +393,8 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.3f %12.1f\n", "import, this tool (load+check+read+update)", imported.seconds,
                 imported.peakKb / 1024.0);
     std::printf("%-44s %10.3f %12.1f\n", "import, raw SQLCipher UPDATE loop (b)", raw.seconds, raw.peakKb / 1024.0);
+    std::printf("%-44s %10.3f %12.1f\n", "import, this tool on the plain copy", importedPlain.seconds,
+                importedPlain.peakKb / 1024.0);
     std::printf("%-44s %10.3f %12.1f\n", "export, openpyxl write-only (c)", pyExport, pyPeakMb);
     std::printf("%-44s %10.3f %12s\n", "import, openpyxl read-only + sqlite3 (c)", pyImport, "(same run)");
     std::printf("%-44s %10.3f / %.3f\n", "  of which read / update", pyRead, pyUpdate);
@@ -400,6 +409,7 @@ int main(int argc, char** argv)
     ratio("import / raw update loop (at most)", imported.seconds / raw.seconds, 3.0, true);
     ratio("openpyxl export / export (at least)", pyExport / ours.seconds, 5.0, false);
     ratio("openpyxl import / import (at least)", pyImport / imported.seconds, 5.0, false);
+    ratio("  same, both on plain SQLite (at least)", pyImport / importedPlain.seconds, 5.0, false);
     std::printf("%-44s %8.1f %8.1f %s\n", "peak MB, export", ours.peakKb / 1024.0, 200.0,
                 ours.peakKb / 1024.0 < 200.0 ? "met" : "MISSED");
     std::printf("%-44s %8.1f %8.1f %s\n", "peak MB, import", imported.peakKb / 1024.0, 200.0,
