@@ -254,7 +254,12 @@ TEST_F(CostWorkbookUpdate, SectionLengthsFollowTheOrderColumn)
     r.order = 3;
     r.INCREMENTO = 7;
     len.Add(r);
+    // Only the array of the workbook's table counts; a price record here would fail on this
+    // database, which has no PREZZI.
+    prices.Add(Price(1, "x", 1.0, "y"));
     ASSERT_TRUE(Update());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(prices.GetSize(), 1);
     EXPECT_EQ(Check().QueryRows("SELECT IDSEZIONE, VAL, [order], INCREMENTO FROM [INFO LEN SEZIONI] WHERE idLEN = 4"),
               (Rows{{"8", "L+20", "3", "7"}}));
 }

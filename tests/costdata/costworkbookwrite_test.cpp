@@ -2,6 +2,8 @@
 
 #include "costdata/costworkbook.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "costdata/workbookcells.h"
@@ -351,4 +353,26 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
                                         {6, N(7)}, {7, N(12)}, {8, N(15.5)}, {9, T("MB")}, {10, T("D1")},
                                         {11, T("L1")}, {12, T("L2")}, {13, T("F9")}, {14, T("T2")},
                                         {15, T("TB1")}, {16, T("L3")}, {17, T("L4")}, {18, T("row")}}));
+}
+
+// A book whose load failed has no sheet: the export writes nothing and the save tells the user.
+TEST(CostWorkbookExport, FailedLoadWritesNothingAndSaveTellsIt)
+{
+    CWorkbookDir dir;
+    CMessageBoxScript boxes;
+    Arrays a;
+    a.prices.Add(InfoPrice());
+    CCostWorkbook workbook;
+    ASSERT_TRUE(workbook.PrepareFile(false, 0));
+    workbook.LoadOutput();
+    workbook.ExportTable("1.0", 0, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len,
+                         a.pc, a.att, a.eurovent);
+    workbook.Save(false);
+    workbook.ReleaseBook();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "An error occured while opening the file AHU_Costs.xlsx, make sure the file is present.");
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              "An error occured while saving the file \"AHU_Costs.xlsx\", make sure it is not open!");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("AHU_Costs.xlsx")));
 }
