@@ -1,0 +1,172 @@
+/**
+ * @file cloudmanager.h
+ * @brief The system's one client of the storage account.
+ *
+ * `CCloudManager` keeps the account's credentials (read at start from the encrypted file
+ * "azure.cfg"), the company code that partitions every storage table, the main table client,
+ * whose connected flag records whether the storage answered at start, and the blob client.
+ *
+ * Its operations never show a message and never throw: each answers with a result and the
+ * calling command tells the user. Operations that refuse because no company code is set or the
+ * storage did not answer at start send no request.
+ *
+ * Ownership and threads: the application object holds one manager for the whole run; every
+ * operation runs on the user-interface thread, and the operations on the main table client must
+ * not overlap.
+ */
+#pragma once
+
+#include <wx/string.h>
+
+#include "cloud/myblob.h"
+#include "cloud/mytable.h"
+#include "cloud/remotestatusmessage.h"
+
+/**
+ * @brief Client of the storage account: exchange, version and status tables and blob transfers.
+ */
+class CCloudManager
+{
+public:
+    /// Company code, account and key empty; clients created, not configured; not connected.
+    CCloudManager();
+    ~CCloudManager();
+    CCloudManager(const CCloudManager&) = delete;
+    CCloudManager& operator=(const CCloudManager&) = delete;
+
+    /**
+     * @brief Reads the credentials from "azure.cfg" (current directory), configures the clients
+     *        and probes the storage, over HTTPS and then HTTP. Only a successful probe makes the
+     *        manager connected. The decrypted credentials live in a private temporary file that
+     *        is deleted as soon as it has been read.
+     */
+    void Init();
+
+    /**
+     * @brief Sets the company code to @p company formatted "%05d".
+     * @param[in] company the company number
+     */
+    void SetCompany(int company);
+
+    /**
+     * @brief Moves a local file to the run's staging file "request.cfg" and stores it as a
+     *        block blob. Once moved, the file is no longer at its local path whatever the result.
+     * @param[in] localPath the file to upload
+     * @param[in] blobName the blob's name
+     * @param[in] container the container
+     * @return true when the blob was stored
+     */
+    bool UploadBlob(const wxString& localPath, const wxString& blobName, const wxString& container);
+
+    /**
+     * @brief Fetches a blob into a staging file and then replaces the local file with it.
+     * @param[in] localPath the file to replace ("\" and "/" both separate folders)
+     * @param[in] blobName the blob's name
+     * @param[in] container the container
+     * @return true when the blob was fetched and the local file replaced; false leaves the local
+     *         file untouched
+     */
+    bool DownloadBlob(const wxString& localPath, const wxString& blobName, const wxString& container);
+
+    /**
+     * @brief Records the shared version of a database in "VERSIONIDB".
+     * @return true when the version entity was written
+     */
+    bool PublishDbVersion(const wxString& db, const wxString& versione, const wxString& blobCS,
+                          const wxString& blobCamereM, const wxString& blobPrezzi);
+
+    /**
+     * @brief The shared version of a database.
+     * @return the `versione` text of the database's current entity, or "-" when there is none
+     */
+    wxString ReadDbVersion(const wxString& db);
+
+    /**
+     * @brief Writes one status message into "STATUSIDREMOTEOFFER", creating or overwriting the
+     *        entity of its RowKey. Every "&" of the message's texts becomes "-".
+     * @return true when the entity and every property were written
+     */
+    bool WriteOfferStatus(RemoteStatusMessage& message);
+
+    /**
+     * @brief Stores a table's workbook as a blob and hands the slot to the other side.
+     * @param[in] nomeDB the database file the table belongs to
+     * @param[in] tabella the table's label
+     * @param[in] tipoTabella the cloud slot, 1 to 9
+     * @param[in] nomefile the local workbook file; it is moved away
+     * @param[in] versione the slot's current version as decimal text
+     * @param[in] admin true on the maker's workstation
+     * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses; -100 the
+     *         blob upload or the entity update failed and the entity was deleted
+     */
+    int UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella, const wxString& nomefile,
+                       const wxString& versione, bool admin);
+
+    /**
+     * @brief Fetches a slot's workbook and locks the slot for this side.
+     * @param[in] localPath the file the workbook replaces
+     * @param[in] blobName the slot's RowKey followed by its version text
+     * @param[in] admin true on the maker's workstation
+     * @return 0 done; -1 blob not fetched, no company code, no entity with that blob name or
+     *         update failed; -2 not connected (the workbook has been fetched)
+     */
+    int DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin);
+
+    /**
+     * @brief Whether a version waits for this workstation.
+     * @param[in] rowKey the slot's RowKey (ignored when @p anyRow)
+     * @param[in] anyRow true: any slot of the company
+     * @param[in] admin true on the maker's workstation (waiting state 4, else 0)
+     * @return anyRow: "-100" when one waits, else "0"; otherwise the waiting `versione` or "0"
+     */
+    wxString GetRemoteVersion(const wxString& rowKey, bool anyRow, bool admin);
+
+    /**
+     * @brief The exchange state of a database's first exchange entity.
+     * @return its `bloccato`; -1 no company code, not connected or no `bloccato`; -100 no entity;
+     *         0 when the entity could not be read back
+     */
+    int GetLockState(const wxString& dbName);
+
+    /**
+     * @brief The version of a table (by its label) or of a database (by its file name).
+     * @return the first matching entity's `versione`; -1 no company code, not connected, no or
+     *         empty `versione`; -100 no entity; 0 when the entity could not be read back
+     */
+    int GetTableVersion(const wxString& name, bool byDb);
+
+    /**
+     * @brief Sends one mail with the company's SMTP settings from the table "MAILCONFIG".
+     * @param[in] to recipient list; empty: nothing happens
+     * @param[in] bcc blind-copy list
+     * @param[in] body message text
+     * @param[in] subject subject
+     * @param[in] cc copy list
+     */
+    void SendMail(const wxString& to, const wxString& bcc, const wxString& body, const wxString& subject,
+                  const wxString& cc);
+
+    /// the company number as five zero-padded digits; empty until SetCompany
+    wxString m_strCompanyCode;
+    /// the main table client; its m_bConnected is the manager's connected flag
+    MyTable m_table;
+    /// the blob client of the transfers
+    MyBlob m_blob;
+    /// the storage account's name
+    wxString m_strAccount;
+    /// the account's access key; never shown or logged
+    wxString m_strAccessKey;
+
+private:
+    /// The three answers of reading one property of one entity.
+    enum class PropertyRead
+    {
+        Found,
+        Missing,
+        EntityUnreadable,
+    };
+
+    bool IsReady() const;
+    int ListOnMainTable(const wxString& tableName, const wxString& filter);
+    PropertyRead ReadEntityProperty(const wxString& rowKey, const wxString& name, wxString& value);
+};

@@ -1,0 +1,372 @@
+// The manager's operations on the exchange, version and status tables.
+#include "cloud/cloudmanager.h"
+
+#include <algorithm>
+#include <map>
+
+#include "cloud/storagetext.h"
+
+namespace
+{
+const wxString kExchangeTable = wxS("SCAMBIODB");
+const wxString kExchangeContainer = wxS("scambiodb");
+const wxString kVersionTable = wxS("VERSIONIDB");
+const wxString kStatusTable = wxS("STATUSIDREMOTEOFFER");
+/// RowKey of the first version entity of a company.
+const wxString kFirstVersionRowKey = wxS("0001");
+/// Longest status RowKey, in UTF-8 bytes.
+constexpr std::size_t kMaxStatusRowKeyBytes = 199;
+
+/// Exchange states (`bloccato`) that the operations write or look for.
+enum ExchangeState
+{
+    kStateDownloadAvailable = 0,
+    kStateMakerUploaded = 1,
+    kStateLockedByMaker = 2,
+    kStateInUse = 3,
+    kStateShared = 4,
+};
+
+/// Results of the exchange operations.
+enum ExchangeResult
+{
+    kExchangeDone = 0,
+    kExchangeNoCompany = -1,
+    kExchangeNotConnected = -2,
+    kExchangeFailedAndCleaned = -100,
+    kExchangeLocked = -300,
+};
+
+/// Neutral answers of the exchange queries.
+const wxString kNothingWaiting = wxS("0");
+const wxString kVersionWaiting = wxS("-100");
+constexpr int kQueryRefused = -1;
+constexpr int kQueryNoEntity = -100;
+constexpr int kQueryEntityUnreadable = 0;
+const wxString kNoDbVersion = wxS("-");
+
+/// "PartitionKey eq '<company>'", the start of every filter.
+wxString PartitionFilter(const wxString& companyCode)
+{
+    return wxS("PartitionKey eq ") + QuoteFilterValue(companyCode);
+}
+
+/// The version that follows a version text: "" gives 1, otherwise its leading integer plus one.
+wxString NextVersion(const wxString& versione)
+{
+    if (versione.empty())
+        return wxS("1");
+    return wxString::Format(wxS("%lld"), static_cast<long long>(LeadingInt(versione)) + 1);
+}
+
+/// The integer value of a version entity's RowKey; a key that is not a number counts as 0.
+long long RowKeyValue(const wxString& rowKey)
+{
+    long long value = 0;
+    return rowKey.ToLongLong(&value) ? value : 0;
+}
+
+/// Selects, among the entities of the last listing, the one with the largest integer RowKey
+/// (the last of equal ones) and answers its RowKey.
+wxString SelectLargestRowKey(MyTable& table)
+{
+    int chosen = 0;
+    long long largest = 0;
+    for (int i = 0; i < table.GetEntityCount(); ++i)
+    {
+        table.SetEntityIndex(i);
+        const long long value = RowKeyValue(table.GetEntityRowKey());
+        if (i == 0 || value >= largest)
+        {
+            chosen = i;
+            largest = value;
+        }
+    }
+    table.SetEntityIndex(chosen);
+    return table.GetEntityRowKey();
+}
+
+/// Looks a property up by exact name among the current entity's properties (the later of
+/// two of the same name wins).
+bool FindCurrentProperty(const MyTable& table, const wxString& name, wxString& value)
+{
+    std::map<wxString, int> indexByName;
+    for (int i = 0; i < table.GetEntityPropertyCount(); ++i)
+        indexByName[table.GetEntityPropertyName(i)] = i;
+    const auto it = indexByName.find(name);
+    if (it == indexByName.end())
+        return false;
+    value = table.GetEntityPropertyValue(it->second);
+    return true;
+}
+} // namespace
+
+bool CCloudManager::IsReady() const
+{
+    return !m_strCompanyCode.empty() && m_table.m_bConnected;
+}
+
+int CCloudManager::ListOnMainTable(const wxString& tableName, const wxString& filter)
+{
+    m_table.SetTableName(tableName);
+    m_table.Config(MakeFilterSetting(filter));
+    if (m_table.ListEntities() != 0)
+        return 0;
+    return m_table.GetEntityCount();
+}
+
+CCloudManager::PropertyRead CCloudManager::ReadEntityProperty(const wxString& rowKey, const wxString& name,
+                                                              wxString& value)
+{
+    if (m_table.GetEntity(m_strCompanyCode, rowKey) != 0)
+        return PropertyRead::EntityUnreadable;
+    return FindCurrentProperty(m_table, name, value) ? PropertyRead::Found : PropertyRead::Missing;
+}
+
+// ---------------------------------------------------------------- exchange table
+
+int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella,
+                                  const wxString& nomefile, const wxString& versione, bool admin)
+{
+    if (m_strCompanyCode.empty())
+        return kExchangeNoCompany;
+    if (!m_table.m_bConnected)
+        return kExchangeNotConnected;
+
+    const wxString rowKey =
+        wxString::Format(wxS("%05ld%03ld"), static_cast<long>(LeadingInt(m_strCompanyCode)), static_cast<long>(tipoTabella));
+    const wxString slotFilter = PartitionFilter(m_strCompanyCode) + wxString::Format(wxS(" and TipoTabella eq %d"), tipoTabella);
+    const int lockState = admin ? kStateLockedByMaker : kStateInUse;
+
+    const int slotEntities = ListOnMainTable(kExchangeTable, slotFilter);
+    const int lockedEntities = ListOnMainTable(kExchangeTable, slotFilter + wxString::Format(wxS(" and bloccato eq %d"), lockState));
+
+    wxString target;
+    if (lockedEntities > 0)
+        target = m_table.GetEntityRowKey();
+    else if (slotEntities > 0)
+        return kExchangeLocked;
+    else
+    {
+        const bool inserted = m_table.InsertEntity(m_strCompanyCode, rowKey) == 0;
+        const bool current = m_table.GetEntity(m_strCompanyCode, rowKey) == 0;
+        if (!inserted && current)
+        {
+            // The slot's key is taken by an entity that the slot queries did not show: its state
+            // was never tested, so it is not ours to overwrite.
+            return kExchangeLocked;
+        }
+        if (!current)
+        {
+            // Nothing is current to write: remove only what this call created.
+            if (inserted)
+                m_table.DeleteEntity(m_strCompanyCode, rowKey);
+            return kExchangeFailedAndCleaned;
+        }
+        target = rowKey;
+    }
+
+    wxString dbName = nomeDB;
+    wxString label = tabella;
+    wxString fileName = nomefile;
+    wxString newVersion = NextVersion(versione);
+    wxString blobName = rowKey + newVersion;
+    m_table.AddStringProperty("NomeDB", dbName);
+    m_table.AddStringProperty("Tabella", label);
+    m_table.AddIntProperty("TipoTabella", tipoTabella);
+    m_table.AddIntProperty("bloccato", admin ? kStateMakerUploaded : kStateShared);
+    m_table.AddStringProperty("nomefile", fileName);
+    m_table.AddStringProperty("versione", newVersion);
+    m_table.AddStringProperty("blobname", blobName);
+
+    const bool uploaded = UploadBlob(nomefile, blobName, kExchangeContainer);
+    if (uploaded && m_table.UpdateEntity() == 0)
+        return kExchangeDone;
+    m_table.DeleteEntity(m_strCompanyCode, target);
+    return kExchangeFailedAndCleaned;
+}
+
+int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin)
+{
+    if (!DownloadBlob(localPath, blobName, kExchangeContainer))
+        return kExchangeNoCompany;
+    if (m_strCompanyCode.empty())
+        return kExchangeNoCompany;
+    if (!m_table.m_bConnected)
+        return kExchangeNotConnected;
+    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and blobname eq ") + QuoteFilterValue(blobName);
+    if (ListOnMainTable(kExchangeTable, filter) == 0)
+        return kExchangeNoCompany;
+    m_table.AddIntProperty("bloccato", admin ? kStateLockedByMaker : kStateInUse);
+    return m_table.UpdateEntity() == 0 ? kExchangeDone : kExchangeNoCompany;
+}
+
+// ---------------------------------------------------------------- exchange queries
+
+wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bool admin)
+{
+    if (!IsReady())
+        return kNothingWaiting;
+    const int waitingState = admin ? kStateShared : kStateDownloadAvailable;
+    const wxString stateFilter = wxString::Format(wxS(" and bloccato eq %d"), waitingState);
+    if (anyRow)
+        return ListOnMainTable(kExchangeTable, PartitionFilter(m_strCompanyCode) + stateFilter) > 0 ? kVersionWaiting
+                                                                                                   : kNothingWaiting;
+    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and RowKey eq ") + QuoteFilterValue(rowKey) + stateFilter;
+    if (ListOnMainTable(kExchangeTable, filter) == 0)
+        return kNothingWaiting;
+    wxString versione;
+    if (ReadEntityProperty(rowKey, wxS("versione"), versione) != PropertyRead::Found)
+        return kNothingWaiting;
+    return versione;
+}
+
+int CCloudManager::GetLockState(const wxString& dbName)
+{
+    if (!IsReady())
+        return kQueryRefused;
+    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") + QuoteFilterValue(dbName);
+    if (ListOnMainTable(kExchangeTable, filter) == 0)
+        return kQueryNoEntity;
+    m_table.SetEntityIndex(0);
+    wxString bloccato;
+    switch (ReadEntityProperty(m_table.GetEntityRowKey(), wxS("bloccato"), bloccato))
+    {
+    case PropertyRead::EntityUnreadable:
+        return kQueryEntityUnreadable;
+    case PropertyRead::Missing:
+        return kQueryRefused;
+    case PropertyRead::Found:
+        break;
+    }
+    return LeadingInt(bloccato);
+}
+
+int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
+{
+    if (!IsReady())
+        return kQueryRefused;
+    const wxString filter =
+        PartitionFilter(m_strCompanyCode) + (byDb ? wxS(" and NomeDB eq ") : wxS(" and Tabella eq ")) + QuoteFilterValue(name);
+    if (ListOnMainTable(kExchangeTable, filter) == 0)
+        return kQueryNoEntity;
+    m_table.SetEntityIndex(0);
+    wxString versione;
+    switch (ReadEntityProperty(m_table.GetEntityRowKey(), wxS("versione"), versione))
+    {
+    case PropertyRead::EntityUnreadable:
+        return kQueryEntityUnreadable;
+    case PropertyRead::Missing:
+        return kQueryRefused;
+    case PropertyRead::Found:
+        break;
+    }
+    if (versione.empty())
+        return kQueryRefused;
+    return LeadingInt(versione);
+}
+
+// ---------------------------------------------------------------- version table
+
+bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& versione, const wxString& blobCS,
+                                     const wxString& blobCamereM, const wxString& blobPrezzi)
+{
+    if (m_strCompanyCode.empty() || !m_table.m_bConnected)
+        return false;
+    MyTable table(m_strAccount, m_strAccessKey);
+    if (table.SetTableName(kVersionTable) != 0)
+        return false;
+
+    // The entity of this database is the one the reader picks: the largest RowKey among the
+    // entities whose Db matches.
+    table.Config(MakeFilterSetting(PartitionFilter(m_strCompanyCode) + wxS(" and Db eq ") + QuoteFilterValue(db)));
+    wxString rowKey;
+    if (table.ListEntities() == 0 && table.GetEntityCount() > 0)
+        rowKey = SelectLargestRowKey(table);
+    else
+    {
+        // A new entity takes "0001" in an empty partition, otherwise the key after the largest
+        // one there, so that it never lands on the entity of the company's other database.
+        rowKey = kFirstVersionRowKey;
+        table.Config(MakeFilterSetting(PartitionFilter(m_strCompanyCode)));
+        if (table.ListEntities() == 0 && table.GetEntityCount() > 0)
+        {
+            long long largest = 0;
+            for (int i = 0; i < table.GetEntityCount(); ++i)
+            {
+                table.SetEntityIndex(i);
+                largest = std::max(largest, RowKeyValue(table.GetEntityRowKey()));
+            }
+            rowKey = wxString::Format(wxS("%04lld"), largest + 1);
+        }
+        if (table.InsertEntity(m_strCompanyCode, rowKey) != 0)
+            return false;
+    }
+    if (table.GetEntity(m_strCompanyCode, rowKey) != 0)
+        return false;
+
+    std::tm local{};
+    std::tm utc{};
+    CurrentLocalAndUtc(local, utc);
+    // These texts go as they are: no "&" replacement, and an empty one is written empty.
+    table.AddProperty(wxS("Db"), kEdmString, db);
+    table.AddProperty(wxS("blobCS"), kEdmString, blobCS);
+    table.AddProperty(wxS("blobCamereM"), kEdmString, blobCamereM);
+    table.AddProperty(wxS("blobPrezzi"), kEdmString, blobPrezzi);
+    table.AddProperty(wxS("versione"), kEdmString, versione);
+    if (table.AddProperty(wxS("data"), kEdmDateTime, FormatStorageTime(utc)) != 0)
+        return false;
+    return table.UpdateEntity() == 0;
+}
+
+wxString CCloudManager::ReadDbVersion(const wxString& db)
+{
+    if (!IsReady())
+        return kNoDbVersion;
+    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and Db eq ") + QuoteFilterValue(db);
+    if (ListOnMainTable(kVersionTable, filter) == 0)
+        return kNoDbVersion;
+    const wxString rowKey = SelectLargestRowKey(m_table);
+    m_table.GetEntity(m_strCompanyCode, rowKey);
+    wxString versione;
+    if (!FindCurrentProperty(m_table, wxS("versione"), versione))
+        return kNoDbVersion;
+    return versione;
+}
+
+// ---------------------------------------------------------------- status messages
+
+bool CCloudManager::WriteOfferStatus(RemoteStatusMessage& message)
+{
+    if (!m_table.m_bConnected)
+        return false;
+    std::tm local{};
+    std::tm utc{};
+    CurrentLocalAndUtc(local, utc);
+
+    MyTable table(m_strAccount, m_strAccessKey);
+    if (table.SetTableName(kStatusTable) != 0)
+        return false;
+    const wxString rowKey = wxString::Format(wxS("%s%04d%4d"), message.RowKeyPrefix, int(message.IdUnivoco),
+                                             int(message.RowKeyNumber));
+    if (rowKey.utf8_string().size() > kMaxStatusRowKeyBytes)
+        return false;
+    if (table.GetEntity(m_strCompanyCode, rowKey) != 0)
+    {
+        if (table.InsertEntity(m_strCompanyCode, rowKey) != 0 || table.GetEntity(m_strCompanyCode, rowKey) != 0)
+            return false;
+    }
+
+    bool ok = true;
+    ok &= table.AddIntProperty("idunivoco", message.IdUnivoco) == 0;
+    ok &= table.AddIntProperty("idutente", message.IdUtente) == 0;
+    ok &= table.AddStringProperty("nomeutente", message.NomeUtente) == 0;
+    ok &= table.AddStringProperty("riferimento", message.Riferimento) == 0;
+    ok &= table.AddStringProperty("cliente", message.Cliente) == 0;
+    ok &= table.AddProperty(wxS("msgdate"), kEdmDateTime, FormatStorageTime(utc)) == 0;
+    ok &= table.AddProperty(wxS("msglocaldate"), kEdmDateTime, FormatStorageTime(local)) == 0;
+    ok &= table.AddIntProperty("status", message.Status) == 0;
+    ok &= table.AddStringProperty("messaggio", message.Messaggio) == 0;
+    ok &= table.UpdateEntity() == 0;
+    return ok;
+}

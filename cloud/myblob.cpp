@@ -1,0 +1,163 @@
+#include "cloud/myblob.h"
+
+#include "cloud/mytable.h"
+#include "rest/blobserviceclient.h"
+#include "rest/storagecredential.h"
+
+namespace
+{
+/// Longest container name the Blob service accepts.
+constexpr std::size_t kMaxContainerNameChars = 63;
+/// Shortest container name the Blob service accepts.
+constexpr std::size_t kMinContainerNameChars = 3;
+
+bool IsValidContainerName(const wxString& name)
+{
+    if (name.length() < kMinContainerNameChars || name.length() > kMaxContainerNameChars)
+        return false;
+    wxUniChar previous = '-';
+    for (wxString::const_iterator it = name.begin(); it != name.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && !(c == '-' && previous != '-'))
+            return false;
+        previous = c;
+    }
+    return name.Last() != '-';
+}
+
+int CodeOf(const CStorageResult& result)
+{
+    if (result.ErrorCode == "ClientError")
+        return kStorageLocalFile;
+    return result.HttpStatus != 0 ? int(result.HttpStatus) : kStorageTransport;
+}
+
+wxString TextOf(const CStorageResult& result)
+{
+    wxString text = wxString::FromUTF8(result.ErrorCode);
+    if (!result.Message.empty())
+        text += wxS(": ") + wxString::FromUTF8(result.Message);
+    return text;
+}
+} // namespace
+
+struct MyBlob::Impl
+{
+    std::unique_ptr<CBlobServiceClient> client;
+};
+
+MyBlob::MyBlob() : m_impl(std::make_unique<Impl>()) {}
+
+MyBlob::~MyBlob() = default;
+
+int MyBlob::Fail(int code, const wxString& text)
+{
+    m_lastError = text;
+    return code;
+}
+
+int MyBlob::SetAccount(const wxString& account)
+{
+    m_account = account;
+    m_impl->client.reset();
+    return kStorageOk;
+}
+
+int MyBlob::SetAccessKey(const wxString& accessKey)
+{
+    m_accessKey = accessKey;
+    m_impl->client.reset();
+    return kStorageOk;
+}
+
+int MyBlob::SetUseHttps(int useHttps)
+{
+    m_useHttps = useHttps != 0;
+    m_impl->client.reset();
+    return kStorageOk;
+}
+
+int MyBlob::GetUseHttps() const
+{
+    return m_useHttps ? 1 : 0;
+}
+
+int MyBlob::SetContainerName(const wxString& containerName)
+{
+    if (!IsValidContainerName(containerName))
+        return Fail(kStorageBadArgument, wxS("invalid container name"));
+    m_containerName = containerName;
+    return kStorageOk;
+}
+
+int MyBlob::SetLocalFile(const wxString& localFile)
+{
+    m_localFile = localFile;
+    return kStorageOk;
+}
+
+int MyBlob::SetOverwrite(int overwrite)
+{
+    m_overwrite = overwrite != 0;
+    return kStorageOk;
+}
+
+int MyBlob::CheckReady()
+{
+    if (m_account.empty() || m_accessKey.empty())
+        return Fail(kStorageNotConfigured, wxS("no storage account or key"));
+    if (m_containerName.empty() || m_localFile.empty())
+        return Fail(kStorageBadArgument, wxS("no container or local file"));
+    if (!m_impl->client)
+    {
+        CStorageClientOptions options;
+        options.UseHttps = m_useHttps;
+        try
+        {
+            auto credential =
+                std::make_shared<CStorageSharedKeyCredential>(m_account.utf8_string(), m_accessKey.utf8_string());
+            m_impl->client = std::make_unique<CBlobServiceClient>(std::move(credential), std::move(options));
+        }
+        catch (const std::exception& error)
+        {
+            return Fail(kStorageNotConfigured, wxString::FromUTF8(error.what()));
+        }
+    }
+    return kStorageOk;
+}
+
+int MyBlob::PutBlob(const wxString& blobName)
+{
+    if (const int code = CheckReady())
+        return code;
+    if (blobName.empty())
+        return Fail(kStorageBadArgument, wxS("empty blob name"));
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->PutBlockBlobFromFile(m_containerName.utf8_string(), blobName.utf8_string(),
+                                                    m_localFile.utf8_string());
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_lastError.clear();
+    return kStorageOk;
+}
+
+int MyBlob::GetBlob(const wxString& blobName)
+{
+    if (const int code = CheckReady())
+        return code;
+    if (blobName.empty())
+        return Fail(kStorageBadArgument, wxS("empty blob name"));
+    CGetBlobOptions options;
+    options.Overwrite = m_overwrite;
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->GetBlobToFile(m_containerName.utf8_string(), blobName.utf8_string(),
+                                             m_localFile.utf8_string(), options);
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_lastError.clear();
+    return kStorageOk;
+}

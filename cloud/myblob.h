@@ -1,0 +1,76 @@
+/**
+ * @file myblob.h
+ * @brief The blob client of the cloud manager.
+ *
+ * `MyBlob` keeps the settings of one Blob service client in the manner of the storage kit's
+ * Blob component (account, key, scheme, container, local file, overwrite) and moves one file
+ * per call. Calls answer 0 or an error code of MyStorageError / an HTTP status.
+ *
+ * Ownership and threads: one object per client, used on one thread; not copyable.
+ */
+#pragma once
+
+#include <memory>
+
+#include <wx/string.h>
+
+/**
+ * @brief Blob client that uploads LocalFile as a block blob and fetches a blob into LocalFile.
+ */
+class MyBlob
+{
+public:
+    MyBlob();
+    ~MyBlob();
+    MyBlob(const MyBlob&) = delete;
+    MyBlob& operator=(const MyBlob&) = delete;
+
+    int SetAccount(const wxString& account);
+    int SetAccessKey(const wxString& accessKey);
+    /// @param[in] useHttps 1 HTTPS, 0 HTTP
+    int SetUseHttps(int useHttps);
+    /// @return 1 for HTTPS, 0 for HTTP
+    int GetUseHttps() const;
+    /**
+     * @brief Sets the container of the next calls.
+     * @return 0, or kStorageBadArgument for a name the service cannot accept (3 to 63 lower-case
+     *         letters, digits and single hyphens, beginning with a letter or digit)
+     */
+    int SetContainerName(const wxString& containerName);
+    const wxString& GetContainerName() const { return m_containerName; }
+    /// Sets the local file that PutBlob reads and GetBlob writes.
+    int SetLocalFile(const wxString& localFile);
+    const wxString& GetLocalFile() const { return m_localFile; }
+    /// @param[in] overwrite 1: GetBlob replaces an existing LocalFile; 0: it fails instead
+    int SetOverwrite(int overwrite);
+
+    /**
+     * @brief Uploads LocalFile as the block blob @p blobName of the container.
+     * @return 0 or an error code
+     */
+    int PutBlob(const wxString& blobName);
+    /**
+     * @brief Fetches the blob @p blobName into LocalFile; LocalFile is untouched unless the whole
+     *        blob arrived.
+     * @return 0 or an error code
+     */
+    int GetBlob(const wxString& blobName);
+
+    /// @return the text of the last error, empty after a success; never holds the key
+    const wxString& GetLastError() const { return m_lastError; }
+
+private:
+    struct Impl;
+
+    int Fail(int code, const wxString& text);
+    int CheckReady();
+
+    std::unique_ptr<Impl> m_impl;
+    wxString m_account;
+    wxString m_accessKey;
+    bool m_useHttps = true;
+    bool m_overwrite = false;
+    wxString m_containerName;
+    wxString m_localFile;
+    wxString m_lastError;
+};

@@ -1,0 +1,375 @@
+#include "cloud/mytable.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "cloud/storagetext.h"
+#include "rest/storagecredential.h"
+#include "rest/tableentity.h"
+#include "rest/tableserviceclient.h"
+
+namespace
+{
+/// The table whose listing at start-up proves that the account answers.
+const wxString kProbeTableName = wxS("REMOTEOFFERKRV");
+const wxString kQueryStringSetting = wxS("QueryString=");
+const wxString kFilterPrefix = wxS("$filter=");
+
+std::atomic<long> g_requestCount{0};
+
+std::optional<EdmType> EdmTypeOf(int edmType)
+{
+    switch (edmType)
+    {
+    case kEdmDateTime:
+        return EdmType::DateTime;
+    case kEdmInt32:
+        return EdmType::Int32;
+    case kEdmString:
+        return EdmType::String;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsInt32Text(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= INT_MIN && value <= INT_MAX;
+}
+} // namespace
+
+void detail::CountStorageRequest()
+{
+    ++g_requestCount;
+}
+
+long MyTable::RequestCount()
+{
+    return g_requestCount.load();
+}
+
+struct MyTable::Impl
+{
+    std::unique_ptr<CTableServiceClient> client;
+    std::vector<CTableEntity> result;
+    CTableEntity current;
+    bool hasCurrent = false;
+    /// properties added since the current entity was loaded: what Insert and Update send
+    std::vector<CTableEntityProperty> added;
+
+    void ClearResult()
+    {
+        result.clear();
+        current = CTableEntity();
+        hasCurrent = false;
+        added.clear();
+    }
+};
+
+MyTable::MyTable() : m_impl(std::make_unique<Impl>()) {}
+
+MyTable::MyTable(const wxString& account, const wxString& accessKey) : MyTable()
+{
+    SetUseHttps(1);
+    SetAccount(account);
+    SetAccessKey(accessKey);
+}
+
+MyTable::~MyTable() = default;
+
+int MyTable::Fail(int code, const wxString& text)
+{
+    m_lastError = text;
+    return code;
+}
+
+int MyTable::Succeed()
+{
+    m_lastError.clear();
+    return kStorageOk;
+}
+
+int MyTable::SetAccount(const wxString& account)
+{
+    m_account = account;
+    m_impl->client.reset();
+    return Succeed();
+}
+
+int MyTable::SetAccessKey(const wxString& accessKey)
+{
+    m_accessKey = accessKey;
+    m_impl->client.reset();
+    return Succeed();
+}
+
+int MyTable::SetUseHttps(int useHttps)
+{
+    m_useHttps = useHttps != 0;
+    m_impl->client.reset();
+    return Succeed();
+}
+
+int MyTable::GetUseHttps() const
+{
+    return m_useHttps ? 1 : 0;
+}
+
+int MyTable::SetTableName(const wxString& tableName)
+{
+    if (tableName.empty())
+        return Fail(kStorageBadArgument, wxS("empty table name"));
+    m_tableName = tableName;
+    return Succeed();
+}
+
+int MyTable::Config(const wxString& setting)
+{
+    if (!setting.StartsWith(kQueryStringSetting))
+        return Fail(kStorageBadArgument, wxS("unknown setting"));
+    m_queryString = setting.Mid(kQueryStringSetting.length());
+    return Succeed();
+}
+
+int MyTable::CheckReady()
+{
+    if (m_account.empty() || m_accessKey.empty())
+        return Fail(kStorageNotConfigured, wxS("no storage account or key"));
+    if (!m_impl->client)
+    {
+        CStorageClientOptions options;
+        options.UseHttps = m_useHttps;
+        try
+        {
+            auto credential =
+                std::make_shared<CStorageSharedKeyCredential>(m_account.utf8_string(), m_accessKey.utf8_string());
+            m_impl->client = std::make_unique<CTableServiceClient>(std::move(credential), std::move(options));
+        }
+        catch (const std::exception& error)
+        {
+            return Fail(kStorageNotConfigured, wxString::FromUTF8(error.what()));
+        }
+    }
+    return kStorageOk;
+}
+
+namespace
+{
+/// The error code of a failed result: its HTTP status, or a transport failure.
+int CodeOf(const CStorageResult& result)
+{
+    return result.HttpStatus != 0 ? int(result.HttpStatus) : kStorageTransport;
+}
+
+wxString TextOf(const CStorageResult& result)
+{
+    wxString text = wxString::FromUTF8(result.ErrorCode);
+    if (!result.Message.empty())
+        text += wxS(": ") + wxString::FromUTF8(result.Message);
+    return text;
+}
+} // namespace
+
+int MyTable::QueryTables()
+{
+    if (const int code = CheckReady())
+        return code;
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->QueryTables();
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    for (const std::string& name : result.Value)
+        FireTable(wxString::FromUTF8(name));
+    return Succeed();
+}
+
+int MyTable::FireTable(const wxString& tableName)
+{
+    if (tableName == kProbeTableName)
+        m_bConnected = true;
+    return 0;
+}
+
+int MyTable::ListEntities()
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    CQueryEntitiesOptions options;
+    if (m_queryString.StartsWith(kFilterPrefix))
+        options.Filter = m_queryString.Mid(kFilterPrefix.length()).utf8_string();
+    else if (!m_queryString.empty())
+        return Fail(kStorageBadArgument, wxS("query string without $filter"));
+    m_impl->ClearResult();
+    auto result = detail::CallStorage([&] {
+        return m_impl->client->QueryEntities(m_tableName.utf8_string(), options);
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_impl->result = std::move(result.Value);
+    if (!m_impl->result.empty())
+    {
+        m_impl->current = m_impl->result.front();
+        m_impl->hasCurrent = true;
+    }
+    return Succeed();
+}
+
+int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    m_impl->ClearResult();
+    auto result = detail::CallStorage([&] {
+        return m_impl->client->GetEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_impl->result.push_back(std::move(result.Value));
+    m_impl->current = m_impl->result.front();
+    m_impl->hasCurrent = true;
+    return Succeed();
+}
+
+int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    CTableEntity entity(partitionKey.utf8_string(), rowKey.utf8_string());
+    entity.Properties = m_impl->added;
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity);
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_impl->added.clear();
+    return Succeed();
+}
+
+int MyTable::UpdateEntity()
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    if (!m_impl->hasCurrent)
+        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
+    // A merge of the added properties stores them over the same-named ones and keeps the rest,
+    // including properties that another writer set since this entity was read.
+    CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
+    changes.Properties = m_impl->added;
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes);
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    m_impl->added.clear();
+    return Succeed();
+}
+
+int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->DeleteEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), TextOf(result));
+    return Succeed();
+}
+
+int MyTable::AddProperty(const wxString& name, int edmType, const wxString& value)
+{
+    const std::optional<EdmType> type = EdmTypeOf(edmType);
+    if (!type || name.empty())
+        return Fail(kStorageBadArgument, wxS("bad property name or type"));
+    const std::string text = value.utf8_string();
+    if (*type == EdmType::Int32 && !IsInt32Text(text))
+        return Fail(kStorageBadArgument, wxS("Int32 property that is not a number"));
+    const std::string propertyName = name.utf8_string();
+    m_impl->current.SetProperty(propertyName, *type, text);
+    auto it = m_impl->added.begin();
+    while (it != m_impl->added.end() && it->Name != propertyName)
+        ++it;
+    if (it == m_impl->added.end())
+        m_impl->added.push_back({propertyName, *type, text});
+    else
+        *it = {propertyName, *type, text};
+    return Succeed();
+}
+
+int MyTable::GetEntityCount() const
+{
+    return int(m_impl->result.size());
+}
+
+int MyTable::SetEntityIndex(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_impl->result.size())
+        return Fail(kStorageBadArgument, wxS("entity index out of range"));
+    m_impl->current = m_impl->result[std::size_t(index)];
+    m_impl->hasCurrent = true;
+    m_impl->added.clear();
+    return Succeed();
+}
+
+wxString MyTable::GetEntityRowKey() const
+{
+    return m_impl->hasCurrent ? wxString::FromUTF8(m_impl->current.RowKey) : wxString();
+}
+
+int MyTable::GetEntityPropertyCount() const
+{
+    return m_impl->hasCurrent ? int(m_impl->current.Properties.size()) : 0;
+}
+
+wxString MyTable::GetEntityPropertyName(int index) const
+{
+    if (index < 0 || index >= GetEntityPropertyCount())
+        return wxString();
+    return wxString::FromUTF8(m_impl->current.Properties[std::size_t(index)].Name);
+}
+
+wxString MyTable::GetEntityPropertyValue(int index) const
+{
+    if (index < 0 || index >= GetEntityPropertyCount())
+        return wxString();
+    return wxString::FromUTF8(m_impl->current.Properties[std::size_t(index)].Value);
+}
+
+int MyTable::AddIntProperty(const char* name, int value)
+{
+    return AddProperty(wxString::FromUTF8(name), kEdmInt32, wxString::Format(wxS("%d"), value));
+}
+
+int MyTable::AddStringProperty(const char* name, wxString& value)
+{
+    if (value.empty())
+        return 0;
+    value.Replace(wxS("&"), wxS("-"));
+    const std::u16string units = ToUtf16(value);
+    // A value that does not fit the buffer is refused rather than cut short.
+    if (Utf8LengthOfUtf16(units) > kUtf8ValueBufferBytes - 1)
+        return Fail(kStorageValueTooLong, wxS("string value too long"));
+    char utf8[kUtf8ValueBufferBytes];
+    Utf16ToUtf8(units, utf8);
+    return AddProperty(wxString::FromUTF8(name), kEdmString, wxString::FromUTF8(utf8));
+}

@@ -1,0 +1,229 @@
+/**
+ * @file cloudtestenv.h
+ * @brief Shared set-up of the cloud tests: a scratch current directory, the run's Azurite, a
+ *        company of the test's own, "azure.cfg" files and an HTTPS front for the emulator.
+ *
+ * Every test gets a company number that no other test process uses (from its process id), so
+ * parallel tests share the fixed storage tables of the system without seeing each other's
+ * entities. Blob names hold the company code, so they do not meet either.
+ */
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cloud/cloudmanager.h"
+#include "cloud/configfilecrypt.h"
+#include "core/runtempdir.h"
+#include "rest/blobserviceclient.h"
+#include "rest/storagecredential.h"
+#include "rest/tableserviceclient.h"
+#include "support/azurite.h"
+#include "support/scratchdir.h"
+#include "support/storagepeek.h"
+
+namespace cloudtest
+{
+/// The tables and the container that the system expects to exist in the storage account.
+inline const char* const kSystemTables[] = {"SCAMBIODB", "VERSIONIDB", "STATUSIDREMOTEOFFER", "REMOTEOFFERKRV"};
+inline const char* const kExchangeContainer = "scambiodb";
+
+/// @return a loopback port on which nothing listens
+inline int UnusedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+/// @return the port of a "host:port" text
+inline int PortOf(const std::string& endpoint)
+{
+    return std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+}
+
+/// Sets an environment variable for the test's lifetime.
+class CScopedEnv
+{
+public:
+    CScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_previous = old, m_had = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~CScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_previous.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_previous;
+    bool m_had = false;
+};
+
+/// @brief Removes an entity of the run's emulator (clean-up between the cases of one test).
+inline void RemoveEntity(const std::string& table, const std::string& partitionKey, const std::string& rowKey)
+{
+    CStorageClientOptions options;
+    options.UseHttps = false;
+    CTableServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey),
+                        options)
+        .DeleteEntity(table, partitionKey, rowKey);
+}
+
+/**
+ * @brief A TLS front for the run's Azurite: HTTPS on its own loopback ports, forwarded in the
+ *        clear to the emulator, with a throw-away self-signed certificate that this process's
+ *        storage clients are told to trust. Stops with the test.
+ */
+class CHttpsFront
+{
+public:
+    explicit CHttpsFront(const std::string& folder)
+    {
+        const std::string cert = folder + "/front-cert.pem";
+        const std::string key = folder + "/front-key.pem";
+        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+                                    " -keyout '" + key + "' -out '" + cert + "' -days 1 -subj /CN=127.0.0.1"
+                                    " -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("openssl could not make the test certificate");
+        const std::string portFile = folder + "/front-ports";
+        const std::string script = std::string(VARNHOLT_SOURCE_DIR) + "/tests/cloud/tls_forwarder.py";
+        const std::string table = std::to_string(PortOf(CAzurite::TableEndpoint()));
+        const std::string blob = std::to_string(PortOf(CAzurite::BlobEndpoint()));
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::execl(VARNHOLT_TEST_PYTHON, VARNHOLT_TEST_PYTHON, script.c_str(), cert.c_str(), key.c_str(),
+                    portFile.c_str(), table.c_str(), blob.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200 && !std::filesystem::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::string ports = ReadFileBytes(portFile);
+        const auto newline = ports.find('\n');
+        if (newline == std::string::npos)
+            throw std::runtime_error("the TLS front did not start");
+        m_tablePort = std::stoi(ports.substr(0, newline));
+        m_blobPort = std::stoi(ports.substr(newline + 1));
+        m_table = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(m_tablePort));
+        m_blob = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_BLOB_ENDPOINT", "127.0.0.1:" + std::to_string(m_blobPort));
+        m_ca = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_CA_FILE", cert);
+    }
+    ~CHttpsFront()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CHttpsFront(const CHttpsFront&) = delete;
+    CHttpsFront& operator=(const CHttpsFront&) = delete;
+
+private:
+    pid_t m_pid = -1;
+    int m_tablePort = 0;
+    int m_blobPort = 0;
+    std::unique_ptr<CScopedEnv> m_table;
+    std::unique_ptr<CScopedEnv> m_blob;
+    std::unique_ptr<CScopedEnv> m_ca;
+};
+
+/**
+ * @brief A test's storage world: current directory, emulator, company and credentials.
+ */
+class CCloudTestEnv
+{
+public:
+    CCloudTestEnv() : m_scratch(true)
+    {
+        CAzurite::UseForThisProcess();
+        m_company = NewCompany();
+        auto credential = std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey);
+        CStorageClientOptions options;
+        options.UseHttps = false;
+        CTableServiceClient tables(credential, options);
+        for (const char* table : kSystemTables)
+            tables.CreateTable(table);  // "already exists" from a parallel test is fine
+        CBlobServiceClient blobs(credential, options);
+        blobs.CreateContainer(kExchangeContainer);
+    }
+
+    /// @return a company number that no other test process uses (unique in this one up to 100 calls)
+    static int NewCompany()
+    {
+        static int counter = 0;
+        return static_cast<int>(::getpid()) * 100 + (counter++ % 100);
+    }
+
+    /// @return the test's scratch folder, the current directory
+    const CScratchDir& Scratch() const { return m_scratch; }
+    /// @return the test's company number
+    int Company() const { return m_company; }
+    /// @return the company code as the manager forms it ("%05d")
+    std::string CompanyCode() const { return std::to_string(m_company); }
+
+    /// @brief Writes "azure.cfg" in the current directory from its plain text.
+    static void WriteAzureCfg(const std::string& plain, const std::string& passPhrase = GetAzureFilePassPhrase())
+    {
+        WriteFileBytes("azure.plain", plain);
+        ASSERT_EQ(DecryptFile("azure.plain", "azure.cfg", passPhrase.c_str()), 1);
+        std::filesystem::remove("azure.plain");
+    }
+
+    /// @brief Writes the credentials of the emulator's account.
+    static void WriteDevAzureCfg()
+    {
+        WriteAzureCfg(std::string(CAzurite::AccountName) + "\r\n" + CAzurite::AccountKey + "\r\n");
+    }
+
+    /// @return a manager started with the emulator's account and set to the test's company
+    std::unique_ptr<CCloudManager> ConnectedManager() const
+    {
+        WriteDevAzureCfg();
+        auto manager = std::make_unique<CCloudManager>();
+        manager->Init();
+        EXPECT_TRUE(manager->m_table.m_bConnected);
+        manager->SetCompany(m_company);
+        return manager;
+    }
+
+private:
+    CScratchDir m_scratch;
+    int m_company = 0;
+};
+} // namespace cloudtest

@@ -1,0 +1,76 @@
+"""A TLS front for plain-HTTP loopback services, so that HTTPS clients reach the same data.
+
+Usage: tls_forwarder.py <cert.pem> <key.pem> <port file> <target port>...
+Listens on 127.0.0.1 on one free port per target port, writes those ports to <port file> (one
+per line, in the order of the targets) and forwards every TLS connection in the clear to
+127.0.0.1:<target port>. Stops by itself when its parent process ends or after MAX_LIFETIME_SECONDS.
+"""
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+
+# Longest a forwarder may live; one test takes seconds.
+MAX_LIFETIME_SECONDS = 300
+POLL_SECONDS = 0.5
+
+
+def pump(source, target):
+    try:
+        while True:
+            data = source.recv(65536)
+            if not data:
+                break
+            target.sendall(data)
+    except OSError:
+        pass
+    finally:
+        for s in (source, target):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+def serve(listener, context, target_port):
+    while True:
+        try:
+            client, _ = listener.accept()
+        except OSError:
+            return
+        try:
+            secure = context.wrap_socket(client, server_side=True)
+            upstream = socket.create_connection(("127.0.0.1", target_port), timeout=30)
+            upstream.settimeout(None)
+        except (OSError, ssl.SSLError):
+            client.close()
+            continue
+        threading.Thread(target=pump, args=(secure, upstream), daemon=True).start()
+        threading.Thread(target=pump, args=(upstream, secure), daemon=True).start()
+
+
+def main():
+    cert, key, port_file = sys.argv[1:4]
+    targets = [int(p) for p in sys.argv[4:]]
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    parent = os.getppid()
+    ports = []
+    for target in targets:
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(64)
+        ports.append(listener.getsockname()[1])
+        threading.Thread(target=serve, args=(listener, context, target), daemon=True).start()
+    with open(port_file + ".tmp", "w") as out:
+        out.write("\n".join(str(p) for p in ports) + "\n")
+    os.rename(port_file + ".tmp", port_file)
+    deadline = time.time() + MAX_LIFETIME_SECONDS
+    while time.time() < deadline and os.getppid() == parent:
+        time.sleep(POLL_SECONDS)
+
+
+if __name__ == "__main__":
+    main()
