@@ -286,3 +286,20 @@ TEST_F(ExchangeOnEmulator, WholeCycleBetweenACompanyAndTheMaker)
     EXPECT_EQ(user.GetRemoteVersion(wxString(), true, kUser), wxS("0"));
     EXPECT_EQ(Upload(kUser, "-98"), -300);
 }
+
+TEST_F(ExchangeOnEmulator, SlotWithEntitiesInSeveralStatesIsWrittenThroughTheOneInTheLockState)
+{
+    // Another writer left a second entity of the slot under a key of its own.
+    CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", m_env.CompanyCode()},
+                                       {"RowKey", RowKey() + "b"},
+                                       {"TipoTabella", kSlot},
+                                       {"bloccato", 4}});
+    Seed(2);
+    EXPECT_EQ(Upload(kMaker), 0);
+    EXPECT_EQ((*Entity())["bloccato"], 1);
+    const auto other = CStoragePeek::Entity("SCAMBIODB", m_env.CompanyCode(), RowKey() + "b");
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ((*other)["bloccato"], 4);
+    // The company finds no entity of its lock state (3) among them and is refused.
+    EXPECT_EQ(Upload(kUser, "6"), -300);
+}
