@@ -83,7 +83,8 @@ void CCloudManager::Init()
                 accessKey = lines[1];
         }
     }
-    wxRemoveFile(decrypted);
+    if (wxFileExists(decrypted))
+        wxRemoveFile(decrypted);
     if (account.empty())
         return;
 

@@ -25,9 +25,11 @@ public:
     MyBlob(const MyBlob&) = delete;
     MyBlob& operator=(const MyBlob&) = delete;
 
+    /// @brief Sets the storage account name. @return 0
     int SetAccount(const wxString& account);
+    /// @brief Sets the account's access key (Base64 text); it never shows in an error text. @return 0
     int SetAccessKey(const wxString& accessKey);
-    /// @param[in] useHttps 1 HTTPS, 0 HTTP
+    /// @brief Sets the scheme. @param[in] useHttps 1 HTTPS, 0 HTTP @return 0
     int SetUseHttps(int useHttps);
     /// @return 1 for HTTPS, 0 for HTTP
     int GetUseHttps() const;
@@ -37,11 +39,13 @@ public:
      *         letters, digits and single hyphens, beginning with a letter or digit)
      */
     int SetContainerName(const wxString& containerName);
+    /// @return the container of the next calls
     const wxString& GetContainerName() const { return m_containerName; }
-    /// Sets the local file that PutBlob reads and GetBlob writes.
+    /// @brief Sets the local file that PutBlob reads and GetBlob writes. @return 0
     int SetLocalFile(const wxString& localFile);
+    /// @return the local file of the next calls
     const wxString& GetLocalFile() const { return m_localFile; }
-    /// @param[in] overwrite 1: GetBlob replaces an existing LocalFile; 0: it fails instead
+    /// @brief @param[in] overwrite 1: GetBlob replaces an existing LocalFile; 0: it fails instead @return 0
     int SetOverwrite(int overwrite);
 
     /**

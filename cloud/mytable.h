@@ -58,14 +58,17 @@ public:
 
     /// @name Settings
     /// @{
+    /// @brief Sets the storage account name. @return 0
     int SetAccount(const wxString& account);
+    /// @brief Sets the account's access key (Base64 text); it never shows in an error text. @return 0
     int SetAccessKey(const wxString& accessKey);
-    /// @param[in] useHttps 1 HTTPS, 0 HTTP
+    /// @brief Sets the scheme. @param[in] useHttps 1 HTTPS, 0 HTTP @return 0
     int SetUseHttps(int useHttps);
     /// @return 1 for HTTPS, 0 for HTTP
     int GetUseHttps() const;
     /// @return 0, or kStorageBadArgument for an empty name
     int SetTableName(const wxString& tableName);
+    /// @return the table of the entity operations
     const wxString& GetTableName() const { return m_tableName; }
     /**
      * @brief Takes a configuration setting "Name=value"; only "QueryString=" is known.
