@@ -40,7 +40,8 @@
 namespace cloudtest
 {
 /// The tables and the container that the system expects to exist in the storage account.
-inline const char* const kSystemTables[] = {"SCAMBIODB", "VERSIONIDB", "STATUSIDREMOTEOFFER", "REMOTEOFFERKRV"};
+inline const char* const kSystemTables[] = {"SCAMBIODB", "VERSIONIDB", "STATUSIDREMOTEOFFER", "REMOTEOFFERKRV",
+                                            "MAILCONFIG"};
 inline const char* const kExchangeContainer = "scambiodb";
 
 /// @return a loopback port on which nothing listens
