@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include "core/settings.h"
 #include "rest/storageexception.h"
 
 namespace
@@ -151,6 +152,10 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     Check(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L), "signals");
     Check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L), "peer verification");
     Check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L), "host verification");
+    // A private certificate authority (a local emulator behind TLS) replaces the system's store.
+    const std::string caFile = GetSetting(wxS("STORAGE_CA_FILE")).utf8_string();
+    if (!caFile.empty())
+        Check(curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()), "CA file");
     Check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.ConnectTimeoutMs), "connect timeout");
     Check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_options.RequestTimeoutMs), "timeout");
     Check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L), "stall limit");
