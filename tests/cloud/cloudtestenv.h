@@ -43,6 +43,8 @@ namespace cloudtest
 inline const char* const kSystemTables[] = {"SCAMBIODB", "VERSIONIDB", "STATUSIDREMOTEOFFER", "REMOTEOFFERKRV",
                                             "MAILCONFIG"};
 inline const char* const kExchangeContainer = "scambiodb";
+/// Polls of 25 ms for the TLS front to report its ports: 30 s, generous on a loaded machine.
+constexpr int kFrontStartPolls = 1200;
 
 /// @return a loopback port on which nothing listens
 inline int UnusedLoopbackPort()
@@ -132,7 +134,7 @@ public:
                     portFile.c_str(), table.c_str(), blob.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int i = 0; i < 200 && !std::filesystem::exists(portFile); ++i)
+        for (int i = 0; i < kFrontStartPolls && !std::filesystem::exists(portFile); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         const std::string ports = ReadFileBytes(portFile);
         const auto newline = ports.find('\n');
