@@ -162,10 +162,11 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
         return true;
     const int endRow = pSheet->lastRow();
     PresizeArray(ar, endRow);
-    InfoPrice record;
     for (int row = kFirstDataRow; row < endRow; ++row)
     {
-        record.Clear();
+        // Filled in place: the element is a fresh default record (its date is now), and the
+        // internal code keeps what a record copy would keep of it.
+        InfoPrice& record = ar[row - kFirstDataRow];
         record.IdPrezzo = detail::CellInt(*pSheet, row, 0);
         record.PrezzoExcel = pSheet->readNum(row, 3);
         if (!IsAdmissiblePrice(record.PrezzoExcel))
@@ -174,10 +175,10 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
             RejectValue(kPriceMessage);
             return false;
         }
-        record.CodInterno = detail::CellTrimmedText(*pSheet, row, 1, kCodInternoLimit);
+        record.CodInterno = detail::CellTrimmedText(
+            *pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
         record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
         record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
-        ar[row - kFirstDataRow] = record;
     }
     return true;
 }
