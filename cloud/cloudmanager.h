@@ -142,9 +142,16 @@ public:
      * @param[in] body message text
      * @param[in] subject subject
      * @param[in] cc copy list
+     * @return 0 when the server accepted the message; kSendMailNoRecipient when @p to is empty
+     *         (nothing read, nothing sent); the table client's code when the settings entity
+     *         could not be read (404 when there is none; nothing sent); otherwise the mailer's
+     *         code (SMTPMail::SendMessage). The callers need not look at it.
      */
-    void SendMail(const wxString& to, const wxString& bcc, const wxString& body, const wxString& subject,
-                  const wxString& cc);
+    int SendMail(const wxString& to, const wxString& bcc, const wxString& body, const wxString& subject,
+                 const wxString& cc);
+
+    /// Result of SendMail for an empty recipient list.
+    static constexpr int kSendMailNoRecipient = -1;
 
     /// the company number as five zero-padded digits; empty until SetCompany
     wxString m_strCompanyCode;
