@@ -9,6 +9,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +20,8 @@
 #include <string>
 
 #include <sqlite3.h>
+
+#include <wx/init.h>
 
 namespace bench
 {
@@ -107,5 +112,59 @@ inline void Report(const char* scenario, long rows, double accessorSeconds, doub
     std::printf("  breakdown: accessor without the array %.1f ms (ratio %.2f to raw);\n", accessorOnlySeconds * 1e3,
                 accessorOnlySeconds / rawSeconds);
     std::printf("             fresh memory for the array's final block %.1f ms\n", firstTouchSeconds * 1e3);
+}
+/**
+ * @brief What the machine alone needs to provide a record array's memory: a block taken fresh
+ *        from the system and written once.
+ * @return a byte of the block, for the sink
+ */
+inline long FirstTouch(std::size_t bytes)
+{
+    auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+    if (block == nullptr)
+        throw std::runtime_error("no memory");
+    std::memset(block, 1, bytes);
+    asm volatile("" : : "r"(block) : "memory"); // the writes must happen
+    const long byte = block[bytes / 2];
+    std::free(block);
+    return byte;
+}
+
+/**
+ * @brief The driver of a read benchmark: [rows] [repeats] from the command line, best-of timings
+ *        of the raw loop, the accessor into the array, the accessor alone and the first touch.
+ * @tparam Bench a scenario with Setup(), RunRaw(), RunAccessor(bool intoArray), RunFirstTouch()
+ *         and Sink()
+ * @return the process's exit code
+ */
+template <class Bench>
+int RunReadBenchmark(int argc, char** argv, const char* scenario, long defaultRows)
+{
+    try
+    {
+        wxInitializer wx;
+        const long rows = Option(argc, argv, 1, defaultRows);
+        const int repeats = static_cast<int>(Option(argc, argv, 2, 3));
+        Bench bench(rows);
+        bench.Setup();
+        long readAccessor = 0, readRaw = 0, readOnly = 0;
+        const double raw = BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
+        const double accessor = BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
+        const double accessorOnly = BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
+        const double firstTouch = BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
+        if (readAccessor != rows || readRaw != rows || readOnly != rows)
+        {
+            std::fprintf(stderr, "read %ld, %ld and %ld rows of %ld\n", readAccessor, readRaw, readOnly, rows);
+            return 1;
+        }
+        Report(scenario, rows, accessor, raw, accessorOnly, firstTouch, PeakResidentMiB());
+        g_sink = bench.Sink();
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s benchmark: %s\n", scenario, e.what());
+        return 1;
+    }
 }
 } // namespace bench

@@ -186,18 +186,10 @@ public:
         return count;
     }
 
-    /// What the machine alone needs to provide the array's memory: a block of the final
-    /// capacity taken fresh from the system and written once.
+    /// What the machine alone needs to provide the array's memory.
     void RunFirstTouch()
     {
-        const std::size_t bytes = static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati);
-        auto* block = static_cast<unsigned char*>(std::malloc(bytes));
-        if (block == nullptr)
-            throw std::runtime_error("no memory");
-        std::memset(block, 1, bytes);
-        asm volatile("" : : "r"(block) : "memory"); // the writes must happen
-        m_sink += block[bytes / 2];
-        std::free(block);
+        m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati));
     }
 
     long Sink() const { return m_sink; }
@@ -215,30 +207,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    try
-    {
-        wxInitializer wx;
-        const long rows = bench::Option(argc, argv, 1, 10000);
-        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 3));
-        CReadLamieratiBench bench(rows);
-        bench.Setup();
-        long readAccessor = 0, readRaw = 0, readOnly = 0;
-        const double raw = bench::BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
-        const double accessor = bench::BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
-        const double accessorOnly = bench::BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
-        const double firstTouch = bench::BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
-        if (readAccessor != rows || readRaw != rows || readOnly != rows)
-        {
-            std::fprintf(stderr, "read %ld, %ld and %ld rows of %ld\n", readAccessor, readRaw, readOnly, rows);
-            return 1;
-        }
-        bench::Report("LAMIERATI", rows, accessor, raw, accessorOnly, firstTouch, bench::PeakResidentMiB());
-        bench::g_sink = bench.Sink();
-        return 0;
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "readlamierati_bench: %s\n", e.what());
-        return 1;
-    }
+    return bench::RunReadBenchmark<CReadLamieratiBench>(argc, argv, "LAMIERATI", 10000);
 }

@@ -28,8 +28,9 @@ TEST_P(CurrencyText, ParsesExactlyOrRefuses)
 {
     std::int64_t value = -1;
     EXPECT_EQ(detail::ParseCurrency(GetParam().text, value), GetParam().ok);
-    if (GetParam().ok)
+    if (GetParam().ok) {
         EXPECT_EQ(value, GetParam().tenThousandths);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrencyText,
