@@ -1,5 +1,6 @@
 #include "cloud/storagetext.h"
 
+#include "core/utf8.h"
 #include "rest/odatafilter.h"
 
 #include <climits>
@@ -37,32 +38,6 @@ template <typename Sink> void ForEachCodePoint(std::u16string_view text, Sink si
     }
 }
 
-std::size_t EncodeUtf8(char32_t cp, char* out)
-{
-    if (cp < 0x80)
-    {
-        out[0] = char(cp);
-        return 1;
-    }
-    if (cp < 0x800)
-    {
-        out[0] = char(0xC0 | (cp >> 6));
-        out[1] = char(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp <= 0xFFFF)
-    {
-        out[0] = char(0xE0 | (cp >> 12));
-        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = char(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (cp >> 18));
-    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = char(0x80 | (cp & 0x3F));
-    return 4;
-}
 } // namespace
 
 int Utf16ToUtf8(std::u16string_view text, char (&output)[kUtf8ValueBufferBytes])

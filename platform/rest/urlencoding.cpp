@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/utf8.h"
 namespace
 {
 bool IsUnreserved(unsigned char c)
@@ -9,16 +10,6 @@ bool IsUnreserved(unsigned char c)
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void AppendEscape(std::string& out, unsigned char c)
 {
@@ -53,7 +44,7 @@ std::string EncodeFilterForUrl(std::string_view filter)
     for (std::size_t i = 0; i < filter.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(filter[i]);
-        if (c == '%' && i + 2 < filter.size() && HexValue(filter[i + 1]) >= 0 && HexValue(filter[i + 2]) >= 0)
+        if (c == '%' && i + 2 < filter.size() && HexDigitValue(filter[i + 1]) >= 0 && HexDigitValue(filter[i + 2]) >= 0)
         {
             out.append(filter.substr(i, 3));
             i += 2;
@@ -72,9 +63,9 @@ std::string PercentDecode(std::string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0)
         {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         }
         else

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/utf8.h"
 #include "xlsx/xlsxerror.h"
 
 namespace detail {
@@ -18,24 +19,6 @@ bool IsNameEnd(char c)
     return IsSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
 }
 
-void AppendCodePoint(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -64,12 +47,12 @@ void AppendValidUtf8(std::string_view text, std::string& out)
             cp = c & 0x07;
             extra = 3;
         } else {
-            AppendCodePoint(out, 0xFFFD);
+            AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
         }
         if (end - p <= extra) {
-            AppendCodePoint(out, 0xFFFD);
+            AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
         }
@@ -83,7 +66,7 @@ void AppendValidUtf8(std::string_view text, std::string& out)
         }
         const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
         if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            AppendCodePoint(out, 0xFFFD);
+            AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
         }
@@ -376,7 +359,7 @@ void CXmlScanner::Decode(std::string_view raw, std::string& out) const
             }
             if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
                 Fail("character reference to an invalid character");
-            AppendCodePoint(out, static_cast<unsigned>(cp));
+            AppendCodePointUtf8(out, static_cast<unsigned>(cp));
         } else {
             Fail("unknown entity &" + std::string(entity) + ";");
         }

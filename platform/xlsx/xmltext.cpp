@@ -4,22 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "xlsx/sheet.h"
 
 namespace detail {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Whether text[pos..] reads _xHHHH_; gives the code unit.
 bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
@@ -28,7 +19,7 @@ bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
         return false;
     unit = 0;
     for (size_t i = pos + 2; i < pos + 6; ++i) {
-        int d = HexValue(text[i]);
+        int d = HexDigitValue(text[i]);
         if (d < 0)
             return false;
         unit = unit * 16 + static_cast<unsigned>(d);
@@ -36,24 +27,6 @@ bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
     return true;
 }
 
-void AppendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void AppendEscapeUnit(std::string& out, unsigned unit)
 {
@@ -152,11 +125,11 @@ void DecodeEscapes(std::string& text)
             if (unit >= 0xD800 && unit <= 0xDBFF && EscapeAt(text, pos, low) && low >= 0xDC00 &&
                 low <= 0xDFFF) {
                 pos += 7;
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                AppendCodePointUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-                AppendUtf8(out, 0xFFFD);
+                AppendCodePointUtf8(out, 0xFFFD);
             } else {
-                AppendUtf8(out, unit);
+                AppendCodePointUtf8(out, unit);
             }
         } else {
             out += text[pos++];
@@ -244,7 +217,7 @@ void AppendUtf8(std::string& out, const wxString& text)
         }
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
             cp = 0xFFFD;
-        AppendUtf8(out, cp);
+        AppendCodePointUtf8(out, cp);
     }
 }
 
