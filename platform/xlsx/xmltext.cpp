@@ -11,7 +11,6 @@ namespace detail {
 
 namespace {
 
-
 // Whether text[pos..] reads _xHHHH_; gives the code unit.
 bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
 {
