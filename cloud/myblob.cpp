@@ -1,8 +1,8 @@
 #include "cloud/myblob.h"
 
 #include "cloud/mytable.h"
+#include "cloud/serviceclientfactory.h"
 #include "rest/blobserviceclient.h"
-#include "rest/storagecredential.h"
 
 namespace
 {
@@ -112,18 +112,10 @@ int MyBlob::CheckReady()
         return Fail(kStorageBadArgument, wxS("no container or local file"));
     if (!m_impl->client)
     {
-        CStorageClientOptions options;
-        options.UseHttps = m_useHttps;
-        try
-        {
-            auto credential =
-                std::make_shared<CStorageSharedKeyCredential>(m_account.utf8_string(), m_accessKey.utf8_string());
-            m_impl->client = std::make_unique<CBlobServiceClient>(std::move(credential), std::move(options));
-        }
-        catch (const std::exception& error)
-        {
-            return Fail(kStorageNotConfigured, wxString::FromUTF8(error.what()));
-        }
+        wxString error;
+        m_impl->client = MakeServiceClient<CBlobServiceClient>(m_account, m_accessKey, m_useHttps, error);
+        if (!m_impl->client)
+            return Fail(kStorageNotConfigured, error);
     }
     return kStorageOk;
 }

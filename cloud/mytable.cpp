@@ -3,12 +3,11 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <vector>
 
+#include "cloud/serviceclientfactory.h"
 #include "cloud/storagetext.h"
-#include "rest/storagecredential.h"
 #include "rest/tableentity.h"
 #include "rest/tableserviceclient.h"
 
@@ -146,18 +145,10 @@ int MyTable::CheckReady()
         return Fail(kStorageNotConfigured, wxS("no storage account or key"));
     if (!m_impl->client)
     {
-        CStorageClientOptions options;
-        options.UseHttps = m_useHttps;
-        try
-        {
-            auto credential =
-                std::make_shared<CStorageSharedKeyCredential>(m_account.utf8_string(), m_accessKey.utf8_string());
-            m_impl->client = std::make_unique<CTableServiceClient>(std::move(credential), std::move(options));
-        }
-        catch (const std::exception& error)
-        {
-            return Fail(kStorageNotConfigured, wxString::FromUTF8(error.what()));
-        }
+        wxString error;
+        m_impl->client = MakeServiceClient<CTableServiceClient>(m_account, m_accessKey, m_useHttps, error);
+        if (!m_impl->client)
+            return Fail(kStorageNotConfigured, error);
     }
     return kStorageOk;
 }
