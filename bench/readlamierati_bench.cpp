@@ -5,39 +5,25 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-
-#include <wx/init.h>
 
 #include "benchsupport.h"
+#include "readscenario.h"
 #include "costdata/costarrays.h"
-#include "costdata/costdatabase.h"
 #include "costdata/lamieratiaccessor.h"
 #include "db/command.h"
 #include "db/jetdialect.h"
-#include "support/costfixture.h"
-#include "support/scratchdir.h"
 
 namespace
 {
 const wchar_t* const kQuery = CLamieratiAccessor::kQuery;
 
-class CReadLamieratiBench
+class CReadLamieratiBench : public bench::CReadScenario
 {
 public:
-    explicit CReadLamieratiBench(long rows) : m_rows(rows) {}
+    explicit CReadLamieratiBench(long rows) : CReadScenario(rows) {}
 
     /// Builds the keyed database and opens it through the data-access layer.
-    void Setup()
-    {
-        m_path = m_dir.File("Macchine.mdb");
-        CCostFixture fixture(m_path, CostSchema::Macchine, bench::kKey);
-        fixture.AddSampleRows("LAMIERATI", static_cast<std::size_t>(m_rows));
-        fixture.Close();
-        if (!m_db.Open(wxString::FromUTF8(m_path), wxString::FromUTF8(bench::kKey)))
-            throw std::runtime_error("the layer cannot open the database");
-        m_raw = bench::OpenRaw(m_path, bench::kKey);
-    }
+    void Setup() { Build("Macchine.mdb", CostSchema::Macchine, "LAMIERATI"); }
 
     /// The row copy of the table loader: SetSize to one more, then copy into the last element.
     long RunAccessor(bool intoArray)
@@ -192,16 +178,6 @@ public:
         m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati));
     }
 
-    long Sink() const { return m_sink; }
-
-private:
-    long m_rows;
-    CScratchDir m_dir;
-    std::string m_path;
-    CCostDatabase m_db;
-    bench::unique_sqlite3 m_raw;
-    long m_sink = 0;
-    std::ptrdiff_t m_capacity = 0;
 };
 } // namespace
 

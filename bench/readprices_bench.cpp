@@ -5,39 +5,25 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-
-#include <wx/init.h>
 
 #include "benchsupport.h"
+#include "readscenario.h"
 #include "costdata/costarrays.h"
-#include "costdata/costdatabase.h"
 #include "costdata/priceaccessor.h"
 #include "db/command.h"
 #include "db/jetdialect.h"
-#include "support/costfixture.h"
-#include "support/scratchdir.h"
 
 namespace
 {
 const wchar_t* const kQuery = CPriceAccessor::kQuery;
 
-class CReadPricesBench
+class CReadPricesBench : public bench::CReadScenario
 {
 public:
-    explicit CReadPricesBench(long rows) : m_rows(rows) {}
+    explicit CReadPricesBench(long rows) : CReadScenario(rows) {}
 
     /// Builds the keyed database and opens it through the data-access layer.
-    void Setup()
-    {
-        m_path = m_dir.File("Prezzi.mdb");
-        CCostFixture fixture(m_path, CostSchema::Prezzi, bench::kKey);
-        fixture.AddSampleRows("PREZZI", static_cast<std::size_t>(m_rows));
-        fixture.Close();
-        if (!m_db.Open(wxString::FromUTF8(m_path), wxString::FromUTF8(bench::kKey)))
-            throw std::runtime_error("the layer cannot open the database");
-        m_raw = bench::OpenRaw(m_path, bench::kKey);
-    }
+    void Setup() { Build("Prezzi.mdb", CostSchema::Prezzi, "PREZZI"); }
 
     /// The row copy of the table loader: one cleared record per row, appended to the array.
     long RunAccessor(bool intoArray)
@@ -108,16 +94,6 @@ public:
         m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoPrice));
     }
 
-    long Sink() const { return m_sink; }
-
-private:
-    long m_rows;
-    CScratchDir m_dir;
-    std::string m_path;
-    CCostDatabase m_db;
-    bench::unique_sqlite3 m_raw;
-    long m_sink = 0;
-    std::ptrdiff_t m_capacity = 0;
 };
 } // namespace
 
