@@ -46,10 +46,9 @@ constexpr int kRuns = 3;
 /// The SQLCipher key of the benchmark database.
 const char* const kPassword = "bench-key";
 /// The statement of the import, as the workbook class runs it.
-const char* const kPriceUpdate =
-    "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
-    "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
-    "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
+const char* const kPriceUpdate = "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
+                                 "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
+                                 "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
 
 using Clock = std::chrono::steady_clock;
 
@@ -204,15 +203,14 @@ int RunImport(const std::string& dir, bool plain)
         return 4;
     const double read = Seconds(start);
     db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-    workbook.UpdateDatabase(db, prices, components, db.m_session, mixtures, lamierati, fori, len, pc,
-                            att, eurovent);
+    workbook.UpdateDatabase(db, prices, components, db.m_session, mixtures, lamierati, fori, len, pc, att, eurovent);
     const double updated = Seconds(start);
     if (FAILED(db.m_session.Commit()))
         return 5;
     workbook.ReleaseBook();
     const double seconds = Seconds(start);
-    std::fprintf(stderr, "import phases: load %.3f, check+read %.3f, update %.3f, commit+release %.3f\n",
-                 loaded, read - loaded, updated - read, seconds - updated);
+    std::fprintf(stderr, "import phases: load %.3f, check+read %.3f, update %.3f, commit+release %.3f\n", loaded,
+                 read - loaded, updated - read, seconds - updated);
     if (prices.GetSize() == 0)
         return 6;
     Report(seconds);
@@ -361,7 +359,8 @@ int main(int argc, char** argv)
     {
         CCostFixture encrypted((dir / "Prezzi.mdb").string(), CostSchema::Prezzi, kPassword);
         encrypted.AddSampleRows("PREZZI", rows);
-        encrypted.Exec("DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11');");
+        encrypted.Exec(
+            "DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11');");
         CCostFixture plain((dir / "Plain.sqlite").string(), CostSchema::Prezzi, "");
         plain.AddSampleRows("PREZZI", rows);
         plain.Exec("DELETE FROM [VERSIONE]; INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11');");

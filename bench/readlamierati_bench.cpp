@@ -173,11 +173,7 @@ public:
     }
 
     /// What the machine alone needs to provide the array's memory.
-    void RunFirstTouch()
-    {
-        m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati));
-    }
-
+    void RunFirstTouch() { m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoLamierati)); }
 };
 } // namespace
 

@@ -89,11 +89,7 @@ public:
     }
 
     /// What the machine alone needs to provide the array's memory.
-    void RunFirstTouch()
-    {
-        m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoPrice));
-    }
-
+    void RunFirstTouch() { m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoPrice)); }
 };
 } // namespace
 

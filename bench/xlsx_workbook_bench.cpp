@@ -15,7 +15,8 @@
 
 #include "xlsx/book.h"
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,7 +33,10 @@ long PeakRssMiB()
 }
 
 // One price row: id, code, date, price, article, description (numbers and texts as exported).
-wxString Code(int r) { return wxString::Format("COD-%06d", r); }
+wxString Code(int r)
+{
+    return wxString::Format("COD-%06d", r);
+}
 wxString Description(int r)
 {
     return wxString::FromUTF8("Description of article ") << (r % 5000) << wxString::FromUTF8(", è & <ok>");
@@ -47,8 +51,8 @@ public:
     double Export()
     {
         auto start = Clock::now();
-        std::filesystem::copy_file(std::string(VARNHOLT_SOURCE_DIR) + "/Excel/AHU_Costs_Template.xlsx",
-                                   Out(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(VARNHOLT_SOURCE_DIR) + "/Excel/AHU_Costs_Template.xlsx", Out(),
+                                   std::filesystem::copy_options::overwrite_existing);
         Book* book = xlCreateXMLBookW();
         if (!book->load(Out()))
             Die(book->errorMessage());
@@ -57,7 +61,8 @@ public:
         sheet->writeStr(0, 3, "3.2");
         sheet->writeStr(0, 5, "PREZZI");
         const int first = sheet->lastRow();
-        for (int i = 0; i < m_rows; ++i) {
+        for (int i = 0; i < m_rows; ++i)
+        {
             const int r = first + i;
             sheet->writeNum(r, 0, i + 1);
             sheet->writeStr(r, 1, Code(i));
@@ -81,7 +86,8 @@ public:
         std::string path = m_folder + "/reference.xlsx";
         lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        for (int i = 0; i < m_rows; ++i) {
+        for (int i = 0; i < m_rows; ++i)
+        {
             const int r = 2 + i;
             worksheet_write_number(sheet, r, 0, i + 1, nullptr);
             worksheet_write_string(sheet, r, 1, Code(i).utf8_str(), nullptr);
@@ -105,7 +111,8 @@ public:
         Sheet* sheet = book->getSheet(0);
         double sum = 0;
         size_t chars = 0;
-        for (int r = 2; r < sheet->lastRow(); ++r) {
+        for (int r = 2; r < sheet->lastRow(); ++r)
+        {
             sum += sheet->readNum(r, 0) + sheet->readNum(r, 3);
             for (int c : {1, 2, 4, 5})
                 chars += sheet->readStr(r, c).value_or(wxString()).length();
@@ -123,7 +130,8 @@ public:
         std::string command = "/usr/bin/python3 -c \"import sys, openpyxl\n"
                               "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]\n"
                               "n = sum(1 for row in ws.iter_rows(values_only=True) for v in row if v is not None)\n"
-                              "print(n, file=sys.stderr)\" " + Out() + " 2>/dev/null";
+                              "print(n, file=sys.stderr)\" " +
+                              Out() + " 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             Die("openpyxl failed");
         return Seconds(start);

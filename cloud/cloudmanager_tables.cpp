@@ -133,13 +133,15 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     if (!m_table.m_bConnected)
         return kExchangeNotConnected;
 
-    const wxString rowKey =
-        wxString::Format(wxS("%05ld%03ld"), static_cast<long>(LeadingInt(m_strCompanyCode)), static_cast<long>(tipoTabella));
-    const wxString slotFilter = PartitionFilter(m_strCompanyCode) + wxString::Format(wxS(" and TipoTabella eq %d"), tipoTabella);
+    const wxString rowKey = wxString::Format(wxS("%05ld%03ld"), static_cast<long>(LeadingInt(m_strCompanyCode)),
+                                             static_cast<long>(tipoTabella));
+    const wxString slotFilter =
+        PartitionFilter(m_strCompanyCode) + wxString::Format(wxS(" and TipoTabella eq %d"), tipoTabella);
     const int lockState = admin ? kStateLockedByMaker : kStateInUse;
 
     const int slotEntities = ListOnMainTable(kExchangeTable, slotFilter);
-    const int lockedEntities = ListOnMainTable(kExchangeTable, slotFilter + wxString::Format(wxS(" and bloccato eq %d"), lockState));
+    const int lockedEntities =
+        ListOnMainTable(kExchangeTable, slotFilter + wxString::Format(wxS(" and bloccato eq %d"), lockState));
 
     wxString target;
     if (lockedEntities > 0)
@@ -211,8 +213,9 @@ wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bo
     const wxString stateFilter = wxString::Format(wxS(" and bloccato eq %d"), waitingState);
     if (anyRow)
         return ListOnMainTable(kExchangeTable, PartitionFilter(m_strCompanyCode) + stateFilter) > 0 ? kVersionWaiting
-                                                                                                   : kNothingWaiting;
-    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and RowKey eq ") + QuoteFilterValue(rowKey) + stateFilter;
+                                                                                                    : kNothingWaiting;
+    const wxString filter =
+        PartitionFilter(m_strCompanyCode) + wxS(" and RowKey eq ") + QuoteFilterValue(rowKey) + stateFilter;
     if (ListOnMainTable(kExchangeTable, filter) == 0)
         return kNothingWaiting;
     wxString versione;
@@ -246,8 +249,8 @@ int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
 {
     if (!IsReady())
         return kQueryRefused;
-    const wxString filter =
-        PartitionFilter(m_strCompanyCode) + (byDb ? wxS(" and NomeDB eq ") : wxS(" and Tabella eq ")) + QuoteFilterValue(name);
+    const wxString filter = PartitionFilter(m_strCompanyCode) +
+                            (byDb ? wxS(" and NomeDB eq ") : wxS(" and Tabella eq ")) + QuoteFilterValue(name);
     if (ListOnMainTable(kExchangeTable, filter) == 0)
         return kQueryNoEntity;
     m_table.SetEntityIndex(0);
@@ -347,8 +350,8 @@ bool CCloudManager::WriteOfferStatus(RemoteStatusMessage& message)
     MyTable table(m_strAccount, m_strAccessKey);
     if (table.SetTableName(kStatusTable) != 0)
         return false;
-    const wxString rowKey = wxString::Format(wxS("%s%04d%4d"), message.RowKeyPrefix, int(message.IdUnivoco),
-                                             int(message.RowKeyNumber));
+    const wxString rowKey =
+        wxString::Format(wxS("%s%04d%4d"), message.RowKeyPrefix, int(message.IdUnivoco), int(message.RowKeyNumber));
     if (rowKey.utf8_string().size() > kMaxStatusRowKeyBytes)
         return false;
     if (table.GetEntity(m_strCompanyCode, rowKey) != 0)

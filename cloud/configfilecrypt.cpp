@@ -36,8 +36,8 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
     try
     {
         const auto digest = Md5Digest(passPhrase);
-        cipher = std::make_unique<CRc4Cipher>(
-            std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+        cipher =
+            std::make_unique<CRc4Cipher>(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
     }
     catch (const CCryptoException&)
     {

@@ -18,7 +18,8 @@ int CFtpClient::LogonFromFile(const wxString& path)
     if (!ReadWindowsTextLines(path, raw))
         return kSettingsFileUnreadable;
     m_lines.clear();
-    for (const wxString& line : raw) {
+    for (const wxString& line : raw)
+    {
         if (line.empty())
             break;
         const int eq = line.Find('=');
@@ -29,7 +30,8 @@ int CFtpClient::LogonFromFile(const wxString& path)
         throw CInvalidArgException("the FTP settings file needs host, user and password lines");
 
     int result = m_ftp.Logon(m_lines[0], m_lines[1], m_lines[2]);
-    if (result == kLogonPending) {
+    if (result == kLogonPending)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLogonPendingPauseMs));
         result = 0;
     }
@@ -42,13 +44,16 @@ wxString CFtpClient::FindRemoteFile(const wxString& remoteFolder, const wxString
         return wxString();
     m_ftp.m_dirList.clear();
     const int listed = m_ftp.ListDirectory();
-    if (listed != 0) {
+    if (listed != 0)
+    {
         AfxMessageBox(wxString::Format("%d", listed), MB_OK);
         return wxString();
     }
     m_nFound = -1;
-    for (size_t i = 0; i < m_ftp.m_dirList.size(); ++i) {
-        if (m_ftp.m_dirList[i].StartsWith(prefix)) {
+    for (size_t i = 0; i < m_ftp.m_dirList.size(); ++i)
+    {
+        if (m_ftp.m_dirList[i].StartsWith(prefix))
+        {
             m_nFound = static_cast<int>(i);
             break;
         }

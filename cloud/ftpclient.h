@@ -63,8 +63,8 @@ public:
      */
     const wxString& GetLine(size_t index) const;
 
-    MyFTP m_ftp;              ///< the session
-    int m_nFound = -1;        ///< index in m_ftp.m_dirList of the last entry found; -1 when none
-    wxArrayString m_lines;    ///< the values of the settings file's lines, in file order
+    MyFTP m_ftp;               ///< the session
+    int m_nFound = -1;         ///< index in m_ftp.m_dirList of the last entry found; -1 when none
+    wxArrayString m_lines;     ///< the values of the settings file's lines, in file order
     const wxString m_strEmpty; ///< stands for a line the settings file does not have
 };

@@ -26,7 +26,8 @@ int MyFTP::FireError(int code, const wxString& description)
 
 int MyFTP::FirePITrail(FtpTrailDirection, const wxString& line)
 {
-    if (m_bVerbose) {
+    if (m_bVerbose)
+    {
         std::printf("%s\n", line.utf8_str().data());
         std::fflush(stdout);
     }

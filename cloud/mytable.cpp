@@ -174,9 +174,7 @@ int MyTable::QueryTables()
 {
     if (const int code = CheckReady())
         return code;
-    const auto result = detail::CallStorage([&] {
-        return m_impl->client->QueryTables();
-    });
+    const auto result = detail::CallStorage([&] { return m_impl->client->QueryTables(); });
     if (!result.Ok)
         return Fail(CodeOf(result), TextOf(result));
     for (const std::string& name : result.Value)
@@ -203,9 +201,8 @@ int MyTable::ListEntities()
     else if (!m_queryString.empty())
         return Fail(kStorageBadArgument, wxS("query string without $filter"));
     m_impl->ClearResult();
-    auto result = detail::CallStorage([&] {
-        return m_impl->client->QueryEntities(m_tableName.utf8_string(), options);
-    });
+    auto result =
+        detail::CallStorage([&] { return m_impl->client->QueryEntities(m_tableName.utf8_string(), options); });
     if (!result.Ok)
         return Fail(CodeOf(result), TextOf(result));
     m_impl->result = std::move(result.Value);
@@ -243,9 +240,8 @@ int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
         return Fail(kStorageBadArgument, wxS("no table name"));
     CTableEntity entity(partitionKey.utf8_string(), rowKey.utf8_string());
     entity.Properties = m_impl->added;
-    const auto result = detail::CallStorage([&] {
-        return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity);
-    });
+    const auto result =
+        detail::CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
     if (!result.Ok)
         return Fail(CodeOf(result), TextOf(result));
     m_impl->added.clear();
@@ -264,9 +260,8 @@ int MyTable::UpdateEntity()
     // including properties that another writer set since this entity was read.
     CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
     changes.Properties = m_impl->added;
-    const auto result = detail::CallStorage([&] {
-        return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes);
-    });
+    const auto result =
+        detail::CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes); });
     if (!result.Ok)
         return Fail(CodeOf(result), TextOf(result));
     m_impl->added.clear();
@@ -280,7 +275,8 @@ int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
     if (m_tableName.empty())
         return Fail(kStorageBadArgument, wxS("no table name"));
     const auto result = detail::CallStorage([&] {
-        return m_impl->client->DeleteEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
+        return m_impl->client->DeleteEntity(m_tableName.utf8_string(), partitionKey.utf8_string(),
+                                            rowKey.utf8_string());
     });
     if (!result.Ok)
         return Fail(CodeOf(result), TextOf(result));

@@ -30,12 +30,12 @@ enum MyTableEdmType
 enum MyStorageError
 {
     kStorageOk = 0,
-    kStorageNotConfigured = 1001,  ///< no account or no key set
-    kStorageNoCurrentEntity = 1002,  ///< the operation needs a current entity and there is none
-    kStorageBadArgument = 1003,  ///< an argument the service would refuse (empty name, bad index, type)
-    kStorageValueTooLong = 1004,  ///< a string value whose UTF-8 form exceeds the value buffer
-    kStorageTransport = 1005,  ///< no answer from the service (offline, refused, TLS failure)
-    kStorageLocalFile = 1006,  ///< a local file could not be read or written
+    kStorageNotConfigured = 1001,   ///< no account or no key set
+    kStorageNoCurrentEntity = 1002, ///< the operation needs a current entity and there is none
+    kStorageBadArgument = 1003,     ///< an argument the service would refuse (empty name, bad index, type)
+    kStorageValueTooLong = 1004,    ///< a string value whose UTF-8 form exceeds the value buffer
+    kStorageTransport = 1005,       ///< no answer from the service (offline, refused, TLS failure)
+    kStorageLocalFile = 1006,       ///< a local file could not be read or written
 };
 
 /**
@@ -180,7 +180,8 @@ void CountStorageRequest();
  *        result, so that the manager's operations never throw.
  * @param[in] call returns a CStorageResult or CStorageValueResult
  */
-template <class Call> auto CallStorage(Call call) -> decltype(call())
+template <class Call>
+auto CallStorage(Call call) -> decltype(call())
 {
     CountStorageRequest();
     try

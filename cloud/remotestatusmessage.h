@@ -14,13 +14,13 @@
  */
 struct RemoteStatusMessage
 {
-    wxString RowKeyPrefix;  ///< first part of the entity's RowKey
-    wxString Cliente;  ///< property cliente
-    wxString Riferimento;  ///< property riferimento
-    wxString NomeUtente;  ///< property nomeutente
-    wxString Messaggio;  ///< property messaggio
-    std::int32_t IdUnivoco = 0;  ///< property idunivoco and the middle part of the RowKey
-    std::int32_t IdUtente = 0;  ///< property idutente
-    std::int32_t Status = 0;  ///< property status
-    std::int32_t RowKeyNumber = 0;  ///< last part of the RowKey
+    wxString RowKeyPrefix;         ///< first part of the entity's RowKey
+    wxString Cliente;              ///< property cliente
+    wxString Riferimento;          ///< property riferimento
+    wxString NomeUtente;           ///< property nomeutente
+    wxString Messaggio;            ///< property messaggio
+    std::int32_t IdUnivoco = 0;    ///< property idunivoco and the middle part of the RowKey
+    std::int32_t IdUtente = 0;     ///< property idutente
+    std::int32_t Status = 0;       ///< property status
+    std::int32_t RowKeyNumber = 0; ///< last part of the RowKey
 };

@@ -27,8 +27,7 @@ std::unique_ptr<Client> MakeServiceClient(const wxString& account, const wxStrin
     options.UseHttps = useHttps;
     try
     {
-        auto credential =
-            std::make_shared<CStorageSharedKeyCredential>(account.utf8_string(), accessKey.utf8_string());
+        auto credential = std::make_shared<CStorageSharedKeyCredential>(account.utf8_string(), accessKey.utf8_string());
         return std::make_unique<Client>(std::move(credential), std::move(options));
     }
     catch (const std::exception& failure)

@@ -11,11 +11,18 @@ namespace
 {
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 /// Walks the code points of a UTF-16 text up to its first zero unit.
-template <typename Sink> void ForEachCodePoint(std::u16string_view text, Sink sink)
+template <typename Sink>
+void ForEachCodePoint(std::u16string_view text, Sink sink)
 {
     for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i)
     {

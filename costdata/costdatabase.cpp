@@ -35,7 +35,7 @@ wxString ReadFirstText(const CSession& session, const wxString& query, bool& ope
     command.MoveFirst();
     return command.GetValueText(1);
 }
-}  // namespace
+} // namespace
 
 wxString CCostDatabase::BuildConnectionString(const wxString& path, const wxString& provider, const wxString& password)
 {
@@ -81,7 +81,8 @@ wxString CCostDatabase::GetDbVersion()
 wxString CCostDatabase::GetTablesVersion()
 {
     bool opened = false;
-    const wxString version = ReadFirstText(m_session, wxS("SELECT Versione FROM [VERSIONI TABELLE] ORDER BY ID DESC"), opened);
+    const wxString version =
+        ReadFirstText(m_session, wxS("SELECT Versione FROM [VERSIONI TABELLE] ORDER BY ID DESC"), opened);
     return version.empty() ? wxString(wxS("-")) : version;
 }
 
@@ -89,10 +90,10 @@ bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxStrin
 {
     const wxString today = TodayText();
     // The texts come from the cloud: bound, so a quote in them is stored, not parsed.
-    const bool inserted = ExecuteSql(
-        m_session,
-        wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
-        {today, version, blobStruttura, blobPrezzi, blobCamera});
+    const bool inserted = ExecuteSql(m_session,
+                                     wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, "
+                                         "BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
+                                     {today, version, blobStruttura, blobPrezzi, blobCamera});
 
     const wxString current = GetDbVersion();
     const size_t lastDot = current.rfind('.');
@@ -121,11 +122,13 @@ namespace
 std::wstring WideFormat(const wchar_t* format)
 {
     std::wstring out;
-    for (const wchar_t* p = format; *p; ++p) {
+    for (const wchar_t* p = format; *p; ++p)
+    {
         out += *p;
         if (*p != L'%')
             continue;
-        if (p[1] == L'%') {
+        if (p[1] == L'%')
+        {
             out += *++p;
             continue;
         }
@@ -136,20 +139,22 @@ std::wstring WideFormat(const wchar_t* format)
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 void ReportOleDbError(const wchar_t* format, ...)
 {
     const std::wstring wideFormat = WideFormat(format);
     std::vector<wchar_t> buffer(kErrorTextCapacity);
-    for (;;) {
+    for (;;)
+    {
         va_list args;
         va_start(args, format);
         const int written = std::vswprintf(buffer.data(), buffer.size(), wideFormat.c_str(), args);
         va_end(args);
         if (written >= 0 && static_cast<size_t>(written) < buffer.size())
             break;
-        if (buffer.size() >= kErrorTextCapacity * 64) {
+        if (buffer.size() >= kErrorTextCapacity * 64)
+        {
             buffer[0] = L'\0';
             break;
         }
@@ -166,11 +171,13 @@ void AtlTraceErrorRecords(HRESULT hr)
     if (hr != 0)
         ReportOleDbError(L"OLE DB Error Record dump for hr = 0x%x\n", static_cast<unsigned>(hr));
     std::vector<CDBErrorRecord> records;
-    if (!CDBErrorInfo::Get(records)) {
+    if (!CDBErrorInfo::Get(records))
+    {
         ReportOleDbError(L"No OLE DB Error Information found: hr = 0x%x\n", static_cast<unsigned>(E_FAIL));
         return;
     }
-    for (const CDBErrorRecord& record : records) {
+    for (const CDBErrorRecord& record : records)
+    {
         ReportOleDbError(L"Source:\"%s\"\nDescription:\"%s\"\nHelp File:\"%s\"\nHelp Context:%4d\nGUID:%s\n",
                          record.source.wc_str(), record.description.wc_str(), record.helpFile.wc_str(),
                          static_cast<int>(record.helpContext), record.guid.wc_str());

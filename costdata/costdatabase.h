@@ -22,7 +22,7 @@
 #include "db/session.h"
 
 /// The one provider that the system names.
-extern const wchar_t* const kJetProvider;  // L"Microsoft.JET.OLEDB.4.0"
+extern const wchar_t* const kJetProvider; // L"Microsoft.JET.OLEDB.4.0"
 
 /// A connection to a cost database.
 class CCostDatabase
@@ -73,8 +73,8 @@ public:
      */
     static wxString BuildConnectionString(const wxString& path, const wxString& provider, const wxString& password);
 
-    CDataSource m_dataSource;  ///< the initialised data source
-    CSession m_session;        ///< the one session on it
+    CDataSource m_dataSource; ///< the initialised data source
+    CSession m_session;       ///< the one session on it
 };
 
 /**

@@ -89,8 +89,7 @@ CCostWorkbook::CCostWorkbook()
 {
     m_pBook = xlCreateXMLBookW();
     if (m_pBook == nullptr)
-        AfxMessageBox("An error occurred while generating the XLSX book, please retry.",
-                      MB_ICONERROR);
+        AfxMessageBox("An error occurred while generating the XLSX book, please retry.", MB_ICONERROR);
 }
 
 // The book is the command's to release, exactly once; see ReleaseBook.
@@ -109,15 +108,24 @@ const wxString& CCostWorkbook::TemplatePath(int nTableType) const
 {
     switch (nTableType)
     {
-    case 1: return m_strComponentTemplate;
-    case 2: return m_strMixtureTemplate;
-    case 3: return m_strLamieratiTemplate;
-    case 4: return m_strForiTemplate;
-    case 5: return m_strLenSezioniTemplate;
-    case 6: return m_strPCaricoTemplate;
-    case 7: return m_strAttTemplate;
-    case 8: return m_strEuroventTemplate;
-    default: return m_strPriceTemplate;
+    case 1:
+        return m_strComponentTemplate;
+    case 2:
+        return m_strMixtureTemplate;
+    case 3:
+        return m_strLamieratiTemplate;
+    case 4:
+        return m_strForiTemplate;
+    case 5:
+        return m_strLenSezioniTemplate;
+    case 6:
+        return m_strPCaricoTemplate;
+    case 7:
+        return m_strAttTemplate;
+    case 8:
+        return m_strEuroventTemplate;
+    default:
+        return m_strPriceTemplate;
     }
 }
 
@@ -141,8 +149,7 @@ void CCostWorkbook::LoadOutput()
     if (m_pBook == nullptr)
         return;
     if (!m_pBook->load(m_strOutputPath))
-        AfxMessageBox("An error occured while opening the file " + m_strOutputPath +
-                          ", make sure the file is present.",
+        AfxMessageBox("An error occured while opening the file " + m_strOutputPath + ", make sure the file is present.",
                       MB_OK);
 }
 
@@ -150,8 +157,7 @@ void CCostWorkbook::Save(bool quiet)
 {
     if (m_pBook == nullptr || !m_pBook->save(m_strOutputPath))
     {
-        AfxMessageBox("An error occured while saving the file \"" + m_strOutputPath +
-                          "\", make sure it is not open!",
+        AfxMessageBox("An error occured while saving the file \"" + m_strOutputPath + "\", make sure it is not open!",
                       MB_OK);
         return;
     }

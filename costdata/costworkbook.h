@@ -75,11 +75,9 @@ public:
      * @param[in] nTableType the table type; outside 0 to 8 nothing is written
      */
     void ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
-                     CComponentPriceArray& arComponentPrices,
-                     CMixtureChambersPriceArray& arMixtureChambersPrices,
-                     CLamieratiArray& arLamierati, CForiArray& arFori,
-                     CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
-                     CAttArray& arAttenuations, CEuroventArray& arEurovent);
+                     CComponentPriceArray& arComponentPrices, CMixtureChambersPriceArray& arMixtureChambersPrices,
+                     CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
+                     CPCaricoArray& arPressureDrops, CAttArray& arAttenuations, CEuroventArray& arEurovent);
 
     /**
      * @brief Checks the first sheet and reads its rows into the array of its table type.
@@ -87,11 +85,9 @@ public:
      * @return true when the workbook passed the checks and every row was read; false when it was
      *         refused (arrays untouched) or a value was rejected (that array empty, book released)
      */
-    bool ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices,
-                      CComponentPriceArray& arComponentPrices,
-                      CMixtureChambersPriceArray& arMixtureChambersPrices,
-                      CLamieratiArray& arLamierati, CForiArray& arFori,
-                      CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+    bool ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+                      CMixtureChambersPriceArray& arMixtureChambersPrices, CLamieratiArray& arLamierati,
+                      CForiArray& arFori, CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
                       CAttArray& arAttenuations, CEuroventArray& arEurovent);
 
     /**
@@ -114,26 +110,20 @@ public:
      * @param[in] db the signed-in database
      * @param[in] session the session on which the mixing-box columns are looked up (db's own)
      */
-    void UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices,
-                        CComponentPriceArray& arComponentPrices, CSession session,
-                        CMixtureChambersPriceArray& arMixtureChambersPrices,
-                        CLamieratiArray& arLamierati, CForiArray& arFori,
-                        CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
-                        CAttArray& arAttenuations, CEuroventArray& arEurovent);
+    void UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+                        CSession session, CMixtureChambersPriceArray& arMixtureChambersPrices,
+                        CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
+                        CPCaricoArray& arPressureDrops, CAttArray& arAttenuations, CEuroventArray& arEurovent);
 
     /// @name Writers, one per table type: stamp row, then the records below the used rows
     /// @{
     void WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar);
-    void WriteComponentPrices(Sheet* pSheet, const wxString& strVersion,
-                              const CComponentPriceArray& ar);
-    void WriteMixtureChambersPrices(Sheet* pSheet, const wxString& strVersion,
-                                    const CMixtureChambersPriceArray& ar);
+    void WriteComponentPrices(Sheet* pSheet, const wxString& strVersion, const CComponentPriceArray& ar);
+    void WriteMixtureChambersPrices(Sheet* pSheet, const wxString& strVersion, const CMixtureChambersPriceArray& ar);
     void WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar);
     void WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar);
-    void WriteLenSezioni(Sheet* pSheet, const wxString& strVersion,
-                         const CLenSezioniArray& ar);
-    void WritePressureDrops(Sheet* pSheet, const wxString& strVersion,
-                            const CPCaricoArray& ar);
+    void WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar);
+    void WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar);
     void WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar);
     void WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar);
     /// @}
@@ -153,17 +143,17 @@ public:
     bool ReadEurovent(Sheet* pSheet, CEuroventArray& ar);
     /// @}
 
-    Book* m_pBook = nullptr;         ///< the book; null when not made or released
-    wxString m_strComponentTemplate;        ///< template of COMPONENTI STRUTTURA
-    wxString m_strMixtureTemplate;          ///< template of PREZZI CAMERA DI MISCELA
-    wxString m_strPriceTemplate;            ///< template of PREZZI
-    wxString m_strLamieratiTemplate;        ///< template of LAMIERATI
-    wxString m_strForiTemplate;             ///< template of FORI PER LAMIERE
-    wxString m_strLenSezioniTemplate;       ///< template of INFO LEN SEZIONI
-    wxString m_strPCaricoTemplate;          ///< template of PERDITE DI CARICO VAR
-    wxString m_strAttTemplate;              ///< template of ATTENUAZIONI_SEZ
-    wxString m_strEuroventTemplate;         ///< template of CARATTERISTICHE_STRUTTURALI
-    wxString m_strOutputPath;               ///< the workbook written or appended to
+    Book* m_pBook = nullptr;          ///< the book; null when not made or released
+    wxString m_strComponentTemplate;  ///< template of COMPONENTI STRUTTURA
+    wxString m_strMixtureTemplate;    ///< template of PREZZI CAMERA DI MISCELA
+    wxString m_strPriceTemplate;      ///< template of PREZZI
+    wxString m_strLamieratiTemplate;  ///< template of LAMIERATI
+    wxString m_strForiTemplate;       ///< template of FORI PER LAMIERE
+    wxString m_strLenSezioniTemplate; ///< template of INFO LEN SEZIONI
+    wxString m_strPCaricoTemplate;    ///< template of PERDITE DI CARICO VAR
+    wxString m_strAttTemplate;        ///< template of ATTENUAZIONI_SEZ
+    wxString m_strEuroventTemplate;   ///< template of CARATTERISTICHE_STRUTTURALI
+    wxString m_strOutputPath;         ///< the workbook written or appended to
 
 private:
     /// @return the template path of a table type (PREZZI's outside 0 to 8)

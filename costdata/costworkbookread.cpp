@@ -48,8 +48,7 @@ bool IsAdmissibleWeight(double value)
 class CRowReader
 {
 public:
-    CRowReader(const Sheet& sheet, int row, std::size_t textLimit)
-        : m_sheet(sheet), m_row(row), m_textLimit(textLimit)
+    CRowReader(const Sheet& sheet, int row, std::size_t textLimit) : m_sheet(sheet), m_row(row), m_textLimit(textLimit)
     {
     }
     void Int(int col, std::int32_t& value) { value = detail::CellInt(m_sheet, m_row, col); }
@@ -105,11 +104,9 @@ void CCostWorkbook::RejectValue(const wxString& strMessage)
     ReleaseBook();
 }
 
-bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices,
-                                 CComponentPriceArray& arComponentPrices,
-                                 CMixtureChambersPriceArray& arMixtureChambersPrices,
-                                 CLamieratiArray& arLamierati, CForiArray& arFori,
-                                 CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+                                 CMixtureChambersPriceArray& arMixtureChambersPrices, CLamieratiArray& arLamierati,
+                                 CForiArray& arFori, CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
                                  CAttArray& arAttenuations, CEuroventArray& arEurovent)
 {
     if (m_pBook == nullptr)
@@ -120,15 +117,24 @@ bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices,
         return false;
     switch (nTableType)
     {
-    case 1: return ReadComponentPrices(pSheet, arComponentPrices);
-    case 2: return ReadMixtureChambersPrices(pSheet, arMixtureChambersPrices);
-    case 3: return ReadLamierati(pSheet, arLamierati);
-    case 4: return ReadFori(pSheet, arFori);
-    case 5: return ReadLenSezioni(pSheet, arLenSezioni);
-    case 6: return ReadPressureDrops(pSheet, arPressureDrops);
-    case 7: return ReadAttenuations(pSheet, arAttenuations);
-    case 8: return ReadEurovent(pSheet, arEurovent);
-    default: return ReadPrices(pSheet, arPrices);
+    case 1:
+        return ReadComponentPrices(pSheet, arComponentPrices);
+    case 2:
+        return ReadMixtureChambersPrices(pSheet, arMixtureChambersPrices);
+    case 3:
+        return ReadLamierati(pSheet, arLamierati);
+    case 4:
+        return ReadFori(pSheet, arFori);
+    case 5:
+        return ReadLenSezioni(pSheet, arLenSezioni);
+    case 6:
+        return ReadPressureDrops(pSheet, arPressureDrops);
+    case 7:
+        return ReadAttenuations(pSheet, arAttenuations);
+    case 8:
+        return ReadEurovent(pSheet, arEurovent);
+    default:
+        return ReadPrices(pSheet, arPrices);
     }
 }
 
@@ -145,10 +151,10 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
     }
     if (db.GetDbVersion() != detail::CellText(*pSheet, 0, 3))
     {
-        const int answer = AfxMessageBox(
-            "The DB version of the AHU_Costs.xlsx is different from the version of the database "
-            "where the import will occur.\n Do you want to continue?",
-            MB_YESNO);
+        const int answer =
+            AfxMessageBox("The DB version of the AHU_Costs.xlsx is different from the version of the database "
+                          "where the import will occur.\n Do you want to continue?",
+                          MB_YESNO);
         if (answer != IDYES)
             return false;
     }
@@ -175,8 +181,8 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
             RejectValue(kPriceMessage);
             return false;
         }
-        record.CodInterno = detail::CellTrimmedText(
-            *pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
+        record.CodInterno =
+            detail::CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
         record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
         record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
     }
@@ -249,9 +255,8 @@ bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)
 
 bool CCostWorkbook::ReadFori(Sheet* pSheet, CForiArray& ar)
 {
-    return ReadMachineTable<InfoFori>(
-        pSheet, ar, kForiTextLimit,
-        [](InfoFori& r, CRowReader& v) { detail::VisitForiColumns(r, v); });
+    return ReadMachineTable<InfoFori>(pSheet, ar, kForiTextLimit,
+                                      [](InfoFori& r, CRowReader& v) { detail::VisitForiColumns(r, v); });
 }
 
 bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
@@ -263,21 +268,18 @@ bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
 
 bool CCostWorkbook::ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar)
 {
-    return ReadMachineTable<InfoPCarico>(
-        pSheet, ar, std::numeric_limits<std::size_t>::max(),
-        [](InfoPCarico& r, CRowReader& v) { detail::VisitPressureDropColumns(r, v); });
+    return ReadMachineTable<InfoPCarico>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
+                                         [](InfoPCarico& r, CRowReader& v) { detail::VisitPressureDropColumns(r, v); });
 }
 
 bool CCostWorkbook::ReadAttenuations(Sheet* pSheet, CAttArray& ar)
 {
-    return ReadMachineTable<InfoAtt>(
-        pSheet, ar, std::numeric_limits<std::size_t>::max(),
-        [](InfoAtt& r, CRowReader& v) { detail::VisitAttenuationColumns(r, v); });
+    return ReadMachineTable<InfoAtt>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
+                                     [](InfoAtt& r, CRowReader& v) { detail::VisitAttenuationColumns(r, v); });
 }
 
 bool CCostWorkbook::ReadEurovent(Sheet* pSheet, CEuroventArray& ar)
 {
-    return ReadMachineTable<InfoEurovent>(
-        pSheet, ar, std::numeric_limits<std::size_t>::max(),
-        [](InfoEurovent& r, CRowReader& v) { detail::VisitEuroventColumns(r, v); });
+    return ReadMachineTable<InfoEurovent>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
+                                          [](InfoEurovent& r, CRowReader& v) { detail::VisitEuroventColumns(r, v); });
 }

@@ -274,16 +274,13 @@ bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, S
     return true;
 }
 
-const char* const kPriceUpdate =
-    "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
-    "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
-    "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
-const char* const kComponentPriceUpdate =
-    "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PREZZO = ? "
-    "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
-const char* const kComponentWeightUpdate =
-    "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PESO = ? "
-    "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
+const char* const kPriceUpdate = "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
+                                 "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
+                                 "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
+const char* const kComponentPriceUpdate = "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PREZZO = ? "
+                                          "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
+const char* const kComponentWeightUpdate = "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PESO = ? "
+                                           "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
 
 bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar)
 {
@@ -322,8 +319,7 @@ bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar)
     return true;
 }
 
-bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session,
-                                 const CMixtureChambersPriceArray& ar)
+bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session, const CMixtureChambersPriceArray& ar)
 {
     if (ar.GetSize() == 0)
         return true;
@@ -356,12 +352,11 @@ bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session,
 
 } // namespace
 
-void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices,
-                                   CComponentPriceArray& arComponentPrices, CSession session,
-                                   CMixtureChambersPriceArray& arMixtureChambersPrices,
-                                   CLamieratiArray& arLamierati, CForiArray& arFori,
-                                   CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
-                                   CAttArray& arAttenuations, CEuroventArray& arEurovent)
+void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+                                   CSession session, CMixtureChambersPriceArray& arMixtureChambersPrices,
+                                   CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
+                                   CPCaricoArray& arPressureDrops, CAttArray& arAttenuations,
+                                   CEuroventArray& arEurovent)
 {
     if (m_pBook == nullptr)
         return;
@@ -384,8 +379,7 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices,
         empty = [&] { arLamierati.RemoveAll(); };
         break;
     case 4:
-        ok = UpdateMachineTable(db, "FORI PER LAMIERE", arFori,
-                                [](const InfoFori& r, CSetList& v) { ForiSet(r, v); });
+        ok = UpdateMachineTable(db, "FORI PER LAMIERE", arFori, [](const InfoFori& r, CSetList& v) { ForiSet(r, v); });
         empty = [&] { arFori.RemoveAll(); };
         break;
     case 5:

@@ -45,8 +45,7 @@ double CurrencyToDouble(std::int64_t tenThousandths)
 
 /// The writer of a machine table: stamp, then every record through its column map.
 template <class Array, class Visit>
-void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType,
-                       const Array& ar, Visit visit)
+void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType, const Array& ar, Visit visit)
 {
     if (pSheet == nullptr)
         return;
@@ -63,9 +62,8 @@ void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType
 
 void CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
                                 CComponentPriceArray& arComponentPrices,
-                                CMixtureChambersPriceArray& arMixtureChambersPrices,
-                                CLamieratiArray& arLamierati, CForiArray& arFori,
-                                CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
+                                CMixtureChambersPriceArray& arMixtureChambersPrices, CLamieratiArray& arLamierati,
+                                CForiArray& arFori, CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
                                 CAttArray& arAttenuations, CEuroventArray& arEurovent)
 {
     if (m_pBook == nullptr)
@@ -73,16 +71,35 @@ void CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPri
     Sheet* pSheet = m_pBook->getSheet(0);
     switch (nTableType)
     {
-    case 0: WritePrices(pSheet, strVersion, arPrices); break;
-    case 1: WriteComponentPrices(pSheet, strVersion, arComponentPrices); break;
-    case 2: WriteMixtureChambersPrices(pSheet, strVersion, arMixtureChambersPrices); break;
-    case 3: WriteLamierati(pSheet, strVersion, arLamierati); break;
-    case 4: WriteFori(pSheet, strVersion, arFori); break;
-    case 5: WriteLenSezioni(pSheet, strVersion, arLenSezioni); break;
-    case 6: WritePressureDrops(pSheet, strVersion, arPressureDrops); break;
-    case 7: WriteAttenuations(pSheet, strVersion, arAttenuations); break;
-    case 8: WriteEurovent(pSheet, strVersion, arEurovent); break;
-    default: break;
+    case 0:
+        WritePrices(pSheet, strVersion, arPrices);
+        break;
+    case 1:
+        WriteComponentPrices(pSheet, strVersion, arComponentPrices);
+        break;
+    case 2:
+        WriteMixtureChambersPrices(pSheet, strVersion, arMixtureChambersPrices);
+        break;
+    case 3:
+        WriteLamierati(pSheet, strVersion, arLamierati);
+        break;
+    case 4:
+        WriteFori(pSheet, strVersion, arFori);
+        break;
+    case 5:
+        WriteLenSezioni(pSheet, strVersion, arLenSezioni);
+        break;
+    case 6:
+        WritePressureDrops(pSheet, strVersion, arPressureDrops);
+        break;
+    case 7:
+        WriteAttenuations(pSheet, strVersion, arAttenuations);
+        break;
+    case 8:
+        WriteEurovent(pSheet, strVersion, arEurovent);
+        break;
+    default:
+        break;
     }
 }
 
@@ -105,8 +122,7 @@ void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const
     }
 }
 
-void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersion,
-                                         const CComponentPriceArray& ar)
+void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersion, const CComponentPriceArray& ar)
 {
     if (pSheet == nullptr)
         return;
@@ -149,12 +165,10 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
     }
 }
 
-void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion,
-                                   const CLamieratiArray& ar)
+void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 3, ar, [](const InfoLamierati& r, CRowWriter& w) {
-        detail::VisitLamieratiColumns(r, w);
-    });
+    WriteMachineTable(pSheet, strVersion, 3, ar,
+                      [](const InfoLamierati& r, CRowWriter& w) { detail::VisitLamieratiColumns(r, w); });
 }
 
 void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
@@ -163,34 +177,26 @@ void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const C
                       [](const InfoFori& r, CRowWriter& w) { detail::VisitForiColumns(r, w); });
 }
 
-void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion,
-                                    const CLenSezioniArray& ar)
+void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 5, ar, [](const InfoLenSezioni& r, CRowWriter& w) {
-        detail::VisitLenSezioniColumns(r, w);
-    });
+    WriteMachineTable(pSheet, strVersion, 5, ar,
+                      [](const InfoLenSezioni& r, CRowWriter& w) { detail::VisitLenSezioniColumns(r, w); });
 }
 
-void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion,
-                                       const CPCaricoArray& ar)
+void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 6, ar, [](const InfoPCarico& r, CRowWriter& w) {
-        detail::VisitPressureDropColumns(r, w);
-    });
+    WriteMachineTable(pSheet, strVersion, 6, ar,
+                      [](const InfoPCarico& r, CRowWriter& w) { detail::VisitPressureDropColumns(r, w); });
 }
 
-void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion,
-                                      const CAttArray& ar)
+void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 7, ar, [](const InfoAtt& r, CRowWriter& w) {
-        detail::VisitAttenuationColumns(r, w);
-    });
+    WriteMachineTable(pSheet, strVersion, 7, ar,
+                      [](const InfoAtt& r, CRowWriter& w) { detail::VisitAttenuationColumns(r, w); });
 }
 
-void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion,
-                                  const CEuroventArray& ar)
+void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 8, ar, [](const InfoEurovent& r, CRowWriter& w) {
-        detail::VisitEuroventColumns(r, w);
-    });
+    WriteMachineTable(pSheet, strVersion, 8, ar,
+                      [](const InfoEurovent& r, CRowWriter& w) { detail::VisitEuroventColumns(r, w); });
 }

@@ -15,7 +15,7 @@
 class InfoMixtureChambersPrice
 {
 public:
-    std::int32_t IdSerranda = -1;  ///< column [ID SERRANDA] (the first); the update is keyed on it
-    std::int32_t Height = -1;      ///< the fourth column, shown as "Height"
-    std::vector<double> Prices;    ///< one price per price column (fifth column on), in column order
+    std::int32_t IdSerranda = -1; ///< column [ID SERRANDA] (the first); the update is keyed on it
+    std::int32_t Height = -1;     ///< the fourth column, shown as "Height"
+    std::vector<double> Prices;   ///< one price per price column (fifth column on), in column order
 };

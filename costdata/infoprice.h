@@ -37,11 +37,11 @@ public:
     /// @brief Back to the defaults; Data reads the clock again.
     void Clear() noexcept;
 
-    std::int32_t IdPrezzo;       ///< column IdPrezzo
-    std::int64_t Prezzo;         ///< column Prezzo, in ten-thousandths (OLE currency)
-    CFixedText<50> CodInterno;   ///< column CodInterno
-    CFixedText<256> DESCR;       ///< column DESCR
-    CFixedText<51> CODART;       ///< column CODART
-    double PrezzoExcel;          ///< price read from an imported workbook; the PREZZI update writes it
-    COleDateTime Data;           ///< column Data
+    std::int32_t IdPrezzo;     ///< column IdPrezzo
+    std::int64_t Prezzo;       ///< column Prezzo, in ten-thousandths (OLE currency)
+    CFixedText<50> CodInterno; ///< column CodInterno
+    CFixedText<256> DESCR;     ///< column DESCR
+    CFixedText<51> CODART;     ///< column CODART
+    double PrezzoExcel;        ///< price read from an imported workbook; the PREZZI update writes it
+    COleDateTime Data;         ///< column Data
 };

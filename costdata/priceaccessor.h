@@ -22,8 +22,7 @@ class CPriceAccessor
 {
 public:
     /// The table's query; filters are appended to it.
-    static constexpr const wchar_t* kQuery =
-        L"SELECT IdPrezzo, CodInterno, Prezzo, Data, DESCR, CODART FROM [PREZZI]";
+    static constexpr const wchar_t* kQuery = L"SELECT IdPrezzo, CodInterno, Prezzo, Data, DESCR, CODART FROM [PREZZI]";
 
     std::int32_t m_IdPrezzo;
     char16_t m_CodInterno[256];
@@ -33,11 +32,11 @@ public:
     char16_t m_CODART[51];
 
     BEGIN_COLUMN_MAP(CPriceAccessor)
-        COLUMN_ENTRY_TYPE_SIZE(1, DBTYPE_I4, 0, m_IdPrezzo)
-        COLUMN_ENTRY_TYPE_SIZE(2, DBTYPE_WSTR, 256, m_CodInterno)
-        COLUMN_ENTRY_TYPE_SIZE(3, DBTYPE_CY, 0, m_Prezzo)
-        COLUMN_ENTRY_TYPE_SIZE(4, DBTYPE_DATE, 0, m_Data)
-        COLUMN_ENTRY_TYPE_SIZE(5, DBTYPE_WSTR, 256, m_DESCR)
-        COLUMN_ENTRY_TYPE_SIZE(6, DBTYPE_WSTR, 51, m_CODART)
+    COLUMN_ENTRY_TYPE_SIZE(1, DBTYPE_I4, 0, m_IdPrezzo)
+    COLUMN_ENTRY_TYPE_SIZE(2, DBTYPE_WSTR, 256, m_CodInterno)
+    COLUMN_ENTRY_TYPE_SIZE(3, DBTYPE_CY, 0, m_Prezzo)
+    COLUMN_ENTRY_TYPE_SIZE(4, DBTYPE_DATE, 0, m_Data)
+    COLUMN_ENTRY_TYPE_SIZE(5, DBTYPE_WSTR, 256, m_DESCR)
+    COLUMN_ENTRY_TYPE_SIZE(6, DBTYPE_WSTR, 51, m_CODART)
     END_COLUMN_MAP()
 };

@@ -18,7 +18,8 @@
 #include "xlsx/worksheet.h"
 #include "xlsx/xlsxerror.h"
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kSplit = "\xff\xfeSST";
 
@@ -26,7 +27,8 @@ void Exercise(Sheet& sheet)
 {
     const int rows = std::min(sheet.lastRow(), 64);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < 8; ++c)
+        {
             (void)sheet.readStr(r, c);
             (void)sheet.readNum(r, c);
         }
@@ -60,13 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    try {
-        if (data[0] == 0) {
+    try
+    {
+        if (data[0] == 0)
+        {
             auto package = detail::CPackage::Load(std::string(input));
             Exercise(package->sheet->Api());
             detail::CPackager::Save(*package, SavePath());
             auto again = detail::CPackage::LoadFile(SavePath());
-        } else if (data[0] == 1) {
+        }
+        else if (data[0] == 1)
+        {
             const auto split = input.find(kSplit);
             const std::string_view sheetXml = input.substr(0, split);
             detail::CSharedStrings strings;
@@ -83,14 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // What was written must read back.
             detail::CSharedStrings strings2;
             detail::CWorksheet reread(strings2);
-            try {
+            try
+            {
                 reread.Load(written, "rewritten");
-            } catch (const detail::CXlsxException& e) {
+            }
+            catch (const detail::CXlsxException& e)
+            {
                 if (e.Code() == XlsxError::MalformedXml)
                     std::abort();
             }
         }
-    } catch (const detail::CXlsxException&) {
+    }
+    catch (const detail::CXlsxException&)
+    {
     }
     return 0;
 }

@@ -61,8 +61,7 @@ template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray
 {
     static_assert(std::is_default_constructible_v<TYPE>, "elements must be default-constructible");
-    static_assert(std::is_nothrow_move_constructible_v<TYPE>,
-                  "growth must not be able to fail half-way");
+    static_assert(std::is_nothrow_move_constructible_v<TYPE>, "growth must not be able to fail half-way");
 
 public:
     /// @brief Makes an empty array: no block, size, capacity and grow-by 0.
@@ -181,10 +180,10 @@ private:
                 pFirst->~TYPE();
     }
 
-    TYPE* m_pData = nullptr;          ///< the element block, nullptr exactly when capacity is 0
-    std::ptrdiff_t m_nSize = 0;       ///< elements in use
-    std::ptrdiff_t m_nMaxSize = 0;    ///< capacity of the block
-    std::ptrdiff_t m_nGrowBy = 0;     ///< fixed growth step; 0 selects the heuristic
+    TYPE* m_pData = nullptr;       ///< the element block, nullptr exactly when capacity is 0
+    std::ptrdiff_t m_nSize = 0;    ///< elements in use
+    std::ptrdiff_t m_nMaxSize = 0; ///< capacity of the block
+    std::ptrdiff_t m_nGrowBy = 0;  ///< fixed growth step; 0 selects the heuristic
 };
 
 template <class TYPE, class ARG_TYPE>
@@ -343,8 +342,7 @@ void CArray<TYPE, ARG_TYPE>::SetAtGrow(std::ptrdiff_t nIndex, ARG_TYPE newElemen
     // The argument may be one of our own elements, which growth would move away: take a copy
     // while it is still where the caller said.
     const TYPE* pArg = std::addressof(static_cast<const TYPE&>(newElement));
-    const bool bAliased = m_pData != nullptr &&
-                          std::less_equal<const TYPE*>()(m_pData, pArg) &&
+    const bool bAliased = m_pData != nullptr && std::less_equal<const TYPE*>()(m_pData, pArg) &&
                           std::less<const TYPE*>()(pArg, m_pData + m_nSize);
     if (bAliased)
     {

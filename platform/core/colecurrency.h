@@ -81,12 +81,15 @@ public:
     void SetStatus(CurrencyStatus status) noexcept { m_status = status; }
 
     /// @brief Equal when status and amount are equal.
-    bool operator==(const COleCurrency& other) const noexcept { return m_status == other.m_status && m_cur == other.m_cur; }
+    bool operator==(const COleCurrency& other) const noexcept
+    {
+        return m_status == other.m_status && m_cur == other.m_cur;
+    }
     bool operator!=(const COleCurrency& other) const noexcept { return !(*this == other); }
     /// @brief Orders by amount.
     bool operator<(const COleCurrency& other) const noexcept { return m_cur < other.m_cur; }
 
 private:
-    std::int64_t m_cur = 0;           ///< ten-thousandths
-    CurrencyStatus m_status = valid;  ///< status of m_cur
+    std::int64_t m_cur = 0;          ///< ten-thousandths
+    CurrencyStatus m_status = valid; ///< status of m_cur
 };

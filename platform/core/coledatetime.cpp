@@ -40,7 +40,10 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
 
 const std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m)
 {
@@ -111,8 +114,8 @@ COleDateTime COleDateTime::GetCurrentTime() noexcept
         s_lastZone = zone ? zone : "";
         std::tm local{};
         localtime_r(&now, &local);
-        s_lastValue = COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                   local.tm_min, local.tm_sec);
+        s_lastValue = COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                   local.tm_sec);
         s_lastSecond = now;
     }
     return s_lastValue;
@@ -127,7 +130,8 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
         m_status = invalid;
         return 1;
     }
-    const std::int64_t days = DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) - kEpochDays;
+    const std::int64_t days =
+        DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) - kEpochDays;
     const double frac = static_cast<double>(nHour * 3600 + nMin * 60 + nSec) / kSecondsPerDay;
     // Before day 0 the time still counts forward, so it moves the double away from zero.
     m_dt = days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;
@@ -266,21 +270,36 @@ wxString COleDateTime::Format(const wxString& format) const
         const wxUniChar f = format[++i];
         switch (f.GetValue())
         {
-        case 'Y': out += wxString::Format(wxS("%04d"), y); break;
-        case 'y': out += wxString::Format(wxS("%02d"), y % 100); break;
-        case 'm': out += wxString::Format(wxS("%02d"), mo); break;
-        case 'd': out += wxString::Format(wxS("%02d"), d); break;
-        case 'H': out += wxString::Format(wxS("%02d"), h); break;
-        case 'M': out += wxString::Format(wxS("%02d"), mi); break;
-        case 'S': out += wxString::Format(wxS("%02d"), s); break;
-        case 'j':
-        {
-            const std::int64_t doy = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
-                                     DaysFromCivil(y, 1, 1) + 1;
+        case 'Y':
+            out += wxString::Format(wxS("%04d"), y);
+            break;
+        case 'y':
+            out += wxString::Format(wxS("%02d"), y % 100);
+            break;
+        case 'm':
+            out += wxString::Format(wxS("%02d"), mo);
+            break;
+        case 'd':
+            out += wxString::Format(wxS("%02d"), d);
+            break;
+        case 'H':
+            out += wxString::Format(wxS("%02d"), h);
+            break;
+        case 'M':
+            out += wxString::Format(wxS("%02d"), mi);
+            break;
+        case 'S':
+            out += wxString::Format(wxS("%02d"), s);
+            break;
+        case 'j': {
+            const std::int64_t doy =
+                DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - DaysFromCivil(y, 1, 1) + 1;
             out += wxString::Format(wxS("%03d"), static_cast<int>(doy));
             break;
         }
-        case '%': out += '%'; break;
+        case '%':
+            out += '%';
+            break;
         default:
             out += '%';
             out += f;

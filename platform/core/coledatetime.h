@@ -109,7 +109,10 @@ public:
     wxString Format() const;
 
     /// @brief Equal when status and date are equal (compares the OLE doubles).
-    bool operator==(const COleDateTime& other) const noexcept { return m_status == other.m_status && m_dt == other.m_dt; }
+    bool operator==(const COleDateTime& other) const noexcept
+    {
+        return m_status == other.m_status && m_dt == other.m_dt;
+    }
     bool operator!=(const COleDateTime& other) const noexcept { return !(*this == other); }
     /// @brief Orders by point in time (the OLE encoding before day 0 is not monotonic).
     bool operator<(const COleDateTime& other) const noexcept;
@@ -121,6 +124,6 @@ private:
     /// Calendar fields of a valid value; false when not valid.
     bool Split(int& nYear, int& nMonth, int& nDay, int& nHour, int& nMin, int& nSec) const noexcept;
 
-    double m_dt = 0.0;                ///< OLE date
-    DateTimeStatus m_status = valid;  ///< status of m_dt
+    double m_dt = 0.0;               ///< OLE date
+    DateTimeStatus m_status = valid; ///< status of m_dt
 };

@@ -19,7 +19,8 @@ wxString& AppName()
 
 int DefaultAnswer(unsigned flags)
 {
-    switch (flags & MB_TYPEMASK) {
+    switch (flags & MB_TYPEMASK)
+    {
     case MB_YESNO:
     case MB_YESNOCANCEL:
         return IDNO;

@@ -28,8 +28,8 @@ constexpr unsigned MB_ICONQUESTION = 0x00000020u;
 constexpr unsigned MB_ICONEXCLAMATION = 0x00000030u;
 constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
 constexpr unsigned MB_ICONINFORMATION = 0x00000040u;
-constexpr unsigned MB_TYPEMASK = 0x0000000Fu;  ///< selects the buttons
-constexpr unsigned MB_ICONMASK = 0x000000F0u;  ///< selects the icon
+constexpr unsigned MB_TYPEMASK = 0x0000000Fu; ///< selects the buttons
+constexpr unsigned MB_ICONMASK = 0x000000F0u; ///< selects the icon
 /// @}
 
 /// @name Answers (values of the Windows API)
@@ -45,7 +45,7 @@ struct MessageBoxRequest
 {
     wxString text;
     wxString caption;
-    unsigned flags = MB_OK;  ///< as passed; no default icon added
+    unsigned flags = MB_OK; ///< as passed; no default icon added
 };
 
 /// Shows (or records) a box and returns the answer (IDOK, IDYES, ...).

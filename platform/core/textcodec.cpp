@@ -7,36 +7,47 @@
 namespace
 {
 // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 control of the same value.
-constexpr wchar_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr wchar_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size()) {
+    while (i < s.size())
+    {
         const auto c = static_cast<unsigned char>(s[i]);
         size_t extra = 0;
         char32_t cp = 0;
-        if (c < 0x80) {
+        if (c < 0x80)
+        {
             ++i;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
+        }
+        else if ((c & 0xE0) == 0xC0)
+        {
             extra = 1;
             cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
             extra = 2;
             cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
             extra = 3;
             cp = c & 0x07;
-        } else {
+        }
+        else
+        {
             return false;
         }
         if (i + extra >= s.size())
             return false;
-        for (size_t k = 1; k <= extra; ++k) {
+        for (size_t k = 1; k <= extra; ++k)
+        {
             const auto cc = static_cast<unsigned char>(s[i + k]);
             if ((cc & 0xC0) != 0x80)
                 return false;
@@ -54,14 +65,16 @@ bool IsValidUtf8(std::string_view s)
 
 wxString DecodeWindowsText(std::string_view bytes)
 {
-    if (IsValidUtf8(bytes)) {
+    if (IsValidUtf8(bytes))
+    {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
             bytes.remove_prefix(3);
         return wxString::FromUTF8(bytes.data(), bytes.size());
     }
     wxString out;
     out.reserve(bytes.size());
-    for (const char ch : bytes) {
+    for (const char ch : bytes)
+    {
         const auto c = static_cast<unsigned char>(ch);
         out += (c >= 0x80 && c < 0xA0) ? wxUniChar(kCp1252High[c - 0x80]) : wxUniChar(static_cast<wchar_t>(c));
     }
@@ -79,14 +92,18 @@ bool ReadWindowsTextLines(const wxString& path, wxArrayString& lines)
         return false;
     const wxString text = DecodeWindowsText(bytes);
     wxString line;
-    for (size_t i = 0; i < text.length(); ++i) {
+    for (size_t i = 0; i < text.length(); ++i)
+    {
         const wxUniChar c = text[i];
-        if (c == '\r' || c == '\n') {
+        if (c == '\r' || c == '\n')
+        {
             lines.push_back(line);
             line.clear();
             if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
                 ++i;
-        } else {
+        }
+        else
+        {
             line += c;
         }
     }

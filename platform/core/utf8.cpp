@@ -2,16 +2,19 @@
 
 std::size_t EncodeUtf8(char32_t cp, char* out) noexcept
 {
-    if (cp < 0x80) {
+    if (cp < 0x80)
+    {
         out[0] = static_cast<char>(cp);
         return 1;
     }
-    if (cp < 0x800) {
+    if (cp < 0x800)
+    {
         out[0] = static_cast<char>(0xC0 | (cp >> 6));
         out[1] = static_cast<char>(0x80 | (cp & 0x3F));
         return 2;
     }
-    if (cp < 0x10000) {
+    if (cp < 0x10000)
+    {
         out[0] = static_cast<char>(0xE0 | (cp >> 12));
         out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out[2] = static_cast<char>(0x80 | (cp & 0x3F));

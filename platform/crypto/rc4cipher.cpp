@@ -74,8 +74,8 @@ CRc4Cipher::CRc4Cipher(std::string_view key) : m_impl(std::make_unique<Impl>())
         throw CCryptoException("cannot create a cipher context");
     if (EVP_EncryptInit_ex2(m_impl->ctx.get(), rc4, nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_key_length(m_impl->ctx.get(), static_cast<int>(key.size())) != 1 ||
-        EVP_EncryptInit_ex2(m_impl->ctx.get(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                            nullptr, nullptr) != 1)
+        EVP_EncryptInit_ex2(m_impl->ctx.get(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr,
+                            nullptr) != 1)
         throw CCryptoException("cannot set the RC4 key");
 }
 

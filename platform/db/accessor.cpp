@@ -11,7 +11,8 @@ namespace
 // Size of the member that each binding type needs; 0 for types a static map cannot bind.
 std::size_t MemberSize(const DBBinding& binding)
 {
-    switch (binding.type) {
+    switch (binding.type)
+    {
     case DBTYPE_I2:
         return sizeof(std::int16_t);
     case DBTYPE_I4:
@@ -32,12 +33,13 @@ std::size_t MemberSize(const DBBinding& binding)
         return 0;
     }
 }
-}  // namespace
+} // namespace
 
 HRESULT detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings)
 {
     const DBORDINAL columns = rowset.GetColumnCount();
-    for (const DBBinding& binding : bindings) {
+    for (const DBBinding& binding : bindings)
+    {
         if (binding.ordinal == 0 || binding.ordinal > columns)
             return RecordError(DB_E_BADORDINAL,
                                wxString::Format(wxS("Column %lu is bound but the rowset has %lu columns."),
@@ -59,7 +61,8 @@ HRESULT detail::FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> 
     auto* base = static_cast<unsigned char*>(accessor);
     sqlite3_stmt* statement = rowset.GetHandle();
     HRESULT hr = S_OK;
-    for (const DBBinding& binding : bindings) {
+    for (const DBBinding& binding : bindings)
+    {
         void* value = base + binding.valueOffset;
         std::memset(value, 0, binding.valueSize);
         const DBSTATUS status =

@@ -35,7 +35,7 @@ HRESULT CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings
  * @return S_OK, or DB_S_ERRORSOCCURRED when a column was truncated or could not be converted
  */
 HRESULT FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor);
-}  // namespace detail
+} // namespace detail
 
 /// Reads rows into the members of @p T by its column map.
 template <class T>
@@ -49,10 +49,7 @@ public:
     HRESULT BindColumns(CRowset& rowset) { return detail::CheckBindings(rowset, T::GetColumnMap()); }
 
     /// @brief Reads the current row (called after each move onto a row).
-    HRESULT GetData(CRowset& rowset)
-    {
-        return detail::FetchBoundRow(rowset, T::GetColumnMap(), static_cast<T*>(this));
-    }
+    HRESULT GetData(CRowset& rowset) { return detail::FetchBoundRow(rowset, T::GetColumnMap(), static_cast<T*>(this)); }
 
     /// @brief Forgets the binding (nothing to do for a static map).
     void ReleaseAccessor() {}

@@ -33,33 +33,42 @@ struct DBBinding
     /// Marks an entry without status member.
     static constexpr std::size_t kNoStatus = static_cast<std::size_t>(-1);
 
-    DBORDINAL ordinal = 0;       ///< 1-based column of the rowset
-    DBTYPE type = DBTYPE_EMPTY;  ///< the member's type
-    std::size_t width = 0;       ///< DBTYPE_WSTR: characters with the terminator; else unused
-    std::size_t valueOffset = 0; ///< offset of the member in the accessor class
-    std::size_t valueSize = 0;   ///< size of the member in bytes
-    std::size_t statusOffset = kNoStatus;  ///< offset of the DBSTATUS member, or kNoStatus
+    DBORDINAL ordinal = 0;                ///< 1-based column of the rowset
+    DBTYPE type = DBTYPE_EMPTY;           ///< the member's type
+    std::size_t width = 0;                ///< DBTYPE_WSTR: characters with the terminator; else unused
+    std::size_t valueOffset = 0;          ///< offset of the member in the accessor class
+    std::size_t valueSize = 0;            ///< size of the member in bytes
+    std::size_t statusOffset = kNoStatus; ///< offset of the DBSTATUS member, or kNoStatus
 };
 
 /// Opens a column map inside an accessor class.
-#define BEGIN_COLUMN_MAP(accessorClass)                                       \
-    using ColumnMapClass_ = accessorClass;                                    \
-    static std::span<const DBBinding> GetColumnMap()                          \
-    {                                                                         \
+#define BEGIN_COLUMN_MAP(accessorClass)                                                                                \
+    using ColumnMapClass_ = accessorClass;                                                                             \
+    static std::span<const DBBinding> GetColumnMap()                                                                   \
+    {                                                                                                                  \
         static const DBBinding s_bindings[] = {
 
 /// Binds @p ordinal in @p type (width @p size for DBTYPE_WSTR) to @p member.
-#define COLUMN_ENTRY_TYPE_SIZE(ordinal, type, size, member)                   \
-    DBBinding{ordinal, type, size, offsetof(ColumnMapClass_, member),         \
-              sizeof(ColumnMapClass_::member), DBBinding::kNoStatus},
+#define COLUMN_ENTRY_TYPE_SIZE(ordinal, type, size, member)                                                            \
+    DBBinding{ordinal,                                                                                                 \
+              type,                                                                                                    \
+              size,                                                                                                    \
+              offsetof(ColumnMapClass_, member),                                                                       \
+              sizeof(ColumnMapClass_::member),                                                                         \
+              DBBinding::kNoStatus},
 
 /// As COLUMN_ENTRY_TYPE_SIZE, also writing the column's DBSTATUS into @p status.
-#define COLUMN_ENTRY_TYPE_SIZE_STATUS(ordinal, type, size, member, status)    \
-    DBBinding{ordinal, type, size, offsetof(ColumnMapClass_, member),         \
-              sizeof(ColumnMapClass_::member), offsetof(ColumnMapClass_, status)},
+#define COLUMN_ENTRY_TYPE_SIZE_STATUS(ordinal, type, size, member, status)                                             \
+    DBBinding{ordinal,                                                                                                 \
+              type,                                                                                                    \
+              size,                                                                                                    \
+              offsetof(ColumnMapClass_, member),                                                                       \
+              sizeof(ColumnMapClass_::member),                                                                         \
+              offsetof(ColumnMapClass_, status)},
 
 /// Closes a column map.
-#define END_COLUMN_MAP()                                                      \
-        };                                                                    \
-        return s_bindings;                                                    \
+#define END_COLUMN_MAP()                                                                                               \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    return s_bindings;                                                                                                 \
     }

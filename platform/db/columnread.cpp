@@ -22,13 +22,15 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column)
 bool ColumnNumber(sqlite3_stmt* statement, int column, int storage, double& number, long long& integer, bool& isInteger)
 {
     isInteger = false;
-    if (storage == SQLITE_INTEGER) {
+    if (storage == SQLITE_INTEGER)
+    {
         integer = sqlite3_column_int64(statement, column);
         number = static_cast<double>(integer);
         isInteger = true;
         return true;
     }
-    if (storage == SQLITE_FLOAT) {
+    if (storage == SQLITE_FLOAT)
+    {
         number = sqlite3_column_double(statement, column);
         return std::isfinite(number);
     }
@@ -45,7 +47,8 @@ DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* va
     bool isInteger = false;
     if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
         return DBSTATUS_E_CANTCONVERTVALUE;
-    if (!isInteger) {
+    if (!isInteger)
+    {
         // Half to even, as OLE's conversions round.
         number = std::nearbyint(number);
         // -min is a power of two, exact as a double, one past the largest value.
@@ -61,16 +64,18 @@ DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* va
     std::memcpy(value, &result, sizeof result);
     return DBSTATUS_S_OK;
 }
-}  // namespace
+} // namespace
 
 DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value)
 {
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
         return DBSTATUS_S_ISNULL;
-    switch (type) {
+    switch (type)
+    {
     case DBTYPE_WSTR: {
-        if (storage == SQLITE_TEXT || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT || storage == SQLITE_BLOB) {
+        if (storage == SQLITE_TEXT || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT || storage == SQLITE_BLOB)
+        {
             const bool complete = Utf8ToUtf16(ColumnText(statement, column), static_cast<char16_t*>(value), width);
             return complete ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
         }
@@ -89,31 +94,41 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         bool isInteger = false;
         if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
             return DBSTATUS_E_CANTCONVERTVALUE;
-        if (type == DBTYPE_R4) {
+        if (type == DBTYPE_R4)
+        {
             const auto single = static_cast<float>(number);
             std::memcpy(value, &single, sizeof single);
-        } else {
+        }
+        else
+        {
             std::memcpy(value, &number, sizeof number);
         }
         return DBSTATUS_S_OK;
     }
     case DBTYPE_CY: {
         std::int64_t tenThousandths = 0;
-        if (storage == SQLITE_INTEGER) {
+        if (storage == SQLITE_INTEGER)
+        {
             const long long units = sqlite3_column_int64(statement, column);
             if (units > std::numeric_limits<std::int64_t>::max() / 10000 ||
                 units < std::numeric_limits<std::int64_t>::min() / 10000)
                 return DBSTATUS_E_DATAOVERFLOW;
             tenThousandths = units * 10000;
-        } else if (storage == SQLITE_FLOAT) {
+        }
+        else if (storage == SQLITE_FLOAT)
+        {
             const double units = sqlite3_column_double(statement, column);
             if (!std::isfinite(units) || std::fabs(units) >= 9.2e14)
                 return DBSTATUS_E_DATAOVERFLOW;
             tenThousandths = std::llround(units * 10000.0);
-        } else if (storage == SQLITE_TEXT) {
+        }
+        else if (storage == SQLITE_TEXT)
+        {
             if (!ParseCurrency(ColumnText(statement, column), tenThousandths))
                 return DBSTATUS_E_CANTCONVERTVALUE;
-        } else {
+        }
+        else
+        {
             return DBSTATUS_E_CANTCONVERTVALUE;
         }
         std::memcpy(value, &tenThousandths, sizeof tenThousandths);
@@ -123,17 +138,22 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
     case DBTYPE_DBTIMESTAMP: {
         DBTIMESTAMP timestamp;
         DATE date = 0;
-        if (storage == SQLITE_TEXT) {
+        if (storage == SQLITE_TEXT)
+        {
             if (!ParseIsoDateTime(ColumnText(statement, column), timestamp))
                 return DBSTATUS_E_CANTCONVERTVALUE;
             date = OleDateFromTimestamp(timestamp);
-        } else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        }
+        else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        {
             // A number in a date column is taken as an OLE date.
             date = sqlite3_column_double(statement, column);
             if (!(date >= -657434.0 && date < 2958466.0))
                 return DBSTATUS_E_DATAOVERFLOW;
             timestamp = TimestampFromOleDate(date);
-        } else {
+        }
+        else
+        {
             return DBSTATUS_E_CANTCONVERTVALUE;
         }
         if (type == DBTYPE_DATE)
@@ -146,4 +166,4 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         return DBSTATUS_E_CANTCONVERTVALUE;
     }
 }
-}  // namespace detail
+} // namespace detail

@@ -19,4 +19,4 @@ namespace detail
  * @return the column's status
  */
 DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value);
-}  // namespace detail
+} // namespace detail

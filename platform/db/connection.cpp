@@ -21,7 +21,8 @@ const wchar_t* const kErrorSource = L"SQLCipher";
 
 HRESULT HresultFromSqlite(int rc)
 {
-    switch (rc & 0xFF) {
+    switch (rc & 0xFF)
+    {
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE:
@@ -88,13 +89,15 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     // Never create a file: a missing database is an error, as with the original provider.
     int rc = sqlite3_open_v2(filePath.utf8_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     unique_sqlite3 db(raw);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK)
+    {
         RecordError(E_FAIL, wxString::Format(wxS("Could not find or open the file '%s'."), filePath),
                     kGuidIDBInitialize);
         return E_FAIL;
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    if (!password.empty()) {
+    if (!password.empty())
+    {
         const wxScopedCharBuffer key = password.utf8_str();
         rc = sqlite3_key(db.get(), key.data(), static_cast<int>(key.length()));
         if (rc != SQLITE_OK)
@@ -105,16 +108,18 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     // Reading the schema proves the key: a wrong key or a non-database file fails here.
     sqlite3_stmt* probe = nullptr;
     rc = sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK)
+    {
         rc = sqlite3_step(probe);
         if (rc == SQLITE_ROW)
             rc = SQLITE_OK;
     }
     sqlite3_finalize(probe);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK)
+    {
         if ((rc & 0xFF) == SQLITE_NOTADB)
-            return RecordError(DB_SEC_E_AUTH_FAILED,
-                               wxS("Not a valid password, or the file is not a database."), kGuidIDBInitialize);
+            return RecordError(DB_SEC_E_AUTH_FAILED, wxS("Not a valid password, or the file is not a database."),
+                               kGuidIDBInitialize);
         return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
     }
 
@@ -144,7 +149,8 @@ sqlite3_stmt* CConnection::FindCachedStatement(const std::string& key)
 void CConnection::CacheStatement(std::string key, sqlite3_stmt* statement)
 {
     sqlite3_reset(statement);
-    if (m_cache.size() >= kStatementCacheSize) {
+    if (m_cache.size() >= kStatementCacheSize)
+    {
         for (auto& entry : m_cache)
             sqlite3_finalize(entry.second);
         m_cache.clear();
@@ -158,7 +164,8 @@ HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement)
     const std::string sql = CJetDialect::ToSqlite(text);
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, &tail);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK)
+    {
         sqlite3_finalize(statement);
         statement = nullptr;
         return RecordSqliteError(db, rc, kGuidICommand);
@@ -166,8 +173,10 @@ HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement)
     if (!statement)
         return RecordError(DB_E_ERRORSINCOMMAND, wxS("The command text is empty."), kGuidICommand);
     // One statement per command, as Jet: text after it (other than a ";") is refused.
-    for (; tail && *tail; ++tail) {
-        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+    for (; tail && *tail; ++tail)
+    {
+        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';')
+        {
             sqlite3_finalize(statement);
             statement = nullptr;
             return RecordError(DB_E_ERRORSINCOMMAND, wxS("Characters found after end of SQL statement."),
@@ -185,10 +194,12 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
                            wxString::Format(wxS("The statement has %d parameter markers but %d values were given."),
                                             markers, static_cast<int>(params.size())),
                            kGuidICommand);
-    for (int i = 0; i < markers; ++i) {
+    for (int i = 0; i < markers; ++i)
+    {
         const CDBValue& value = params[static_cast<size_t>(i)];
         int rc = SQLITE_OK;
-        switch (value.GetKind()) {
+        switch (value.GetKind())
+        {
         case CDBValue::Kind::Null:
             rc = sqlite3_bind_null(statement, i + 1);
             break;
@@ -219,4 +230,4 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
     }
     return S_OK;
 }
-}  // namespace detail
+} // namespace detail

@@ -116,4 +116,4 @@ HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement);
  * @return S_OK, or DB_E_PARAMNOTOPTIONAL / a failure with an error record
  */
 HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBValue>& params);
-}  // namespace detail
+} // namespace detail

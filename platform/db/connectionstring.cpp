@@ -7,7 +7,8 @@ bool CConnectionString::Parse(const wxString& text)
     m_pairs.clear();
     const size_t length = text.length();
     size_t i = 0;
-    while (i < length) {
+    while (i < length)
+    {
         // Skip separators and blanks between parts.
         while (i < length && (text[i] == ';' || wxIsspace(text[i])))
             ++i;
@@ -22,12 +23,16 @@ bool CConnectionString::Parse(const wxString& text)
         while (i < length && (text[i] == ' ' || text[i] == '\t'))
             ++i;
         wxString value;
-        if (i < length && (text[i] == '"' || text[i] == '\'')) {
+        if (i < length && (text[i] == '"' || text[i] == '\''))
+        {
             const wxUniChar quote = text[i++];
             bool closed = false;
-            while (i < length) {
-                if (text[i] == quote) {
-                    if (i + 1 < length && text[i + 1] == quote) {
+            while (i < length)
+            {
+                if (text[i] == quote)
+                {
+                    if (i + 1 < length && text[i + 1] == quote)
+                    {
                         value += quote;
                         i += 2;
                         continue;
@@ -44,7 +49,9 @@ bool CConnectionString::Parse(const wxString& text)
                 ++i;
             if (i < length && text[i] != ';')
                 return false;
-        } else {
+        }
+        else
+        {
             const size_t end = text.find(';', i);
             value = text.Mid(i, end == wxString::npos ? wxString::npos : end - i).Trim(true).Trim(false);
             i = end == wxString::npos ? length : end;
@@ -52,8 +59,10 @@ bool CConnectionString::Parse(const wxString& text)
         if (key.empty())
             return false;
         bool replaced = false;
-        for (auto& pair : m_pairs) {
-            if (pair.first.CmpNoCase(key) == 0) {
+        for (auto& pair : m_pairs)
+        {
+            if (pair.first.CmpNoCase(key) == 0)
+            {
                 pair.second = value;
                 replaced = true;
             }

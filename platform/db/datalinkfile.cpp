@@ -23,7 +23,7 @@ wxString DecodeUtf16Le(const std::string& bytes, size_t start)
                                               (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     return Utf16ToString(units.c_str());
 }
-}  // namespace
+} // namespace
 
 HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& initString)
 {
@@ -43,13 +43,15 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
         return detail::RecordError(E_FAIL, wxS("Could not read the data link file."), detail::kGuidIDataInitialize);
 
     wxString text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
         text = DecodeUtf16Le(bytes, 2);
     else
         text = DecodeWindowsText(bytes);
 
     wxStringTokenizer lines(text, wxS("\r\n"), wxTOKEN_STRTOK);
-    while (lines.HasMoreTokens()) {
+    while (lines.HasMoreTokens())
+    {
         wxString line = lines.GetNextToken();
         line.Trim(true).Trim(false);
         if (line.empty() || line.StartsWith(wxS(";")) || line.CmpNoCase(wxS("[oledb]")) == 0)
@@ -63,19 +65,24 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
 
 bool CDataLinkFile::Save(const wxString& path, const wxString& initString)
 {
-    const wxString text = wxS("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + initString + wxS("\r\n");
+    const wxString text =
+        wxS("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + initString + wxS("\r\n");
     std::string bytes = "\xFF\xFE";
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
         char32_t cp = static_cast<char32_t>((*it).GetValue());
         auto put = [&bytes](char16_t unit) {
             bytes.push_back(static_cast<char>(unit & 0xFF));
             bytes.push_back(static_cast<char>(unit >> 8));
         };
-        if (cp >= 0x10000) {
+        if (cp >= 0x10000)
+        {
             cp -= 0x10000;
             put(static_cast<char16_t>(0xD800 + (cp >> 10)));
             put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
+        }
+        else
+        {
             put(static_cast<char16_t>(cp));
         }
     }

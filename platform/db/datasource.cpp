@@ -9,7 +9,7 @@ namespace
 {
 // The provider that the system names; the data source stands in for it.
 const wchar_t* const kJetProviderName = L"Microsoft.Jet.OLEDB.4.0";
-}
+} // namespace
 
 HRESULT CDataSource::OpenFromInitializationString(const wxString& initString)
 {

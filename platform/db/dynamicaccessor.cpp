@@ -27,12 +27,12 @@ DBTYPE TypeFromDeclaration(const char* declared)
         return DBTYPE_CY;
     if (Contains(upper, L"DATE") || Contains(upper, L"TIME"))
         return DBTYPE_DBTIMESTAMP;
-    if (Contains(upper, L"REAL") || Contains(upper, L"DOUB") || Contains(upper, L"FLOA") || Contains(upper, L"NUMERIC") ||
-        Contains(upper, L"DECIMAL"))
+    if (Contains(upper, L"REAL") || Contains(upper, L"DOUB") || Contains(upper, L"FLOA") ||
+        Contains(upper, L"NUMERIC") || Contains(upper, L"DECIMAL"))
         return DBTYPE_R8;
     return DBTYPE_WSTR;
 }
-}  // namespace
+} // namespace
 
 HRESULT CDynamicAccessor::BindColumns(CRowset& rowset)
 {
@@ -40,15 +40,20 @@ HRESULT CDynamicAccessor::BindColumns(CRowset& rowset)
     sqlite3_stmt* statement = rowset.GetHandle();
     const auto count = static_cast<int>(rowset.GetColumnCount());
     m_columns.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         Column& column = m_columns[static_cast<size_t>(i)];
         const char* name = sqlite3_column_name(statement, i);
         column.name = name ? wxString::FromUTF8(name) : wxString();
-        if (const char* declared = sqlite3_column_decltype(statement, i)) {
+        if (const char* declared = sqlite3_column_decltype(statement, i))
+        {
             column.type = TypeFromDeclaration(declared);
-        } else if (rowset.IsFirstRowPending()) {
+        }
+        else if (rowset.IsFirstRowPending())
+        {
             // An expression has no declared type; its first value decides.
-            switch (sqlite3_column_type(statement, i)) {
+            switch (sqlite3_column_type(statement, i))
+            {
             case SQLITE_INTEGER:
                 column.type = DBTYPE_I4;
                 break;
@@ -59,7 +64,9 @@ HRESULT CDynamicAccessor::BindColumns(CRowset& rowset)
                 column.type = DBTYPE_WSTR;
                 break;
             }
-        } else {
+        }
+        else
+        {
             column.type = DBTYPE_WSTR;
         }
     }
@@ -70,14 +77,17 @@ HRESULT CDynamicAccessor::GetData(CRowset& rowset)
 {
     sqlite3_stmt* statement = rowset.GetHandle();
     HRESULT hr = S_OK;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+    {
         Column& column = m_columns[i];
         column.value = Slot{};
         column.text.clear();
         const int column0 = static_cast<int>(i);
-        if (column.type == DBTYPE_WSTR) {
+        if (column.type == DBTYPE_WSTR)
+        {
             const int storage = sqlite3_column_type(statement, column0);
-            if (storage == SQLITE_NULL) {
+            if (storage == SQLITE_NULL)
+            {
                 column.status = DBSTATUS_S_ISNULL;
                 continue;
             }
@@ -140,7 +150,8 @@ wxString CDynamicAccessor::GetValueText(DBORDINAL ordinal) const
     if (column.status != DBSTATUS_S_OK)
         return wxString();
     char buffer[64];
-    switch (column.type) {
+    switch (column.type)
+    {
     case DBTYPE_WSTR:
         return Utf16ToString(column.text.c_str());
     case DBTYPE_I2:
@@ -154,7 +165,8 @@ wxString CDynamicAccessor::GetValueText(DBORDINAL ordinal) const
         return wxString::FromAscii(buffer);
     case DBTYPE_CY: {
         const long long v = column.value.i8;
-        const unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        const unsigned long long magnitude =
+            v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", v < 0 ? "-" : "", magnitude / 10000, magnitude % 10000);
         return wxString::FromAscii(buffer);
     }

@@ -94,8 +94,7 @@ public:
     wxString GetValueText(DBORDINAL ordinal) const;
 
 private:
-    union Slot
-    {
+    union Slot {
         std::int16_t i2;
         std::int32_t i4;
         std::int64_t i8;

@@ -20,13 +20,13 @@
 /// One error record: what failed, in the provider's words.
 struct CDBErrorRecord
 {
-    HRESULT hr = E_FAIL;        ///< the result of the failed call
-    wxString source;            ///< the component that reports, e.g. "SQLCipher"
-    wxString description;       ///< the provider's message
-    wxString helpFile;          ///< always empty here
+    HRESULT hr = E_FAIL;  ///< the result of the failed call
+    wxString source;      ///< the component that reports, e.g. "SQLCipher"
+    wxString description; ///< the provider's message
+    wxString helpFile;    ///< always empty here
     unsigned long helpContext = 0;
-    wxString guid;              ///< the interface that failed, in registry form with braces
-    int nativeError = 0;        ///< SQLite's extended result code, 0 when none
+    wxString guid;       ///< the interface that failed, in registry form with braces
+    int nativeError = 0; ///< SQLite's extended result code, 0 when none
 };
 
 /// The thread's error records.

@@ -11,7 +11,7 @@ enum class TokenKind
     Bracketed, // [name]
     Literal,   // 'text' or "text" (already rewritten to single quotes)
     Number,
-    Other      // punctuation, ?, operators
+    Other // punctuation, ?, operators
 };
 
 struct Token
@@ -34,7 +34,8 @@ bool IsWordChar(unsigned char c)
 bool EqualsNoCase(const std::string& text, const char* word)
 {
     size_t i = 0;
-    for (; word[i]; ++i) {
+    for (; word[i]; ++i)
+    {
         if (i >= text.size())
             return false;
         char c = text[i];
@@ -51,9 +52,12 @@ bool EqualsNoCase(const std::string& text, const char* word)
 size_t ReadQuoted(const std::string& sql, size_t i, char quote, std::string& body)
 {
     body.clear();
-    for (size_t k = i + 1; k < sql.size(); ++k) {
-        if (sql[k] == quote) {
-            if (k + 1 < sql.size() && sql[k + 1] == quote) {
+    for (size_t k = i + 1; k < sql.size(); ++k)
+    {
+        if (sql[k] == quote)
+        {
+            if (k + 1 < sql.size() && sql[k + 1] == quote)
+            {
                 body.push_back(quote);
                 ++k;
                 continue;
@@ -70,50 +74,68 @@ std::vector<Token> Tokenize(const std::string& sql)
     std::vector<Token> tokens;
     size_t i = 0;
     std::string body;
-    while (i < sql.size()) {
+    while (i < sql.size())
+    {
         const auto c = static_cast<unsigned char>(sql[i]);
         size_t end = i + 1;
         TokenKind kind = TokenKind::Other;
         std::string text;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
             while (end < sql.size() && (sql[end] == ' ' || sql[end] == '\t' || sql[end] == '\r' || sql[end] == '\n'))
                 ++end;
             kind = TokenKind::Space;
-        } else if (IsWordStart(c)) {
+        }
+        else if (IsWordStart(c))
+        {
             while (end < sql.size() && IsWordChar(static_cast<unsigned char>(sql[end])))
                 ++end;
             kind = TokenKind::Word;
-        } else if (c >= '0' && c <= '9') {
+        }
+        else if (c >= '0' && c <= '9')
+        {
             while (end < sql.size() && ((sql[end] >= '0' && sql[end] <= '9') || sql[end] == '.'))
                 ++end;
-            if (end < sql.size() && (sql[end] == 'e' || sql[end] == 'E')) {
+            if (end < sql.size() && (sql[end] == 'e' || sql[end] == 'E'))
+            {
                 size_t k = end + 1;
                 if (k < sql.size() && (sql[k] == '+' || sql[k] == '-'))
                     ++k;
-                if (k < sql.size() && sql[k] >= '0' && sql[k] <= '9') {
+                if (k < sql.size() && sql[k] >= '0' && sql[k] <= '9')
+                {
                     while (k < sql.size() && sql[k] >= '0' && sql[k] <= '9')
                         ++k;
                     end = k;
                 }
             }
             kind = TokenKind::Number;
-        } else if (c == '[') {
+        }
+        else if (c == '[')
+        {
             const size_t close = sql.find(']', i + 1);
             end = close == std::string::npos ? sql.size() : close + 1;
             kind = TokenKind::Bracketed;
-        } else if (c == '\'') {
+        }
+        else if (c == '\'')
+        {
             const size_t close = ReadQuoted(sql, i, '\'', body);
             end = close == std::string::npos ? sql.size() : close;
             kind = TokenKind::Literal;
-        } else if (c == '"') {
+        }
+        else if (c == '"')
+        {
             // Jet: a double-quoted run is text. SQLite would look for a column of that name first.
             const size_t close = ReadQuoted(sql, i, '"', body);
-            if (close == std::string::npos) {
+            if (close == std::string::npos)
+            {
                 end = sql.size();
-            } else {
+            }
+            else
+            {
                 end = close;
                 text.assign(1, '\'');
-                for (char b : body) {
+                for (char b : body)
+                {
                     if (b == '\'')
                         text.push_back('\'');
                     text.push_back(b);
@@ -121,8 +143,10 @@ std::vector<Token> Tokenize(const std::string& sql)
                 text.push_back('\'');
             }
             kind = TokenKind::Literal;
-        } else if ((c == '<' || c == '>' || c == '!' || c == '=' || c == '|') && end < sql.size() &&
-                   (sql[end] == '=' || sql[end] == '>' || sql[end] == '|')) {
+        }
+        else if ((c == '<' || c == '>' || c == '!' || c == '=' || c == '|') && end < sql.size() &&
+                 (sql[end] == '=' || sql[end] == '>' || sql[end] == '|'))
+        {
             ++end;
         }
         if (text.empty())
@@ -160,7 +184,8 @@ void DropSetQualifiers(std::vector<Token>& tokens)
     int depth = 0;
     bool inSet = false;
     bool assignmentStart = false;
-    for (; i < tokens.size(); ++i) {
+    for (; i < tokens.size(); ++i)
+    {
         Token& token = tokens[i];
         if (token.kind == TokenKind::Space)
             continue;
@@ -168,8 +193,10 @@ void DropSetQualifiers(std::vector<Token>& tokens)
             ++depth;
         else if (IsOther(token, ")"))
             --depth;
-        if (depth == 0 && token.kind == TokenKind::Word) {
-            if (EqualsNoCase(token.text, "SET")) {
+        if (depth == 0 && token.kind == TokenKind::Word)
+        {
+            if (EqualsNoCase(token.text, "SET"))
+            {
                 inSet = true;
                 assignmentStart = true;
                 continue;
@@ -179,17 +206,21 @@ void DropSetQualifiers(std::vector<Token>& tokens)
         }
         if (!inSet)
             continue;
-        if (depth == 0 && IsOther(token, ",")) {
+        if (depth == 0 && IsOther(token, ","))
+        {
             assignmentStart = true;
             continue;
         }
-        if (assignmentStart && IsName(token)) {
+        if (assignmentStart && IsName(token))
+        {
             const size_t dot = NextSolid(tokens, i + 1);
-            if (dot < tokens.size() && IsOther(tokens[dot], ".")) {
+            if (dot < tokens.size() && IsOther(tokens[dot], "."))
+            {
                 const size_t column = NextSolid(tokens, dot + 1);
                 const size_t equals = NextSolid(tokens, column + 1);
                 if (column < tokens.size() && IsName(tokens[column]) && equals < tokens.size() &&
-                    IsOther(tokens[equals], "=")) {
+                    IsOther(tokens[equals], "="))
+                {
                     token.removed = true;
                     for (size_t k = i + 1; k <= dot; ++k)
                         tokens[k].removed = true;
@@ -199,7 +230,7 @@ void DropSetQualifiers(std::vector<Token>& tokens)
         assignmentStart = false;
     }
 }
-}  // namespace
+} // namespace
 
 std::string CJetDialect::ToSqlite(const wxString& text)
 {
@@ -209,27 +240,32 @@ std::string CJetDialect::ToSqlite(const wxString& text)
 
     std::string out;
     out.reserve(utf8.length() + 32);
-    const Token* previous = nullptr;  // last solid token written
-    for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token* previous = nullptr; // last solid token written
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
         Token& token = tokens[i];
         if (token.removed)
             continue;
-        if (token.kind == TokenKind::Word) {
+        if (token.kind == TokenKind::Word)
+        {
             const bool afterDot = previous && IsOther(*previous, ".");
             const size_t next = NextSolid(tokens, i + 1);
-            if (!afterDot && EqualsNoCase(token.text, "DATE") && next < tokens.size() && IsOther(tokens[next], "(")) {
+            if (!afterDot && EqualsNoCase(token.text, "DATE") && next < tokens.size() && IsOther(tokens[next], "("))
+            {
                 const size_t close = NextSolid(tokens, next + 1);
-                if (close < tokens.size() && IsOther(tokens[close], ")")) {
+                if (close < tokens.size() && IsOther(tokens[close], ")"))
+                {
                     out += "date('now','localtime')";
                     previous = &tokens[close];
                     i = close;
                     continue;
                 }
             }
-            const bool orderAsName = EqualsNoCase(token.text, "ORDER") &&
-                                     !(next < tokens.size() && tokens[next].kind == TokenKind::Word &&
-                                       EqualsNoCase(tokens[next].text, "BY"));
-            if (afterDot || orderAsName) {
+            const bool orderAsName =
+                EqualsNoCase(token.text, "ORDER") && !(next < tokens.size() && tokens[next].kind == TokenKind::Word &&
+                                                       EqualsNoCase(tokens[next].text, "BY"));
+            if (afterDot || orderAsName)
+            {
                 out += '[';
                 out += token.text;
                 out += ']';

@@ -107,7 +107,7 @@ struct DBTIMESTAMP
     std::uint16_t hour = 0;
     std::uint16_t minute = 0;
     std::uint16_t second = 0;
-    std::uint32_t fraction = 0;  ///< billionths of a second
+    std::uint32_t fraction = 0; ///< billionths of a second
 };
 
 /// @name Transactions

@@ -50,7 +50,8 @@ HRESULT CRowset::MoveFirst()
     CDBErrorInfo::Clear();
     if (!m_statement)
         return detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), detail::kGuidIRowset);
-    if (m_firstRowPending) {
+    if (m_firstRowPending)
+    {
         m_firstRowPending = false;
         m_onRow = m_firstStepGaveRow;
         return m_onRow ? S_OK : DB_S_ENDOFROWSET;
@@ -76,11 +77,13 @@ HRESULT CRowset::Step()
     if (m_atEnd)
         return DB_S_ENDOFROWSET;
     const int rc = sqlite3_step(m_statement.get());
-    if (rc == SQLITE_ROW) {
+    if (rc == SQLITE_ROW)
+    {
         m_onRow = true;
         return S_OK;
     }
-    if (rc == SQLITE_DONE) {
+    if (rc == SQLITE_DONE)
+    {
         m_atEnd = true;
         return DB_S_ENDOFROWSET;
     }

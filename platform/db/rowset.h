@@ -32,7 +32,7 @@ struct CStatementDeleter
 {
     void operator()(sqlite3_stmt* statement) const noexcept;
 };
-}  // namespace detail
+} // namespace detail
 
 /// A prepared and executed statement.
 class CRowset
@@ -83,8 +83,8 @@ private:
 
     std::shared_ptr<detail::CConnection> m_connection;
     std::unique_ptr<sqlite3_stmt, detail::CStatementDeleter> m_statement;
-    bool m_firstRowPending = false;  ///< the execution's first step is still unread
+    bool m_firstRowPending = false; ///< the execution's first step is still unread
     bool m_onRow = false;
     bool m_atEnd = false;            ///< the last step reached the end; no further step runs
-    bool m_firstStepGaveRow = false;  ///< the execution's first step found a row
+    bool m_firstStepGaveRow = false; ///< the execution's first step found a row
 };

@@ -15,7 +15,7 @@ HRESULT RunControl(sqlite3* db, const char* sql, const wchar_t* guid)
         return detail::RecordSqliteError(db, rc, guid);
     return S_OK;
 }
-}  // namespace
+} // namespace
 
 HRESULT CSession::Open(const CDataSource& dataSource)
 {
@@ -64,7 +64,8 @@ HRESULT CSession::Commit(bool retaining, std::uint32_t grfTC, std::uint32_t grfR
                                    detail::kGuidITransaction);
     sqlite3* db = m_connection->Handle();
     HRESULT hr = RunControl(db, "COMMIT", detail::kGuidITransaction);
-    if (FAILED(hr)) {
+    if (FAILED(hr))
+    {
         // Nothing half-written and nothing left open: a commit that cannot finish undoes all.
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -102,7 +103,8 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
     if (FAILED(hr))
         return hr;
     hr = detail::BindValues(db, statement, params);
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr))
+    {
         const int rc = sqlite3_step(statement);
         // A statement that yields rows has run once its first row is there.
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)

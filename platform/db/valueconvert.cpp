@@ -18,39 +18,51 @@ constexpr char32_t kReplacement = 0xFFFD;
 char32_t DecodeUtf8(std::string_view text, std::size_t& i)
 {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
+    if (b0 < 0x80)
+    {
         ++i;
         return b0;
     }
     int extra = 0;
     char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
+    if ((b0 & 0xE0) == 0xC0)
+    {
         extra = 1;
         cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
+    }
+    else if ((b0 & 0xF0) == 0xE0)
+    {
         extra = 2;
         cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
+    }
+    else if ((b0 & 0xF8) == 0xF0)
+    {
         extra = 3;
         cp = b0 & 0x07;
-    } else {
+    }
+    else
+    {
         ++i;
         return kReplacement;
     }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+    if (i + static_cast<std::size_t>(extra) >= text.size())
+    {
         ++i;
         return kReplacement;
     }
-    for (int k = 1; k <= extra; ++k) {
+    for (int k = 1; k <= extra; ++k)
+    {
         const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
+        if ((b & 0xC0) != 0x80)
+        {
             ++i;
             return kReplacement;
         }
         cp = (cp << 6) | (b & 0x3F);
     }
     static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    {
         ++i;
         return kReplacement;
     }
@@ -63,7 +75,8 @@ int Digits(std::string_view text, std::size_t pos, std::size_t count)
     if (pos + count > text.size())
         return -1;
     int value = 0;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < count; ++k)
+    {
         const char c = text[pos + k];
         if (c < '0' || c > '9')
             return -1;
@@ -72,7 +85,7 @@ int Digits(std::string_view text, std::size_t pos, std::size_t count)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
 {
@@ -82,10 +95,13 @@ bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
     std::size_t out = 0;
     std::size_t i = 0;
     bool complete = true;
-    while (i < utf8.size()) {
+    while (i < utf8.size())
+    {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            if (out >= limit) {
+        if (b < 0x80)
+        {
+            if (out >= limit)
+            {
                 complete = false;
                 break;
             }
@@ -94,16 +110,21 @@ bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
             continue;
         }
         const char32_t cp = DecodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            if (out + 2 > limit) {
+        if (cp >= 0x10000)
+        {
+            if (out + 2 > limit)
+            {
                 complete = false;
                 break;
             }
             const char32_t v = cp - 0x10000;
             buffer[out++] = static_cast<char16_t>(0xD800 + (v >> 10));
             buffer[out++] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        } else {
-            if (out >= limit) {
+        }
+        else
+        {
+            if (out >= limit)
+            {
                 complete = false;
                 break;
             }
@@ -118,19 +139,24 @@ void Utf8ToUtf16(std::string_view utf8, std::u16string& out)
 {
     out.clear();
     std::size_t i = 0;
-    while (i < utf8.size()) {
+    while (i < utf8.size())
+    {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
+        if (b < 0x80)
+        {
             out.push_back(b);
             ++i;
             continue;
         }
         const char32_t cp = DecodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
+        if (cp >= 0x10000)
+        {
             const char32_t v = cp - 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        } else {
+        }
+        else
+        {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
@@ -141,12 +167,16 @@ std::string Utf16ToUtf8(const char16_t* text)
     std::string out;
     if (!text)
         return out;
-    for (std::size_t i = 0; text[i]; ++i) {
+    for (std::size_t i = 0; text[i]; ++i)
+    {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        }
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+        {
             cp = kReplacement;
         }
         AppendCodePointUtf8(out, cp);
@@ -186,12 +216,14 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (text.size() > 10) {
+    if (text.size() > 10)
+    {
         if ((text[10] != ' ' && text[10] != 'T') || text.size() < 16 || text[13] != ':')
             return false;
         hour = Digits(text, 11, 2);
         minute = Digits(text, 14, 2);
-        if (text.size() > 16) {
+        if (text.size() > 16)
+        {
             if (text[16] != ':')
                 return false;
             second = Digits(text, 17, 2);
@@ -226,14 +258,16 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
     if (text.empty())
         return false;
     // Exponent forms are rare; let the double parser take them.
-    if (text.find_first_of("eE") != std::string_view::npos) {
+    if (text.find_first_of("eE") != std::string_view::npos)
+    {
         double value = 0;
         if (!ParseDouble(text, value) || std::fabs(value) * 10000.0 >= 9.2e18)
             return false;
@@ -245,7 +279,8 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
     std::int64_t units = 0;
     std::size_t i = 0;
     bool anyDigit = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
         const int digit = text[i] - '0';
         if (units > (kMaxUnits - digit) / 10)
             return false;
@@ -255,14 +290,19 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
     std::int64_t fraction = 0;
     int fractionDigits = 0;
     bool roundUp = false;
-    if (i < text.size() && text[i] == '.') {
+    if (i < text.size() && text[i] == '.')
+    {
         ++i;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        {
             anyDigit = true;
-            if (fractionDigits < 4) {
+            if (fractionDigits < 4)
+            {
                 fraction = fraction * 10 + (text[i] - '0');
                 ++fractionDigits;
-            } else if (fractionDigits == 4) {
+            }
+            else if (fractionDigits == 4)
+            {
                 roundUp = text[i] >= '5';
                 ++fractionDigits;
             }
@@ -290,4 +330,4 @@ bool ParseDouble(std::string_view text, double& value)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
-}  // namespace detail
+} // namespace detail

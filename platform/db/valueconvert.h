@@ -51,4 +51,4 @@ bool ParseCurrency(std::string_view text, std::int64_t& tenThousandths);
 
 /// @brief Parses a number in C-locale form. @return false when it is not one
 bool ParseDouble(std::string_view text, double& value);
-}  // namespace detail
+} // namespace detail

@@ -11,7 +11,8 @@ namespace
 std::vector<std::string_view> SplitLines(std::string_view data)
 {
     std::vector<std::string_view> lines;
-    while (!data.empty()) {
+    while (!data.empty())
+    {
         const size_t end = data.find('\n');
         std::string_view line = data.substr(0, end);
         if (!line.empty() && line.back() == '\r')
@@ -68,9 +69,10 @@ bool ParseUnixLine(std::string_view line, CFtpDirEntry& entry)
             return false;
     if (rest.size() < 2 || rest.front() != ' ')
         return false;
-    rest.remove_prefix(1);  // exactly one blank separates the date from the name
+    rest.remove_prefix(1); // exactly one blank separates the date from the name
     std::string_view name = rest;
-    if (line.front() == 'l') {
+    if (line.front() == 'l')
+    {
         const size_t arrow = name.find(" -> ");
         if (arrow != std::string_view::npos)
             name = name.substr(0, arrow);
@@ -110,17 +112,22 @@ bool CFtpListParser::ParseMlsdLine(std::string_view line, CFtpDirEntry& entry)
     std::string_view facts = line.substr(0, blank);
     entry = CFtpDirEntry();
     entry.name = DecodeWindowsText(line.substr(blank + 1));
-    while (!facts.empty()) {
+    while (!facts.empty())
+    {
         const size_t end = facts.find(';');
         const std::string_view fact = facts.substr(0, end);
         const size_t eq = fact.find('=');
-        if (eq != std::string_view::npos) {
+        if (eq != std::string_view::npos)
+        {
             const std::string key = Lower(fact.substr(0, eq));
             const std::string_view value = fact.substr(eq + 1);
-            if (key == "type") {
+            if (key == "type")
+            {
                 const std::string type = Lower(value);
                 entry.isDirectory = type == "dir" || type == "cdir" || type == "pdir";
-            } else if (key == "size") {
+            }
+            else if (key == "size")
+            {
                 entry.size = ToSize(value);
             }
         }

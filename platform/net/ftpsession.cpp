@@ -35,11 +35,15 @@ std::string EncodePath(const std::string& path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char ch : path) {
+    for (const char ch : path)
+    {
         const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+        {
             out += ch;
-        } else {
+        }
+        else
+        {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0x0F];
@@ -102,7 +106,7 @@ struct FtpRequest
     std::FILE* upload = nullptr;
     long long uploadSize = -1;
     std::FILE* download = nullptr;
-    std::string* collect = nullptr;   ///< listing data
+    std::string* collect = nullptr; ///< listing data
 };
 
 struct CFtpSession::Impl
@@ -114,12 +118,12 @@ struct CFtpSession::Impl
     std::string host;
     std::string user;
     std::string password;
-    std::string entryPath;  // the logon folder as PWD named it
+    std::string entryPath; // the logon folder as PWD named it
     wxString remotePath;
     std::string remotePathUtf8;
-    bool useList = false;   // the server did not know MLSD
+    bool useList = false; // the server did not know MLSD
     bool awaitingDeleteReply = false;
-    long deleteReply = 0;   // the reply to the last DELE, read off the trail
+    long deleteReply = 0; // the reply to the last DELE, read off the trail
     char errorText[CURL_ERROR_SIZE] = {};
 
     static int Trail(CURL*, curl_infotype type, char* data, size_t size, void* context);
@@ -136,16 +140,20 @@ int CFtpSession::Impl::Trail(CURL*, curl_infotype type, char* data, size_t size,
     auto* self = static_cast<Impl*>(context);
     const auto direction = type == CURLINFO_HEADER_OUT ? FtpTrailDirection::Client : FtpTrailDirection::Server;
     std::string_view text(data, size);
-    while (!text.empty()) {
+    while (!text.empty())
+    {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (direction == FtpTrailDirection::Client && line.substr(0, 5) == "DELE ") {
+        if (direction == FtpTrailDirection::Client && line.substr(0, 5) == "DELE ")
+        {
             self->awaitingDeleteReply = true;
             self->deleteReply = 0;
-        } else if (direction == FtpTrailDirection::Server && self->awaitingDeleteReply && line.size() >= 3 &&
-                   (line.size() == 3 || line[3] == ' ')) {
+        }
+        else if (direction == FtpTrailDirection::Server && self->awaitingDeleteReply && line.size() >= 3 &&
+                 (line.size() == 3 || line[3] == ' '))
+        {
             self->deleteReply = std::atol(std::string(line.substr(0, 3)).c_str());
             self->awaitingDeleteReply = false;
         }
@@ -172,7 +180,7 @@ void CFtpSession::Impl::SetOptions(const FtpRequest& request)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);  // feeds the trail callback, prints nothing itself
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L); // feeds the trail callback, prints nothing itself
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::Trail);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -190,10 +198,13 @@ void CFtpSession::Impl::SetOptions(const FtpRequest& request)
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(h, CURLOPT_READDATA, request.upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
-    if (request.collect) {
+    if (request.collect)
+    {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendToString);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, request.collect);
-    } else {
+    }
+    else
+    {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, request.download);
     }
@@ -238,8 +249,7 @@ int CFtpSession::Logon(const wxString& host, const wxString& user, const wxStrin
 {
     Logoff();
     const std::string hostText = host.Strip(wxString::both).utf8_string();
-    if (hostText.empty() || HasControlCharacter(hostText) ||
-        hostText.find_first_of("/@?# \\") != std::string::npos)
+    if (hostText.empty() || HasControlCharacter(hostText) || hostText.find_first_of("/@?# \\") != std::string::npos)
         return m_impl->Fail(kInvalidArgument, wxS("invalid server name"));
     const std::string userText = user.utf8_string();
     const std::string passwordText = password.utf8_string();
@@ -257,7 +267,8 @@ int CFtpSession::Logon(const wxString& host, const wxString& user, const wxStrin
     FtpRequest request;
     request.noBody = true;
     const int result = m_impl->Perform(request);
-    if (result != 0) {
+    if (result != 0)
+    {
         m_impl->handle.reset();
         return result;
     }
@@ -280,7 +291,8 @@ int CFtpSession::SetRemotePath(const wxString& path)
     request.noBody = true;
     request.urlPath = text.empty() ? std::string() : UrlPath(text) + "/";
     const int result = m_impl->Perform(request);
-    if (result == 0) {
+    if (result == 0)
+    {
         m_impl->remotePath = path;
         m_impl->remotePathUtf8 = text;
     }
@@ -302,15 +314,18 @@ int CFtpSession::ListDirectory()
     request.urlPath = folder.empty() ? std::string() : UrlPath(folder) + "/";
     request.collect = &data;
     int result = 0;
-    if (!m_impl->useList) {
+    if (!m_impl->useList)
+    {
         request.customList = "MLSD";
         result = m_impl->Perform(request);
-        if (IsUnknownCommandReply(result)) {
+        if (IsUnknownCommandReply(result))
+        {
             m_impl->useList = true;
             data.clear();
         }
     }
-    if (m_impl->useList) {
+    if (m_impl->useList)
+    {
         request.customList = nullptr;
         result = m_impl->Perform(request);
     }
@@ -348,7 +363,8 @@ int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile,
     file.reset();
     if (result == 0 && !flushed)
         result = m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
-    if (result == 0) {
+    if (result == 0)
+    {
         std::filesystem::rename(partial, target, error);
         if (error)
             result = m_impl->Fail(kLocalFileError, wxS("cannot replace ") + localFile);

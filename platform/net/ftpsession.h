@@ -28,16 +28,16 @@
 /// How a file travels; the values are those the callers pass.
 enum class FtpTransferMode : int
 {
-    Default = 0,  ///< binary
-    Ascii = 1,    ///< TYPE A: the server converts line ends
-    Binary = 2,   ///< TYPE I: byte for byte
+    Default = 0, ///< binary
+    Ascii = 1,   ///< TYPE A: the server converts line ends
+    Binary = 2,  ///< TYPE I: byte for byte
 };
 
 /// Who wrote a line of the protocol trail.
 enum class FtpTrailDirection : int
 {
-    Client = 0,  ///< a command the client sent
-    Server = 1,  ///< a reply line of the server
+    Client = 0, ///< a command the client sent
+    Server = 1, ///< a reply line of the server
 };
 
 /// One FTP session; see the file comment for results and events.

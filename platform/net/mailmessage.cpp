@@ -36,13 +36,16 @@ CMailAddress ParseMailbox(const std::string& entry)
     CMailAddress mailbox;
     const size_t open = entry.rfind('<');
     const size_t close = entry.rfind('>');
-    if (open != std::string::npos && close != std::string::npos && close > open) {
+    if (open != std::string::npos && close != std::string::npos && close > open)
+    {
         mailbox.address = Trim(entry.substr(open + 1, close - open - 1));
         std::string name = Trim(entry.substr(0, open));
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
             name = name.substr(1, name.size() - 2);
         mailbox.displayName = wxString::FromUTF8(name);
-    } else {
+    }
+    else
+    {
         mailbox.address = Trim(entry);
     }
     return mailbox;
@@ -54,15 +57,19 @@ std::string FormatMailbox(const CMailAddress& mailbox)
         return mailbox.address;
     const std::string name = mailbox.displayName.utf8_string();
     std::string shown;
-    if (IsPlainAscii(name)) {
+    if (IsPlainAscii(name))
+    {
         shown = "\"";
-        for (const char c : name) {
+        for (const char c : name)
+        {
             if (c == '"' || c == '\\')
                 shown += '\\';
             shown += c;
         }
         shown += "\"";
-    } else {
+    }
+    else
+    {
         shown = CMailMessage::EncodeHeaderText(mailbox.displayName);
     }
     return shown + " <" + mailbox.address + ">";
@@ -71,7 +78,8 @@ std::string FormatMailbox(const CMailAddress& mailbox)
 std::string FormatList(const wxString& list)
 {
     std::string out;
-    for (const auto& mailbox : CMailMessage::ParseAddressList(list)) {
+    for (const auto& mailbox : CMailMessage::ParseAddressList(list))
+    {
         if (!out.empty())
             out += ",\r\n ";
         out += FormatMailbox(mailbox);
@@ -96,14 +104,20 @@ std::string FormatDate(std::time_t when)
 std::string ToCrLf(const std::string& text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r')
+        {
             out += "\r\n";
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-        } else if (text[i] == '\n') {
+        }
+        else if (text[i] == '\n')
+        {
             out += "\r\n";
-        } else {
+        }
+        else
+        {
             out += text[i];
         }
     }
@@ -119,17 +133,20 @@ std::vector<CMailAddress> CMailMessage::ParseAddressList(const wxString& list)
     bool quoted = false;
     auto flush = [&] {
         const std::string trimmed = Trim(entry);
-        if (!trimmed.empty()) {
+        if (!trimmed.empty())
+        {
             CMailAddress mailbox = ParseMailbox(trimmed);
             if (!mailbox.address.empty())
                 result.push_back(std::move(mailbox));
         }
         entry.clear();
     };
-    for (const char c : text) {
+    for (const char c : text)
+    {
         if (c == '"')
             quoted = !quoted;
-        if (!quoted && (c == ';' || c == ',')) {
+        if (!quoted && (c == ';' || c == ','))
+        {
             flush();
             continue;
         }
@@ -161,7 +178,8 @@ std::string CMailMessage::EncodeHeaderText(const wxString& text)
         return bytes;
     std::string out;
     size_t start = 0;
-    while (start < bytes.size()) {
+    while (start < bytes.size())
+    {
         size_t end = std::min(bytes.size(), start + kEncodedWordBytes);
         // Never split a UTF-8 sequence between two words.
         while (end < bytes.size() && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
@@ -179,7 +197,8 @@ std::string CMailMessage::Base64(const std::string& bytes)
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
+    for (; i + 2 < bytes.size(); i += 3)
+    {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
                            (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
@@ -187,13 +206,17 @@ std::string CMailMessage::Base64(const std::string& bytes)
         out += kAlphabet[(v >> 6) & 63];
         out += kAlphabet[v & 63];
     }
-    if (i + 1 == bytes.size()) {
+    if (i + 1 == bytes.size())
+    {
         const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += "==";
-    } else if (i + 2 == bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    }
+    else if (i + 2 == bytes.size())
+    {
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];

@@ -17,8 +17,8 @@
 /// One mailbox of an address list.
 struct CMailAddress
 {
-    wxString displayName;  ///< may be empty
-    std::string address;   ///< the addr-spec, e.g. "support@example.com"
+    wxString displayName; ///< may be empty
+    std::string address;  ///< the addr-spec, e.g. "support@example.com"
 };
 
 /// A plain-text message; set the fields, then Compose.
@@ -30,13 +30,13 @@ public:
     /// Most bytes of header text put in one encoded word, so that each stays within 75 characters.
     static constexpr size_t kEncodedWordBytes = 45;
 
-    wxString from;     ///< the sender, "addr" or "Name <addr>"
-    wxString to;       ///< recipients, separated by ";" or ","
-    wxString cc;       ///< copy recipients
-    wxString bcc;      ///< blind-copy recipients: envelope only, never a header
-    wxString replyTo;  ///< reply-to address; no header when empty
+    wxString from;    ///< the sender, "addr" or "Name <addr>"
+    wxString to;      ///< recipients, separated by ";" or ","
+    wxString cc;      ///< copy recipients
+    wxString bcc;     ///< blind-copy recipients: envelope only, never a header
+    wxString replyTo; ///< reply-to address; no header when empty
     wxString subject;
-    wxString text;     ///< line ends may be LF or CR LF
+    wxString text; ///< line ends may be LF or CR LF
 
     /**
      * @brief Splits an address list at ";" and ","; blank entries are skipped.

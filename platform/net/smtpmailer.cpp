@@ -56,12 +56,14 @@ int CSmtpMailer::Send()
 {
     m_lastError.clear();
     const std::string server = m_server.Strip(wxString::both).utf8_string();
-    if (!UsableServer(server)) {
+    if (!UsableServer(server))
+    {
         m_lastError = wxS("invalid mail server name");
         return kInvalidServer;
     }
     const auto recipients = m_message.Recipients();
-    if (recipients.empty()) {
+    if (recipients.empty())
+    {
         m_lastError = wxS("no recipient");
         return kNoRecipients;
     }
@@ -91,7 +93,8 @@ int CSmtpMailer::Send()
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.c_str());
-    if (!user.empty()) {
+    if (!user.empty())
+    {
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
     }

@@ -127,8 +127,8 @@ CStorageResult CBlobServiceClient::GetBlobToFile(const std::string& containerNam
         {
             std::filesystem::rename(partial, localPath, error);
             if (error)
-                throw CStorageException("ClientError", "cannot move the download to " + localPath + ": " +
-                                                           error.message());
+                throw CStorageException("ClientError",
+                                        "cannot move the download to " + localPath + ": " + error.message());
         }
         else
             std::remove(partial.c_str());

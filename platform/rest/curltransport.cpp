@@ -101,8 +101,8 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user)
 void Check(CURLcode code, const char* what)
 {
     if (code != CURLE_OK)
-        throw CStorageException("ClientError", std::string("cannot set up the request (") + what + "): " +
-                                                   curl_easy_strerror(code));
+        throw CStorageException("ClientError",
+                                std::string("cannot set up the request (") + what + "): " + curl_easy_strerror(code));
 }
 } // namespace
 

@@ -7,7 +7,8 @@ namespace
 /// The "host:port" setting of a service, or the empty text for the public endpoint.
 std::string EndpointSetting(StorageService service)
 {
-    const wxString name = service == StorageService::Table ? wxS("STORAGE_TABLE_ENDPOINT") : wxS("STORAGE_BLOB_ENDPOINT");
+    const wxString name =
+        service == StorageService::Table ? wxS("STORAGE_TABLE_ENDPOINT") : wxS("STORAGE_BLOB_ENDPOINT");
     return GetSetting(name).Trim().Trim(false).utf8_string();
 }
 } // namespace

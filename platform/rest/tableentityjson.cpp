@@ -84,8 +84,7 @@ std::string TableEntityToJson(const CTableEntity& entity)
             body[property.Name + std::string(TypeSuffix)] = EdmTypeName(property.Type);
             body[property.Name] = property.Value;
             break;
-        case EdmType::Double:
-        {
+        case EdmType::Double: {
             char* end = nullptr;
             const double value = std::strtod(property.Value.c_str(), &end);
             if (property.Value.empty() || *end != '\0')

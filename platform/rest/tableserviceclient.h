@@ -66,7 +66,7 @@ public:
      * @return the entities; an empty list when none matches
      */
     CStorageValueResult<std::vector<CTableEntity>> QueryEntities(const std::string& tableName,
-                                                                const CQueryEntitiesOptions& options = {}) const;
+                                                                 const CQueryEntitiesOptions& options = {}) const;
 
     /**
      * @brief Reads one entity by its keys.

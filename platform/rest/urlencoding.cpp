@@ -10,7 +10,6 @@ bool IsUnreserved(unsigned char c)
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-
 void AppendEscape(std::string& out, unsigned char c)
 {
     static const char hex[] = "0123456789ABCDEF";

@@ -5,7 +5,8 @@
 #include "xlsx/package.h"
 #include "xlsx/packager.h"
 
-namespace detail {
+namespace detail
+{
 
 /// The state behind a Book: the loaded package (none for a new book) and the last failure.
 class CBookImpl
@@ -16,20 +17,28 @@ public:
     std::string message;
 
     // Runs one operation, turning its failure into the book's error code and text.
-    template <typename F> bool Run(F&& operation)
+    template <typename F>
+    bool Run(F&& operation)
     {
-        try {
+        try
+        {
             operation();
             error = XlsxError::None;
             message.clear();
             return true;
-        } catch (const CXlsxException& e) {
+        }
+        catch (const CXlsxException& e)
+        {
             error = e.Code();
             message = e.what();
-        } catch (const std::bad_alloc&) {
+        }
+        catch (const std::bad_alloc&)
+        {
             error = XlsxError::PartTooLarge;
             message = "out of memory";
-        } catch (const std::exception& e) {
+        }
+        catch (const std::exception& e)
+        {
             error = XlsxError::FileRead;
             message = e.what();
         }
@@ -39,9 +48,7 @@ public:
 
 } // namespace detail
 
-Book::Book() : m_impl(std::make_unique<detail::CBookImpl>())
-{
-}
+Book::Book() : m_impl(std::make_unique<detail::CBookImpl>()) {}
 
 Book::~Book() = default;
 
@@ -91,9 +98,12 @@ XlsxError Book::errorCode() const
 
 Book* xlCreateXMLBookW()
 {
-    try {
+    try
+    {
         return new Book;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return nullptr;
     }
 }

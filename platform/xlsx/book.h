@@ -21,7 +21,8 @@
 #include "xlsx/sheet.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 class CBookImpl;
 }
 

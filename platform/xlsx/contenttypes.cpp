@@ -7,16 +7,15 @@
 #include "xlsx/xlsxerror.h"
 #include "xlsx/xmlpart.h"
 
-namespace detail {
+namespace detail
+{
 
 struct CContentTypes::Impl
 {
     pugi::xml_document doc;
 };
 
-CContentTypes::CContentTypes() : m_impl(std::make_unique<Impl>())
-{
-}
+CContentTypes::CContentTypes() : m_impl(std::make_unique<Impl>()) {}
 
 CContentTypes::~CContentTypes() = default;
 
@@ -32,11 +31,12 @@ bool CContentTypes::RemoveOverride(const std::string& partName)
     const std::string name = "/" + partName;
     bool removed = false;
     auto root = m_impl->doc.document_element();
-    for (auto node = root.first_child(); node;) {
+    for (auto node = root.first_child(); node;)
+    {
         auto next = node.next_sibling();
         // Part names compare without case in a package.
-        if (LocalName(node.name()) == "Override" &&
-            strcasecmp(node.attribute("PartName").value(), name.c_str()) == 0) {
+        if (LocalName(node.name()) == "Override" && strcasecmp(node.attribute("PartName").value(), name.c_str()) == 0)
+        {
             root.remove_child(node);
             removed = true;
         }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace detail {
+namespace detail
+{
 
 /// The content types of the package's parts, read and written with pugixml. One thread.
 class CContentTypes

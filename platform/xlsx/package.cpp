@@ -10,9 +10,11 @@
 #include "xlsx/workbookpart.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 struct FileCloser
 {
@@ -94,10 +96,13 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     std::string sheetXml = Require(ReadPart(zip, *sheetPart, kMaxPartBytes), XlsxError::NoSheet, *sheetPart);
 
     package->strings = std::make_unique<CSharedStrings>();
-    if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external) {
+    if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external)
+    {
         auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
-        if (sstPart) {
-            if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes)) {
+        if (sstPart)
+        {
+            if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes))
+            {
                 package->sharedStringsPart = *sstPart;
                 package->strings->Load(*sstXml, *sstPart);
             }

@@ -12,7 +12,8 @@
 #include "xlsx/worksheet.h"
 #include "xlsx/ziparchive.h"
 
-namespace detail {
+namespace detail
+{
 
 /// The most bytes of a workbook file that load() reads into memory.
 constexpr std::uint64_t kMaxFileBytes = 512ull << 20;
@@ -20,13 +21,13 @@ constexpr std::uint64_t kMaxFileBytes = 512ull << 20;
 /// A loaded package. Made only by Load(); owned by the book. One thread.
 struct CPackage
 {
-    CZipArchive archive;            ///< the file as loaded; unchanged parts are copied from it
-    std::string workbookPart;       ///< e.g. "xl/workbook.xml"
-    std::string workbookRelsPart;   ///< e.g. "xl/_rels/workbook.xml.rels"
+    CZipArchive archive;          ///< the file as loaded; unchanged parts are copied from it
+    std::string workbookPart;     ///< e.g. "xl/workbook.xml"
+    std::string workbookRelsPart; ///< e.g. "xl/_rels/workbook.xml.rels"
     std::string workbookRelsXml;
     std::string contentTypesXml;
-    std::string sheetPart;          ///< the first sheet's part, whatever its name
-    std::string sharedStringsPart;  ///< empty when the file has none
+    std::string sheetPart;         ///< the first sheet's part, whatever its name
+    std::string sharedStringsPart; ///< empty when the file has none
     std::unique_ptr<CSharedStrings> strings;
     std::unique_ptr<CWorksheet> sheet;
 

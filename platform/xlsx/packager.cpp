@@ -9,9 +9,11 @@
 #include "xlsx/relationships.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kSharedStringsType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
@@ -36,7 +38,8 @@ void CPackager::Save(const CPackage& package, const std::string& path)
     // The calculation chain lists formula cells; once cells change it may name cells that no
     // longer hold formulas, which the spreadsheet program reports as damage.
     std::string calcChainPart;
-    if (auto calcChain = workbookRels.FindByType("calcChain")) {
+    if (auto calcChain = workbookRels.FindByType("calcChain"))
+    {
         calcChainPart = CRelationships::Resolve(package.workbookPart, calcChain->target).value_or("");
         workbookRels.RemoveByType("calcChain");
         contentTypes.RemoveOverride(calcChainPart);
@@ -50,14 +53,16 @@ void CPackager::Save(const CPackage& package, const std::string& path)
         sstIndex[i] = i;
     std::vector<std::uint32_t> added;
     package.sheet->ForEachSharedText([&](std::uint32_t index) {
-        if (sstIndex[index] == UINT32_MAX) {
+        if (sstIndex[index] == UINT32_MAX)
+        {
             sstIndex[index] = strings.OriginalCount() + static_cast<std::uint32_t>(added.size());
             added.push_back(index);
         }
     });
     std::string sharedStringsPart = package.sharedStringsPart;
     const bool newSharedStrings = sharedStringsPart.empty() && !added.empty();
-    if (newSharedStrings) {
+    if (newSharedStrings)
+    {
         auto slash = package.workbookPart.rfind('/');
         std::string folder = slash == std::string::npos ? "" : package.workbookPart.substr(0, slash + 1);
         std::string name = "sharedStrings.xml";
@@ -71,7 +76,8 @@ void CPackager::Save(const CPackage& package, const std::string& path)
 
     CZipArchive out = CZipArchive::Create(path);
     const CZipArchive& source = package.archive;
-    for (std::uint64_t i = 0; i < source.EntryCount(); ++i) {
+    for (std::uint64_t i = 0; i < source.EntryCount(); ++i)
+    {
         const std::string name = source.EntryName(i);
         if (SamePart(name, package.sheetPart))
             out.Add(name, package.sheet->Write(sstIndex), kDeflateLevel);

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace detail {
+namespace detail
+{
 
 struct CPackage;
 

@@ -8,16 +8,15 @@
 #include "xlsx/xlsxerror.h"
 #include "xlsx/xmlpart.h"
 
-namespace detail {
+namespace detail
+{
 
 struct CRelationships::Impl
 {
     pugi::xml_document doc;
 };
 
-CRelationships::CRelationships() : m_impl(std::make_unique<Impl>())
-{
-}
+CRelationships::CRelationships() : m_impl(std::make_unique<Impl>()) {}
 
 CRelationships::~CRelationships() = default;
 
@@ -28,12 +27,12 @@ void CRelationships::Load(std::string_view xml, const std::string& partName)
         throw CXlsxException(XlsxError::MalformedXml, partName + ": the root is not <Relationships>");
 }
 
-namespace {
+namespace
+{
 
 bool TypeIs(std::string_view type, std::string_view typeName)
 {
-    return type.size() > typeName.size() && type.ends_with(typeName) &&
-           type[type.size() - typeName.size() - 1] == '/';
+    return type.size() > typeName.size() && type.ends_with(typeName) && type[type.size() - typeName.size() - 1] == '/';
 }
 
 CRelationship Read(const pugi::xml_node& node)
@@ -77,9 +76,11 @@ bool CRelationships::RemoveByType(std::string_view typeName)
 {
     bool removed = false;
     auto root = m_impl->doc.document_element();
-    for (auto node = root.first_child(); node;) {
+    for (auto node = root.first_child(); node;)
+    {
         auto next = node.next_sibling();
-        if (LocalName(node.name()) == "Relationship" && TypeIs(node.attribute("Type").value(), typeName)) {
+        if (LocalName(node.name()) == "Relationship" && TypeIs(node.attribute("Type").value(), typeName))
+        {
             root.remove_child(node);
             removed = true;
         }
@@ -92,7 +93,8 @@ void CRelationships::Add(const std::string& type, const std::string& target)
 {
     auto existing = All();
     std::string id;
-    for (int n = static_cast<int>(existing.size()) + 1;; ++n) {
+    for (int n = static_cast<int>(existing.size()) + 1;; ++n)
+    {
         id = "rId" + std::to_string(n);
         bool taken = false;
         for (auto& r : existing)
@@ -101,7 +103,8 @@ void CRelationships::Add(const std::string& type, const std::string& target)
             break;
     }
     auto root = m_impl->doc.document_element();
-    std::string prefix = std::string(root.name()).substr(0, std::string(root.name()).size() - LocalName(root.name()).size());
+    std::string prefix =
+        std::string(root.name()).substr(0, std::string(root.name()).size() - LocalName(root.name()).size());
     auto node = root.append_child((prefix + "Relationship").c_str());
     node.append_attribute("Id") = id.c_str();
     node.append_attribute("Type") = type.c_str();
@@ -125,36 +128,49 @@ std::optional<std::string> CRelationships::Resolve(const std::string& sourcePart
 {
     // Targets are URIs: percent escapes stand for bytes of the part name.
     std::string decoded;
-    for (size_t i = 0; i < target.size(); ++i) {
+    for (size_t i = 0; i < target.size(); ++i)
+    {
         auto hex = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
         };
-        if (target[i] == '%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0) {
+        if (target[i] == '%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0)
+        {
             decoded += static_cast<char>(hex(target[i + 1]) * 16 + hex(target[i + 2]));
             i += 2;
-        } else {
+        }
+        else
+        {
             decoded += target[i];
         }
     }
     std::vector<std::string> segments;
     std::string path;
-    if (!decoded.empty() && decoded[0] == '/') {
+    if (!decoded.empty() && decoded[0] == '/')
+    {
         path = decoded.substr(1);
-    } else {
+    }
+    else
+    {
         auto slash = sourcePart.rfind('/');
         path = (slash == std::string::npos ? "" : sourcePart.substr(0, slash + 1)) + decoded;
     }
     std::stringstream in(path);
     std::string segment;
-    while (std::getline(in, segment, '/')) {
+    while (std::getline(in, segment, '/'))
+    {
         if (segment.empty() || segment == ".")
             continue;
-        if (segment == "..") {
+        if (segment == "..")
+        {
             if (segments.empty())
                 return std::nullopt;
             segments.pop_back();
-        } else {
+        }
+        else
+        {
             segments.push_back(segment);
         }
     }

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-namespace detail {
+namespace detail
+{
 
 /// One relationship as the part states it.
 struct CRelationship

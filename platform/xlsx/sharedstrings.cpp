@@ -6,9 +6,11 @@
 #include "xlsx/xmlscanner.h"
 #include "xlsx/xmltext.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 }
 
@@ -27,41 +29,59 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
     std::string text;
     size_t siBegin = 0;
     bool inSi = false, inRun = false, rich = false, collect = false;
-    for (auto token = scanner.Next(); token != CXmlScanner::Token::End; token = scanner.Next()) {
-        if (token == CXmlScanner::Token::StartElement) {
+    for (auto token = scanner.Next(); token != CXmlScanner::Token::End; token = scanner.Next())
+    {
+        if (token == CXmlScanner::Token::StartElement)
+        {
             const size_t depth = scanner.Depth();
             auto name = scanner.LocalName();
-            if (depth == 1) {
+            if (depth == 1)
+            {
                 if (name != "sst")
                     scanner.Fail("the root is not <sst>");
                 m_prefix = std::string(scanner.Prefix());
                 for (const auto& a : scanner.Attributes())
                     if (a.qname.starts_with("xmlns"))
-                        m_rootNamespaces += " " + std::string(a.qname) + "=" + a.quote +
-                                            std::string(a.raw) + a.quote;
-            } else if (depth == 2 && name == "si") {
+                        m_rootNamespaces += " " + std::string(a.qname) + "=" + a.quote + std::string(a.raw) + a.quote;
+            }
+            else if (depth == 2 && name == "si")
+            {
                 inSi = true;
                 rich = false;
                 text.clear();
                 siBegin = scanner.TokenBegin();
-            } else if (inSi && depth == 3) {
-                if (name == "t") {
+            }
+            else if (inSi && depth == 3)
+            {
+                if (name == "t")
+                {
                     collect = true;
-                } else {
+                }
+                else
+                {
                     // Runs and phonetic hints: the entry is written back as loaded.
                     rich = true;
                     inRun = name == "r";
                 }
-            } else if (inRun && depth == 4 && name == "t") {
+            }
+            else if (inRun && depth == 4 && name == "t")
+            {
                 collect = true;
             }
-        } else if (token == CXmlScanner::Token::EndElement) {
+        }
+        else if (token == CXmlScanner::Token::EndElement)
+        {
             const size_t depth = scanner.Depth() + 1; // the depth of the element that ends
-            if (collect && (depth == 3 || depth == 4)) {
+            if (collect && (depth == 3 || depth == 4))
+            {
                 collect = false;
-            } else if (depth == 3) {
+            }
+            else if (depth == 3)
+            {
                 inRun = false;
-            } else if (inSi && depth == 2) {
+            }
+            else if (inSi && depth == 2)
+            {
                 inSi = false;
                 if (Count() >= kMaxSharedStrings)
                     throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many strings");
@@ -70,14 +90,17 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
                 if (rich)
                     m_richXml.emplace(index, std::string(xml.substr(siBegin, scanner.TokenEnd() - siBegin)));
             }
-        } else if (collect) {
+        }
+        else if (collect)
+        {
             scanner.AppendText(text);
         }
     }
     m_originalCount = Count();
 }
 
-namespace {
+namespace
+{
 
 std::uint32_t HashText(std::string_view text)
 {
@@ -102,7 +125,8 @@ std::uint32_t CSharedStrings::Append(std::string_view text)
 
 void CSharedStrings::Insert(std::uint32_t hash, std::uint32_t index)
 {
-    if ((m_used + 1) * 2 > m_slots.size()) {
+    if ((m_used + 1) * 2 > m_slots.size())
+    {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> old(std::max<size_t>(1024, m_slots.size() * 2));
         old.swap(m_slots);
         m_used = 0;
@@ -153,8 +177,10 @@ std::uint32_t CSharedStrings::InternCandidate()
     const std::string_view candidate = std::string_view(m_chars).substr(m_offsets.back());
     const std::uint32_t hash = HashText(candidate);
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = hash & mask; m_slots[at].second; at = (at + 1) & mask) {
-        if (m_slots[at].first == hash && Text(m_slots[at].second - 1) == candidate) {
+    for (size_t at = hash & mask; m_slots[at].second; at = (at + 1) & mask)
+    {
+        if (m_slots[at].first == hash && Text(m_slots[at].second - 1) == candidate)
+        {
             m_chars.resize(m_offsets.back());
             return m_slots[at].second - 1;
         }
@@ -194,7 +220,8 @@ std::string CSharedStrings::Write(const std::vector<std::uint32_t>& added) const
         out += m_rootNamespaces;
     // count (all references, other sheets' included) is optional and not known here.
     out += " uniqueCount=\"" + total + "\">";
-    for (std::uint32_t i = 0; i < m_originalCount; ++i) {
+    for (std::uint32_t i = 0; i < m_originalCount; ++i)
+    {
         auto rich = m_richXml.find(i);
         if (rich != m_richXml.end())
             out += rich->second;

@@ -12,7 +12,8 @@
 
 #include <wx/string.h>
 
-namespace detail {
+namespace detail
+{
 
 /// The most entries a loaded shared-strings part may hold.
 constexpr std::uint32_t kMaxSharedStrings = 8'000'000;
@@ -66,12 +67,12 @@ private:
     void BuildIndex();
     std::uint32_t InternCandidate();
 
-    std::string m_chars;                              // all texts, back to back
-    std::vector<std::size_t> m_offsets{0};            // text i is m_chars[offsets[i], offsets[i+1])
+    std::string m_chars;                   // all texts, back to back
+    std::vector<std::size_t> m_offsets{0}; // text i is m_chars[offsets[i], offsets[i+1])
     std::uint32_t m_originalCount = 0;
     std::unordered_map<std::uint32_t, std::string> m_richXml; // loaded <si> with runs, as written
-    std::string m_rootNamespaces;                     // xmlns attributes of the loaded root
-    std::string m_prefix;                             // element prefix of the loaded part ("x:")
+    std::string m_rootNamespaces;                             // xmlns attributes of the loaded root
+    std::string m_prefix;                                     // element prefix of the loaded part ("x:")
     // De-duplication index: open addressing, each slot the text's hash and 1 + its pool index
     // (0 = free); built on the first write only, so a book that is only read never pays for it.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_slots;

@@ -7,7 +7,8 @@
 #include "xlsx/worksheet.h"
 #include "xlsx/xmltext.h"
 
-namespace {
+namespace
+{
 
 bool InLimits(int row, int col)
 {
@@ -16,9 +17,7 @@ bool InLimits(int row, int col)
 
 } // namespace
 
-Sheet::Sheet(detail::CWorksheet& worksheet) : m_worksheet(worksheet)
-{
-}
+Sheet::Sheet(detail::CWorksheet& worksheet) : m_worksheet(worksheet) {}
 
 Sheet::~Sheet() = default;
 
@@ -30,7 +29,8 @@ std::optional<wxString> Sheet::readStr(int row, int col) const
     const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     if (!cell)
         return std::nullopt;
-    switch (cell->kind) {
+    switch (cell->kind)
+    {
     case CellKind::Blank:
         return std::nullopt;
     case CellKind::Number: {
@@ -64,7 +64,8 @@ double Sheet::readNum(int row, int col) const
     const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     if (!cell)
         return 0;
-    switch (cell->kind) {
+    switch (cell->kind)
+    {
     case CellKind::Number:
     case CellKind::Bool:
         return cell->number;
@@ -80,7 +81,8 @@ bool Sheet::writeNum(int row, int col, double value)
 {
     if (!InLimits(row, col))
         return false;
-    if (!std::isfinite(value)) {
+    if (!std::isfinite(value))
+    {
         std::uint32_t index = m_worksheet.Strings().Intern(std::string_view("#NUM!"));
         detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
         cell.kind = detail::CellKind::Error;

@@ -29,7 +29,8 @@
 
 class Book;
 
-namespace detail {
+namespace detail
+{
 class CWorksheet;
 }
 
@@ -82,8 +83,7 @@ public:
      * @param[in] colFirst first column  @param[in] colLast last column (inclusive)
      * @return true; a range with first > last is empty and changes nothing
      */
-    bool clear(int rowFirst = 0, int rowLast = kMaxRows - 1, int colFirst = 0,
-               int colLast = kMaxColumns - 1);
+    bool clear(int rowFirst = 0, int rowLast = kMaxRows - 1, int colFirst = 0, int colLast = kMaxColumns - 1);
 
     /**
      * @brief The first free row.

@@ -5,7 +5,8 @@
 #include "xlsx/xlsxerror.h"
 #include "xlsx/xmlpart.h"
 
-namespace detail {
+namespace detail
+{
 
 std::string CWorkbookPart::FirstSheetRelationship(std::string_view xml, const std::string& partName)
 {
@@ -14,14 +15,17 @@ std::string CWorkbookPart::FirstSheetRelationship(std::string_view xml, const st
     auto root = doc.document_element();
     if (LocalName(root.name()) != "workbook")
         throw CXlsxException(XlsxError::MalformedXml, partName + ": the root is not <workbook>");
-    for (auto sheets : root.children()) {
+    for (auto sheets : root.children())
+    {
         if (LocalName(sheets.name()) != "sheets")
             continue;
-        for (auto sheet : sheets.children()) {
+        for (auto sheet : sheets.children())
+        {
             if (LocalName(sheet.name()) != "sheet")
                 continue;
             // The id is in the relationships namespace, whatever prefix the file gives it.
-            for (auto attribute : sheet.attributes()) {
+            for (auto attribute : sheet.attributes())
+            {
                 std::string_view name = attribute.name();
                 if (name.find(':') != std::string_view::npos && LocalName(name) == "id")
                     return attribute.value();

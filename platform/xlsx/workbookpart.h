@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace detail {
+namespace detail
+{
 
 /// Reads the workbook part (workbook.xml) with pugixml; the part itself is saved unchanged.
 class CWorkbookPart

@@ -9,9 +9,11 @@
 #include "xlsx/xmlscanner.h"
 #include "xlsx/xmltext.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 using Token = CXmlScanner::Token;
 
@@ -35,23 +37,32 @@ void ReadInlineText(CXmlScanner& scanner, std::string& text)
     const size_t isDepth = scanner.Depth();
     bool collect = false;
     bool inRun = false;
-    for (;;) {
+    for (;;)
+    {
         Token token = scanner.Next();
-        if (token == Token::StartElement) {
+        if (token == Token::StartElement)
+        {
             auto name = scanner.LocalName();
-            if (scanner.Depth() == isDepth + 1) {
+            if (scanner.Depth() == isDepth + 1)
+            {
                 collect = name == "t";
                 inRun = name == "r";
-            } else if (inRun && scanner.Depth() == isDepth + 2 && name == "t") {
+            }
+            else if (inRun && scanner.Depth() == isDepth + 2 && name == "t")
+            {
                 collect = true;
             }
-        } else if (token == Token::EndElement) {
+        }
+        else if (token == Token::EndElement)
+        {
             if (scanner.Depth() < isDepth)
                 return;
             collect = false;
             if (scanner.Depth() == isDepth)
                 inRun = false;
-        } else if (token == Token::Text && collect) {
+        }
+        else if (token == Token::Text && collect)
+        {
             scanner.AppendText(text);
         }
     }
@@ -61,7 +72,8 @@ void ReadInlineText(CXmlScanner& scanner, std::string& text)
 void ReadElementText(CXmlScanner& scanner, std::string& text)
 {
     const size_t depth = scanner.Depth();
-    for (;;) {
+    for (;;)
+    {
         Token token = scanner.Next();
         if (token == Token::EndElement && scanner.Depth() < depth)
             return;
@@ -74,7 +86,8 @@ void ReadElementText(CXmlScanner& scanner, std::string& text)
 void SkipElement(CXmlScanner& scanner)
 {
     const size_t depth = scanner.Depth();
-    while (!(scanner.Next() == Token::EndElement && scanner.Depth() < depth)) {
+    while (!(scanner.Next() == Token::EndElement && scanner.Depth() < depth))
+    {
     }
 }
 
@@ -117,26 +130,31 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     size_t headEnd = std::string::npos, tailBegin = std::string::npos;
     size_t dimensionBegin = std::string::npos, dimensionEnd = std::string::npos;
     std::string value;
-    for (Token token = scanner.Next(); token != Token::End; token = scanner.Next()) {
-        if (token == Token::EndElement) {
-            if (scanner.Depth() == 1 && dimensionBegin != std::string::npos &&
-                dimensionEnd == std::string::npos)
+    for (Token token = scanner.Next(); token != Token::End; token = scanner.Next())
+    {
+        if (token == Token::EndElement)
+        {
+            if (scanner.Depth() == 1 && dimensionBegin != std::string::npos && dimensionEnd == std::string::npos)
                 dimensionEnd = scanner.TokenEnd();
             continue;
         }
         if (token != Token::StartElement)
             continue;
         const auto name = scanner.LocalName();
-        if (scanner.Depth() == 1) {
+        if (scanner.Depth() == 1)
+        {
             if (name != "worksheet")
                 scanner.Fail("the root is not <worksheet>");
             continue;
         }
         if (scanner.Depth() != 2)
             continue;
-        if (name == "dimension" && headEnd == std::string::npos) {
+        if (name == "dimension" && headEnd == std::string::npos)
+        {
             dimensionBegin = scanner.TokenBegin();
-        } else if (name == "sheetData") {
+        }
+        else if (name == "sheetData")
+        {
             if (headEnd != std::string::npos)
                 scanner.Fail("a second <sheetData>");
             headEnd = scanner.TokenBegin();
@@ -150,7 +168,8 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
 
     m_head.assign(xml.substr(0, headEnd));
     m_dimensionAt = std::string::npos;
-    if (dimensionBegin != std::string::npos && dimensionEnd != std::string::npos && dimensionEnd <= headEnd) {
+    if (dimensionBegin != std::string::npos && dimensionEnd != std::string::npos && dimensionEnd <= headEnd)
+    {
         m_head.erase(dimensionBegin, dimensionEnd - dimensionBegin);
         m_dimensionAt = dimensionBegin;
     }
@@ -160,25 +179,31 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
 void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value)
 {
     std::uint32_t nextRow = 0;
-    for (;;) {
+    for (;;)
+    {
         Token token = scanner.Next();
         if (token == Token::EndElement && scanner.Depth() < 2)
             break;
         if (token != Token::StartElement)
             continue;
-        if (scanner.LocalName() != "row" || scanner.Depth() != 3) {
+        if (scanner.LocalName() != "row" || scanner.Depth() != 3)
+        {
             SkipElement(scanner);
             continue;
         }
         std::uint32_t rowIndex = nextRow;
         std::string attributes;
-        for (const auto& a : scanner.Attributes()) {
-            if (a.qname == "r") {
+        for (const auto& a : scanner.Attributes())
+        {
+            if (a.qname == "r")
+            {
                 auto parsed = ParseRowNumber(a.raw);
                 if (!parsed)
                     BadCell(partName, "row number '" + std::string(a.raw.substr(0, 20)) + "' out of range");
                 rowIndex = *parsed;
-            } else if (a.qname != "spans") {
+            }
+            else if (a.qname != "spans")
+            {
                 attributes += ' ';
                 attributes += a.qname;
                 attributes += '=';
@@ -194,18 +219,21 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
         // come backwards costs no more than one in order.
         CRow& row = m_rows.emplace_back();
         row.index = rowIndex;
-        if (!attributes.empty()) {
+        if (!attributes.empty())
+        {
             m_rowAttributes.push_back(std::move(attributes));
             row.attributes = static_cast<std::uint32_t>(m_rowAttributes.size());
         }
         std::uint32_t nextCol = 0;
-        for (;;) {
+        for (;;)
+        {
             token = scanner.Next();
             if (token == Token::EndElement && scanner.Depth() < 3)
                 break;
             if (token != Token::StartElement)
                 continue;
-            if (scanner.LocalName() != "c" || scanner.Depth() != 4) {
+            if (scanner.LocalName() != "c" || scanner.Depth() != 4)
+            {
                 SkipElement(scanner);
                 continue;
             }
@@ -222,25 +250,31 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
     SortRows();
 }
 
-std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
-                                   std::uint32_t rowIndex, std::uint32_t col, std::string& value)
+std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row, std::uint32_t rowIndex,
+                                   std::uint32_t col, std::string& value)
 {
     CCell cell;
     std::string_view type;
-    for (const auto& a : scanner.Attributes()) {
-        if (a.qname == "r") {
+    for (const auto& a : scanner.Attributes())
+    {
+        if (a.qname == "r")
+        {
             auto ref = ParseCellRef(a.raw);
             if (!ref)
                 BadCell(partName, "cell reference '" + std::string(a.raw.substr(0, 20)) + "' out of range");
             if (ref->row != rowIndex)
                 BadCell(partName, "cell " + std::string(a.raw) + " outside its row");
             col = ref->col;
-        } else if (a.qname == "s") {
+        }
+        else if (a.qname == "s")
+        {
             auto style = ParseIndex(a.raw);
             if (!style)
                 BadCell(partName, "bad style index");
             cell.style = *style;
-        } else if (a.qname == "t") {
+        }
+        else if (a.qname == "t")
+        {
             type = a.raw;
         }
     }
@@ -251,29 +285,37 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
     bool hasValue = false;
     bool inlineText = false;
     value.clear();
-    for (;;) {
+    for (;;)
+    {
         Token token = scanner.Next();
         if (token == Token::EndElement && scanner.Depth() < 4)
             break;
         if (token != Token::StartElement)
             continue;
         const auto name = scanner.LocalName();
-        if (name == "v") {
+        if (name == "v")
+        {
             value.clear();
             ReadElementText(scanner, value);
             hasValue = true;
-        } else if (name == "is") {
+        }
+        else if (name == "is")
+        {
             value.clear();
             ReadInlineText(scanner, value);
             hasValue = true;
             inlineText = true;
-        } else if (name == "f") {
+        }
+        else if (name == "f")
+        {
             CFormula formula;
             const size_t begin = scanner.TokenBegin();
-            if (auto* t = scanner.FindAttribute("t"); t && t->raw == "shared") {
+            if (auto* t = scanner.FindAttribute("t"); t && t->raw == "shared")
+            {
                 auto* si = scanner.FindAttribute("si");
                 auto group = si ? ParseIndex(si->raw) : std::nullopt;
-                if (group) {
+                if (group)
+                {
                     formula.shared = *group;
                     formula.master = scanner.FindAttribute("ref") != nullptr;
                 }
@@ -284,7 +326,9 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
             formula.xml = std::string(scanner.Source().substr(begin, scanner.TokenEnd() - begin));
             m_formulas.push_back(std::move(formula));
             cell.formula = static_cast<std::uint32_t>(m_formulas.size());
-        } else {
+        }
+        else
+        {
             SkipElement(scanner);
         }
     }
@@ -293,41 +337,58 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
     // spell a blank cell.
     const bool blankValue = hasValue && !inlineText && (type.empty() || type == "n" || type == "s" || type == "b") &&
                             value.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (hasValue && !blankValue) {
-        if (type.empty() || type == "n") {
+    if (hasValue && !blankValue)
+    {
+        if (type.empty() || type == "n")
+        {
             auto number = ParseNumber(value);
             if (!number)
                 BadCell(partName, "bad number '" + value.substr(0, 20) + "'");
             cell.kind = CellKind::Number;
             cell.number = *number;
-        } else if (type == "s") {
+        }
+        else if (type == "s")
+        {
             auto index = ParseIndex(value);
             if (!index || *index >= m_strings.OriginalCount())
                 BadCell(partName, "shared string index '" + value.substr(0, 20) + "' out of range");
             cell.kind = CellKind::Text;
             cell.text = *index;
-        } else if (type == "inlineStr" || (type == "str" && !cell.formula) || inlineText) {
+        }
+        else if (type == "inlineStr" || (type == "str" && !cell.formula) || inlineText)
+        {
             DecodeEscapes(value);
             cell.kind = CellKind::Text;
             cell.text = m_strings.Append(value);
-        } else if (type == "str") {
+        }
+        else if (type == "str")
+        {
             DecodeEscapes(value);
             cell.kind = CellKind::FormulaText;
             cell.text = m_strings.Append(value);
-        } else if (type == "b") {
-            auto number = value == "true" ? std::optional<double>(1) : value == "false" ? std::optional<double>(0)
-                                                                                         : ParseNumber(value);
+        }
+        else if (type == "b")
+        {
+            auto number = value == "true"    ? std::optional<double>(1)
+                          : value == "false" ? std::optional<double>(0)
+                                             : ParseNumber(value);
             if (!number || (*number != 0 && *number != 1))
                 BadCell(partName, "bad boolean");
             cell.kind = CellKind::Bool;
             cell.number = *number;
-        } else if (type == "e") {
+        }
+        else if (type == "e")
+        {
             cell.kind = CellKind::Error;
             cell.text = m_strings.Append(value);
-        } else if (type == "d") {
+        }
+        else if (type == "d")
+        {
             cell.kind = CellKind::Date;
             cell.text = m_strings.Append(value);
-        } else {
+        }
+        else
+        {
             BadCell(partName, "unknown cell type '" + std::string(type.substr(0, 20)) + "'");
         }
     }
@@ -344,27 +405,33 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
 void CWorksheet::SortRows()
 {
     auto byIndex = [](const CRow& a, const CRow& b) { return a.index < b.index; };
-    if (std::is_sorted(m_rows.begin(), m_rows.end(), byIndex)) {
+    if (std::is_sorted(m_rows.begin(), m_rows.end(), byIndex))
+    {
         bool repeated = false;
         for (size_t i = 1; i < m_rows.size() && !repeated; ++i)
             repeated = m_rows[i].index == m_rows[i - 1].index;
         if (!repeated)
             return;
-    } else {
+    }
+    else
+    {
         std::stable_sort(m_rows.begin(), m_rows.end(), byIndex);
     }
     // A row given twice: its cells are merged, later cells winning, as when written twice.
     std::vector<CRow> merged;
     merged.reserve(m_rows.size());
-    for (auto& row : m_rows) {
-        if (merged.empty() || merged.back().index != row.index) {
+    for (auto& row : m_rows)
+    {
+        if (merged.empty() || merged.back().index != row.index)
+        {
             merged.push_back(std::move(row));
             continue;
         }
         CRow& into = merged.back();
         if (row.attributes)
             into.attributes = row.attributes;
-        for (const CCell& cell : row.cells) {
+        for (const CCell& cell : row.cells)
+        {
             auto at = std::lower_bound(into.cells.begin(), into.cells.end(), cell.col,
                                        [](const CCell& c, std::uint32_t col) { return c.col < col; });
             if (at != into.cells.end() && at->col == cell.col)
@@ -386,7 +453,8 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
 {
     if (!m_rows.empty() && m_rows.back().index == row)
         return m_rows.back();
-    if (m_rows.empty() || m_rows.back().index < row) {
+    if (m_rows.empty() || m_rows.back().index < row)
+    {
         // Rows are mostly written one after the other with as many cells as the last one.
         const size_t expected = m_rows.empty() ? 0 : m_rows.back().cells.size();
         CRow& added = m_rows.emplace_back();
@@ -395,7 +463,8 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
         return added;
     }
     auto at = LowerBound(row);
-    if (at == m_rows.end() || at->index != row) {
+    if (at == m_rows.end() || at->index != row)
+    {
         at = m_rows.insert(at, CRow{});
         at->index = row;
     }
@@ -404,11 +473,15 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
 
 const CCell* CWorksheet::Find(std::uint32_t row, std::uint32_t col) const
 {
-    if (m_lastFound >= m_rows.size() || m_rows[m_lastFound].index != row) {
+    if (m_lastFound >= m_rows.size() || m_rows[m_lastFound].index != row)
+    {
         // Reads go row after row: try the next row before searching.
-        if (m_lastFound + 1 < m_rows.size() && m_rows[m_lastFound + 1].index == row) {
+        if (m_lastFound + 1 < m_rows.size() && m_rows[m_lastFound + 1].index == row)
+        {
             ++m_lastFound;
-        } else {
+        }
+        else
+        {
             auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row,
                                        [](const CRow& r, std::uint32_t row) { return r.index < row; });
             if (at == m_rows.end() || at->index != row)
@@ -426,9 +499,12 @@ CCell& CWorksheet::Put(std::uint32_t row, std::uint32_t col)
 {
     auto& cells = RowAt(row).cells;
     CCell* cell;
-    if (cells.empty() || cells.back().col < col) {
+    if (cells.empty() || cells.back().col < col)
+    {
         cell = &cells.emplace_back();
-    } else {
+    }
+    else
+    {
         auto at = std::lower_bound(cells.begin(), cells.end(), col,
                                    [](const CCell& c, std::uint32_t col) { return c.col < col; });
         if (at == cells.end() || at->col != col)
@@ -440,11 +516,11 @@ CCell& CWorksheet::Put(std::uint32_t row, std::uint32_t col)
     return *cell;
 }
 
-void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst,
-                       std::uint32_t colLast)
+void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst, std::uint32_t colLast)
 {
     m_lastFound = 0;
-    for (auto it = LowerBound(rowFirst); it != m_rows.end() && it->index <= rowLast;) {
+    for (auto it = LowerBound(rowFirst); it != m_rows.end() && it->index <= rowLast;)
+    {
         auto& cells = it->cells;
         auto kept = std::remove_if(cells.begin(), cells.end(), [&](CCell& c) {
             if (c.col < colFirst || c.col > colLast)
@@ -475,7 +551,8 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
 {
     size_t cellCount = 0;
     std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
-    for (const auto& row : m_rows) {
+    for (const auto& row : m_rows)
+    {
         const std::uint32_t r = row.index;
         cellCount += row.cells.size();
         if (row.cells.empty())
@@ -505,30 +582,38 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
     std::string out;
     out.reserve(m_head.size() + m_tail.size() + cellCount * 40 + m_rows.size() * 32 + 64);
     const std::string& p = m_prefix;
-    if (m_dimensionAt != std::string::npos) {
+    if (m_dimensionAt != std::string::npos)
+    {
         out.append(m_head, 0, m_dimensionAt);
         out += '<';
         out += p;
         out += "dimension ref=\"";
-        if (minRow == UINT32_MAX) {
+        if (minRow == UINT32_MAX)
+        {
             out += "A1";
-        } else {
+        }
+        else
+        {
             AppendRef(out, minRow, minCol);
-            if (minRow != maxRow || minCol != maxCol) {
+            if (minRow != maxRow || minCol != maxCol)
+            {
                 out += ':';
                 AppendRef(out, maxRow, maxCol);
             }
         }
         out += "\"/>";
         out.append(m_head, m_dimensionAt);
-    } else {
+    }
+    else
+    {
         out += m_head;
     }
 
     out += '<';
     out += p;
     out += "sheetData>";
-    for (const auto& row : m_rows) {
+    for (const auto& row : m_rows)
+    {
         const std::uint32_t r = row.index;
         if (row.cells.empty() && row.attributes == 0)
             continue;
@@ -539,19 +624,22 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
         out += '"';
         if (row.attributes)
             out += m_rowAttributes[row.attributes - 1];
-        if (row.cells.empty()) {
+        if (row.cells.empty())
+        {
             out += "/>";
             continue;
         }
         out += '>';
-        for (const auto& cell : row.cells) {
+        for (const auto& cell : row.cells)
+        {
             const CFormula* formula = formulaOf(cell);
             out += '<';
             out += p;
             out += "c r=\"";
             AppendRef(out, r, cell.col);
             out += '"';
-            if (cell.style) {
+            if (cell.style)
+            {
                 out += " s=\"";
                 AppendUnsigned(out, cell.style);
                 out += '"';
@@ -559,26 +647,37 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
             CellKind kind = cell.kind;
             if (kind == CellKind::FormulaText && !formula)
                 kind = CellKind::Text; // written inline below: it is not in the shared strings
-            switch (kind) {
+            switch (kind)
+            {
             case CellKind::Blank:
             case CellKind::Number:
                 break;
             case CellKind::Text:
                 out += cell.kind == CellKind::FormulaText ? " t=\"inlineStr\"" : " t=\"s\"";
                 break;
-            case CellKind::Bool: out += " t=\"b\""; break;
-            case CellKind::Error: out += " t=\"e\""; break;
-            case CellKind::FormulaText: out += " t=\"str\""; break;
-            case CellKind::Date: out += " t=\"d\""; break;
+            case CellKind::Bool:
+                out += " t=\"b\"";
+                break;
+            case CellKind::Error:
+                out += " t=\"e\"";
+                break;
+            case CellKind::FormulaText:
+                out += " t=\"str\"";
+                break;
+            case CellKind::Date:
+                out += " t=\"d\"";
+                break;
             }
-            if (kind == CellKind::Blank && !formula) {
+            if (kind == CellKind::Blank && !formula)
+            {
                 out += "/>";
                 continue;
             }
             out += '>';
             if (formula)
                 out += formula->xml;
-            if (kind == CellKind::Text && cell.kind == CellKind::FormulaText) {
+            if (kind == CellKind::Text && cell.kind == CellKind::FormulaText)
+            {
                 const auto text = m_strings.Text(cell.text);
                 out += '<';
                 out += p;
@@ -591,15 +690,24 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
                 out += "t></";
                 out += p;
                 out += "is>";
-            } else if (kind != CellKind::Blank) {
+            }
+            else if (kind != CellKind::Blank)
+            {
                 out += '<';
                 out += p;
                 out += "v>";
-                switch (kind) {
+                switch (kind)
+                {
                 case CellKind::Number:
-                case CellKind::Bool: AppendNumber(out, cell.number); break;
-                case CellKind::Text: AppendUnsigned(out, sstIndex[cell.text]); break;
-                default: AppendEscapedText(out, m_strings.Text(cell.text)); break;
+                case CellKind::Bool:
+                    AppendNumber(out, cell.number);
+                    break;
+                case CellKind::Text:
+                    AppendUnsigned(out, sstIndex[cell.text]);
+                    break;
+                default:
+                    AppendEscapedText(out, m_strings.Text(cell.text));
+                    break;
                 }
                 out += "</";
                 out += p;

@@ -11,7 +11,8 @@
 
 #include "xlsx/sheet.h"
 
-namespace detail {
+namespace detail
+{
 
 /// The most cells a sheet may hold on load: far above the tool's tables (100,000 rows of 48
 /// columns), low enough that a small hostile file cannot make the model take gigabytes.
@@ -82,7 +83,8 @@ public:
     std::string Write(const std::vector<std::uint32_t>& sstIndex) const;
 
     /// @brief Calls @p mark with the pool index of every text cell written as a shared string.
-    template <typename F> void ForEachSharedText(F&& mark) const
+    template <typename F>
+    void ForEachSharedText(F&& mark) const
     {
         for (const auto& row : m_rows)
             for (const auto& cell : row.cells)
@@ -107,23 +109,23 @@ public:
 private:
     struct CFormula
     {
-        std::string xml;        ///< the <f> element as loaded
+        std::string xml;          ///< the <f> element as loaded
         std::int64_t shared = -1; ///< shared-formula group, or -1
-        bool master = false;    ///< whether this cell defines its shared group
+        bool master = false;      ///< whether this cell defines its shared group
     };
 
     CRow& RowAt(std::uint32_t row);
     std::vector<CRow>::iterator LowerBound(std::uint32_t row);
     void SortRows();
     void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value);
-    std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row,
-                           std::uint32_t rowIndex, std::uint32_t col, std::string& value);
+    std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row, std::uint32_t rowIndex,
+                           std::uint32_t col, std::string& value);
 
     CSharedStrings& m_strings;
-    std::string m_head;        // the part up to <sheetData>, <dimension> cut out
-    std::string m_tail;        // the part after </sheetData>
+    std::string m_head;                            // the part up to <sheetData>, <dimension> cut out
+    std::string m_tail;                            // the part after </sheetData>
     std::size_t m_dimensionAt = std::string::npos; // where <dimension> stood in m_head
-    std::string m_prefix;      // element prefix of the loaded part ("x:")
+    std::string m_prefix;                          // element prefix of the loaded part ("x:")
     // Rows in row order. A sorted vector rather than a tree: rows are loaded and written one
     // after the other, so nearly every new row goes at the end, without a node to allocate.
     std::vector<CRow> m_rows;

@@ -39,7 +39,8 @@ enum class XlsxError
  */
 const char* XlsxErrorText(XlsxError error);
 
-namespace detail {
+namespace detail
+{
 
 /// The one exception type inside the xlsx layer; Book::load and Book::save turn it into a code.
 class CXlsxException : public std::runtime_error

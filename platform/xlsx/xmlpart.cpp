@@ -6,7 +6,8 @@
 
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 
 void ParsePart(pugi::xml_document& doc, std::string_view xml, const std::string& partName)
 {

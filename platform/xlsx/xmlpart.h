@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
-namespace pugi {
+namespace pugi
+{
 class xml_document;
 }
 
-namespace detail {
+namespace detail
+{
 
 /**
  * @brief Parses a part into @p doc (no DTD entities are expanded).

@@ -5,9 +5,11 @@
 #include "core/utf8.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 bool IsSpace(char c)
 {
@@ -19,14 +21,14 @@ bool IsNameEnd(char c)
     return IsSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
 }
 
-
 } // namespace
 
 void AppendValidUtf8(std::string_view text, std::string& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
-    while (p < end) {
+    while (p < end)
+    {
         // Copy plain ASCII runs at once; they are nearly all of a workbook's text.
         const auto* run = p;
         while (p < end && *p < 0x80)
@@ -37,35 +39,46 @@ void AppendValidUtf8(std::string_view text, std::string& out)
         unsigned cp = 0;
         int extra = 0;
         unsigned char c = *p;
-        if (c >= 0xC2 && c <= 0xDF) {
+        if (c >= 0xC2 && c <= 0xDF)
+        {
             cp = c & 0x1F;
             extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
             cp = c & 0x0F;
             extra = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
             cp = c & 0x07;
             extra = 3;
-        } else {
+        }
+        else
+        {
             AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
         }
-        if (end - p <= extra) {
+        if (end - p <= extra)
+        {
             AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
         }
         bool ok = true;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
+        for (int i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+            {
                 ok = false;
                 break;
             }
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        {
             AppendCodePointUtf8(out, 0xFFFD);
             ++p;
             continue;
@@ -75,8 +88,7 @@ void AppendValidUtf8(std::string_view text, std::string& out)
     }
 }
 
-CXmlScanner::CXmlScanner(std::string_view xml, std::string partName)
-    : m_xml(xml), m_partName(std::move(partName))
+CXmlScanner::CXmlScanner(std::string_view xml, std::string partName) : m_xml(xml), m_partName(std::move(partName))
 {
     if (m_xml.size() >= 3 && std::memcmp(m_xml.data(), "\xEF\xBB\xBF", 3) == 0)
         m_pos = 3;
@@ -86,8 +98,7 @@ CXmlScanner::CXmlScanner(std::string_view xml, std::string partName)
 
 void CXmlScanner::Fail(const std::string& what) const
 {
-    throw CXlsxException(XlsxError::MalformedXml,
-                         m_partName + ": " + what + " at byte " + std::to_string(m_pos));
+    throw CXlsxException(XlsxError::MalformedXml, m_partName + ": " + what + " at byte " + std::to_string(m_pos));
 }
 
 std::string_view CXmlScanner::LocalName() const
@@ -104,7 +115,8 @@ std::string_view CXmlScanner::Prefix() const
 
 const CXmlScanner::Attribute* CXmlScanner::FindAttribute(std::string_view local) const
 {
-    for (const auto& a : m_attributes) {
+    for (const auto& a : m_attributes)
+    {
         auto colon = a.qname.find(':');
         std::string_view name = colon == std::string_view::npos ? a.qname : a.qname.substr(colon + 1);
         if (name == local && a.qname.substr(0, 5) != "xmlns")
@@ -132,15 +144,18 @@ void CXmlScanner::SkipUntil(std::string_view terminator, const char* what)
 CXmlScanner::Token CXmlScanner::Next()
 {
     m_attributes.clear();
-    if (m_pendingEnd) {
+    if (m_pendingEnd)
+    {
         m_pendingEnd = false;
         m_selfClosing = false;
         m_begin = m_end;
         m_stack.pop_back();
         return Token::EndElement;
     }
-    for (;;) {
-        if (m_pos >= m_xml.size()) {
+    for (;;)
+    {
+        if (m_pos >= m_xml.size())
+        {
             if (!m_stack.empty())
                 Fail("unclosed element <" + std::string(m_stack.back()) + ">");
             if (!m_rootSeen)
@@ -149,7 +164,8 @@ CXmlScanner::Token CXmlScanner::Next()
             return Token::End;
         }
         m_begin = m_pos;
-        if (m_xml[m_pos] != '<') {
+        if (m_xml[m_pos] != '<')
+        {
             auto next = m_xml.find('<', m_pos);
             if (next == std::string_view::npos)
                 next = m_xml.size();
@@ -157,7 +173,8 @@ CXmlScanner::Token CXmlScanner::Next()
             m_pos = next;
             m_end = m_pos;
             m_cdata = false;
-            if (m_stack.empty()) {
+            if (m_stack.empty())
+            {
                 for (char c : m_text)
                     if (!IsSpace(c))
                         Fail("text outside the root element");
@@ -166,16 +183,19 @@ CXmlScanner::Token CXmlScanner::Next()
             return Token::Text;
         }
         std::string_view rest = m_xml.substr(m_pos);
-        if (rest.starts_with("<?")) {
+        if (rest.starts_with("<?"))
+        {
             SkipUntil("?>", "processing instruction");
             continue;
         }
-        if (rest.starts_with("<!--")) {
+        if (rest.starts_with("<!--"))
+        {
             m_pos += 4;
             SkipUntil("-->", "comment");
             continue;
         }
-        if (rest.starts_with("<![CDATA[")) {
+        if (rest.starts_with("<![CDATA["))
+        {
             if (m_stack.empty())
                 Fail("CDATA outside the root element");
             auto at = m_xml.find("]]>", m_pos + 9);
@@ -189,7 +209,8 @@ CXmlScanner::Token CXmlScanner::Next()
         }
         if (rest.starts_with("<!"))
             Fail("document type declarations are not accepted");
-        if (rest.starts_with("</")) {
+        if (rest.starts_with("</"))
+        {
             ScanEndTag();
             return Token::EndElement;
         }
@@ -210,23 +231,29 @@ void CXmlScanner::ScanStartTag()
         Fail("element without a name");
     m_name = m_xml.substr(nameStart, p - nameStart);
     m_selfClosing = false;
-    for (;;) {
+    for (;;)
+    {
         bool spaced = false;
-        while (p < m_xml.size() && IsSpace(m_xml[p])) {
+        while (p < m_xml.size() && IsSpace(m_xml[p]))
+        {
             ++p;
             spaced = true;
         }
-        if (p >= m_xml.size()) {
+        if (p >= m_xml.size())
+        {
             m_pos = p;
             Fail("unterminated start tag");
         }
         char c = m_xml[p];
-        if (c == '>') {
+        if (c == '>')
+        {
             ++p;
             break;
         }
-        if (c == '/') {
-            if (p + 1 >= m_xml.size() || m_xml[p + 1] != '>') {
+        if (c == '/')
+        {
+            if (p + 1 >= m_xml.size() || m_xml[p + 1] != '>')
+            {
                 m_pos = p;
                 Fail("bad empty-element tag");
             }
@@ -234,44 +261,51 @@ void CXmlScanner::ScanStartTag()
             m_selfClosing = true;
             break;
         }
-        if (!spaced) {
+        if (!spaced)
+        {
             m_pos = p;
             Fail("attributes must be separated by white space");
         }
         size_t attrStart = p;
         while (p < m_xml.size() && !IsNameEnd(m_xml[p]))
             ++p;
-        if (p == attrStart) {
+        if (p == attrStart)
+        {
             m_pos = p;
             Fail("bad attribute");
         }
         std::string_view attrName = m_xml.substr(attrStart, p - attrStart);
         while (p < m_xml.size() && IsSpace(m_xml[p]))
             ++p;
-        if (p >= m_xml.size() || m_xml[p] != '=') {
+        if (p >= m_xml.size() || m_xml[p] != '=')
+        {
             m_pos = p;
             Fail("attribute without a value");
         }
         ++p;
         while (p < m_xml.size() && IsSpace(m_xml[p]))
             ++p;
-        if (p >= m_xml.size() || (m_xml[p] != '"' && m_xml[p] != '\'')) {
+        if (p >= m_xml.size() || (m_xml[p] != '"' && m_xml[p] != '\''))
+        {
             m_pos = p;
             Fail("attribute value without quotes");
         }
         char quote = m_xml[p++];
         size_t valueEnd = m_xml.find(quote, p);
-        if (valueEnd == std::string_view::npos) {
+        if (valueEnd == std::string_view::npos)
+        {
             m_pos = p;
             Fail("unterminated attribute value");
         }
         std::string_view value = m_xml.substr(p, valueEnd - p);
-        if (value.find('<') != std::string_view::npos) {
+        if (value.find('<') != std::string_view::npos)
+        {
             m_pos = p;
             Fail("'<' in an attribute value");
         }
         for (const auto& a : m_attributes)
-            if (a.qname == attrName) {
+            if (a.qname == attrName)
+            {
                 m_pos = p;
                 Fail("duplicate attribute");
             }
@@ -316,9 +350,11 @@ void CXmlScanner::AppendText(std::string& out) const
 void CXmlScanner::Decode(std::string_view raw, std::string& out) const
 {
     size_t pos = 0;
-    while (pos < raw.size()) {
+    while (pos < raw.size())
+    {
         size_t amp = raw.find('&', pos);
-        if (amp == std::string_view::npos) {
+        if (amp == std::string_view::npos)
+        {
             AppendValidUtf8(raw.substr(pos), out);
             return;
         }
@@ -337,13 +373,15 @@ void CXmlScanner::Decode(std::string_view raw, std::string& out) const
             out += '"';
         else if (entity == "apos")
             out += '\'';
-        else if (entity.size() >= 2 && entity[0] == '#') {
+        else if (entity.size() >= 2 && entity[0] == '#')
+        {
             unsigned long cp = 0;
             bool hex = entity[1] == 'x';
             std::string_view digits = entity.substr(hex ? 2 : 1);
             if (digits.empty())
                 Fail("bad character reference");
-            for (char c : digits) {
+            for (char c : digits)
+            {
                 int d;
                 if (c >= '0' && c <= '9')
                     d = c - '0';
@@ -360,7 +398,9 @@ void CXmlScanner::Decode(std::string_view raw, std::string& out) const
             if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
                 Fail("character reference to an invalid character");
             AppendCodePointUtf8(out, static_cast<unsigned>(cp));
-        } else {
+        }
+        else
+        {
             Fail("unknown entity &" + std::string(entity) + ";");
         }
         pos = semi + 1;

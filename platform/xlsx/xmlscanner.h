@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-namespace detail {
+namespace detail
+{
 
 /// The deepest element nesting accepted; workbook parts nest a handful of levels.
 constexpr std::size_t kMaxXmlDepth = 256;

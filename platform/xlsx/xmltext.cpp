@@ -7,9 +7,11 @@
 #include "core/utf8.h"
 #include "xlsx/sheet.h"
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 // Whether text[pos..] reads _xHHHH_; gives the code unit.
 bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
@@ -17,7 +19,8 @@ bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
     if (pos + 7 > text.size() || text[pos] != '_' || text[pos + 1] != 'x' || text[pos + 6] != '_')
         return false;
     unit = 0;
-    for (size_t i = pos + 2; i < pos + 6; ++i) {
+    for (size_t i = pos + 2; i < pos + 6; ++i)
+    {
         int d = HexDigitValue(text[i]);
         if (d < 0)
             return false;
@@ -26,12 +29,12 @@ bool EscapeAt(std::string_view text, size_t pos, unsigned& unit)
     return true;
 }
 
-
 void AppendEscapeUnit(std::string& out, unsigned unit)
 {
     static const char digits[] = "0123456789ABCDEF";
-    char buf[7] = {'_', 'x', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15],
-                   digits[(unit >> 4) & 15], digits[unit & 15], '_'};
+    char buf[7] = {
+        '_', 'x', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15], digits[unit & 15],
+        '_'};
     out.append(buf, 7);
 }
 
@@ -42,7 +45,8 @@ void AppendColumnName(std::string& out, std::uint32_t col)
     char buf[8];
     int n = 0;
     std::uint32_t value = col + 1;
-    while (value > 0) {
+    while (value > 0)
+    {
         std::uint32_t rem = (value - 1) % 26;
         buf[n++] = static_cast<char>('A' + rem);
         value = (value - 1) / 26;
@@ -55,7 +59,8 @@ std::optional<CellRef> ParseCellRef(std::string_view ref)
 {
     size_t i = 0;
     std::uint32_t col = 0;
-    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')))
+    {
         if (i >= 3)
             return std::nullopt;
         char c = static_cast<char>(ref[i] & ~0x20);
@@ -75,7 +80,8 @@ std::optional<std::uint32_t> ParseRowNumber(std::string_view text)
     if (text.empty() || text.size() > 7)
         return std::nullopt;
     std::uint32_t value = 0;
-    for (char c : text) {
+    for (char c : text)
+    {
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
@@ -117,20 +123,28 @@ void DecodeEscapes(std::string& text)
         return;
     std::string out(text, 0, pos);
     unsigned unit = 0;
-    while (pos < text.size()) {
-        if (EscapeAt(text, pos, unit)) {
+    while (pos < text.size())
+    {
+        if (EscapeAt(text, pos, unit))
+        {
             pos += 7;
             unsigned low = 0;
-            if (unit >= 0xD800 && unit <= 0xDBFF && EscapeAt(text, pos, low) && low >= 0xDC00 &&
-                low <= 0xDFFF) {
+            if (unit >= 0xD800 && unit <= 0xDBFF && EscapeAt(text, pos, low) && low >= 0xDC00 && low <= 0xDFFF)
+            {
                 pos += 7;
                 AppendCodePointUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            }
+            else if (unit >= 0xD800 && unit <= 0xDFFF)
+            {
                 AppendCodePointUtf8(out, 0xFFFD);
-            } else {
+            }
+            else
+            {
                 AppendCodePointUtf8(out, unit);
             }
-        } else {
+        }
+        else
+        {
             out += text[pos++];
         }
     }
@@ -141,14 +155,22 @@ void AppendEscapedText(std::string& out, std::string_view text)
 {
     size_t run = 0;
     unsigned unit = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const char* replacement = nullptr;
         bool escapeUnit = false;
-        switch (c) {
-        case '&': replacement = "&amp;"; break;
-        case '<': replacement = "&lt;"; break;
-        case '>': replacement = "&gt;"; break;
+        switch (c)
+        {
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
         case '_':
             // A literal "_xHHHH_" would read back as an escape; its underscore is escaped.
             escapeUnit = EscapeAt(text, i, unit);
@@ -165,14 +187,19 @@ void AppendEscapedText(std::string& out, std::string_view text)
         if (!replacement && !escapeUnit)
             continue;
         out.append(text.data() + run, i - run);
-        if (replacement) {
+        if (replacement)
+        {
             out += replacement;
             run = i + 1;
-        } else if (c == 0xEF) {
+        }
+        else if (c == 0xEF)
+        {
             AppendEscapeUnit(out, static_cast<unsigned char>(text[i + 2]) == 0xBE ? 0xFFFE : 0xFFFF);
             i += 2;
             run = i + 1;
-        } else {
+        }
+        else
+        {
             AppendEscapeUnit(out, c);
             run = i + 1;
         }
@@ -199,18 +226,23 @@ void AppendUtf8(std::string& out, const wxString& text)
 {
     const wchar_t* p = text.wc_str();
     const size_t n = text.length();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         unsigned cp = static_cast<unsigned>(p[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n) {
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n)
+            {
                 unsigned low = static_cast<unsigned>(p[i + 1]);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     ++i;
                 }
             }
         }
-        if (cp < 0x80) {
+        if (cp < 0x80)
+        {
             out += static_cast<char>(cp);
             continue;
         }
@@ -229,8 +261,10 @@ wxString FromUtf8(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     auto put = [&out](unsigned cp) {
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (cp >= 0x10000) {
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (cp >= 0x10000)
+            {
                 cp -= 0x10000;
                 out += static_cast<wchar_t>(0xD800 + (cp >> 10));
                 out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
@@ -239,9 +273,11 @@ wxString FromUtf8(std::string_view text)
         }
         out += static_cast<wchar_t>(cp);
     };
-    while (p < end) {
+    while (p < end)
+    {
         unsigned char c = *p;
-        if (c < 0x80) {
+        if (c < 0x80)
+        {
             out += static_cast<wchar_t>(c);
             ++p;
             continue;
@@ -249,11 +285,13 @@ wxString FromUtf8(std::string_view text)
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
         unsigned cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
         bool ok = extra > 0 && end - p > extra;
-        for (int i = 1; ok && i <= extra; ++i) {
+        for (int i = 1; ok && i <= extra; ++i)
+        {
             ok = (p[i] & 0xC0) == 0x80;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        {
             put(0xFFFD);
             ++p;
             continue;

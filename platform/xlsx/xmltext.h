@@ -12,7 +12,8 @@
 
 #include <wx/string.h>
 
-namespace detail {
+namespace detail
+{
 
 /// @brief Appends the letters of zero-based column @p col ("A", "AB", "XFD").
 void AppendColumnName(std::string& out, std::uint32_t col);

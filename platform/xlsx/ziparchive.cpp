@@ -4,7 +4,8 @@
 
 #include "xlsx/xlsxerror.h"
 
-namespace detail {
+namespace detail
+{
 
 void ZipDeleter::operator()(zip_t* archive) const
 {
@@ -24,14 +25,15 @@ CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
     archive.m_source = std::make_unique<std::string>(std::move(bytes));
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.m_source->data(),
-                                                    archive.m_source->size(), 0, &error);
-    if (!source) {
+    zip_source_t* source = zip_source_buffer_create(archive.m_source->data(), archive.m_source->size(), 0, &error);
+    if (!source)
+    {
         zip_error_fini(&error);
         throw CXlsxException(XlsxError::NotZip, "cannot read the bytes");
     }
     archive.m_zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive.m_zip) {
+    if (!archive.m_zip)
+    {
         std::string text = zip_error_strerror(&error);
         zip_source_free(source);
         zip_error_fini(&error);
@@ -46,7 +48,8 @@ CZipArchive CZipArchive::Create(const std::string& path)
     CZipArchive archive;
     int code = 0;
     archive.m_zip.reset(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive.m_zip) {
+    if (!archive.m_zip)
+    {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         std::string text = path + ": " + zip_error_strerror(&error);
@@ -81,7 +84,8 @@ std::optional<std::uint64_t> CZipArchive::Find(const std::string& name) const
     return static_cast<std::uint64_t>(index);
 }
 
-namespace {
+namespace
+{
 struct ZipFileDeleter
 {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -105,7 +109,8 @@ std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
         throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
     std::string bytes(static_cast<size_t>(st.size), '\0');
     zip_uint64_t done = 0;
-    while (done < st.size) {
+    while (done < st.size)
+    {
         zip_int64_t n = zip_fread(file.get(), bytes.data() + done, st.size - done);
         if (n < 0)
             throw CXlsxException(XlsxError::NotZip, name + ": " + zip_file_strerror(file.get()));
@@ -126,7 +131,8 @@ void CZipArchive::Add(const std::string& name, std::string bytes, int level)
     if (!source)
         throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
     zip_int64_t index = zip_file_add(m_zip.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
+    if (index < 0)
+    {
         zip_source_free(source);
         throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
     }
@@ -140,7 +146,8 @@ void CZipArchive::CopyFrom(const CZipArchive& source, std::uint64_t index)
     zip_source_t* data = zip_source_zip(m_zip.get(), source.m_zip.get(), index, 0, 0, -1);
     if (!data)
         throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
-    if (zip_file_add(m_zip.get(), name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0) {
+    if (zip_file_add(m_zip.get(), name.c_str(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW) < 0)
+    {
         zip_source_free(data);
         throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
     }

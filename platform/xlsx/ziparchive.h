@@ -13,7 +13,8 @@
 struct zip;
 struct zip_source;
 
-namespace detail {
+namespace detail
+{
 
 /// Closes (discards) a libzip archive handle.
 struct ZipDeleter
@@ -91,8 +92,8 @@ private:
     std::string ErrorText() const;
 
     unique_zip m_zip;
-    std::unique_ptr<std::string> m_source;     // bytes a read archive reads from
-    std::deque<std::string> m_pending;         // bytes of added entries, alive until Commit
+    std::unique_ptr<std::string> m_source; // bytes a read archive reads from
+    std::deque<std::string> m_pending;     // bytes of added entries, alive until Commit
 };
 
 } // namespace detail

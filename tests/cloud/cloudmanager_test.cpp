@@ -59,7 +59,8 @@ TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
     const std::string account = CAzurite::AccountName;
     const std::string key = CAzurite::AccountKey;
     // A well-formed key that is not the account's.
-    const std::string wrongKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
+    const std::string wrongKey =
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
     int freePort = UnusedLoopbackPort();
     const Case cases[] = {
         {"missing azure.cfg", [] {}, false},

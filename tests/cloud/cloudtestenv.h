@@ -115,7 +115,9 @@ public:
         const std::string cert = folder + "/front-cert.pem";
         const std::string key = folder + "/front-key.pem";
         const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                                    " -keyout '" + key + "' -out '" + cert + "' -days 1 -subj /CN=127.0.0.1"
+                                    " -keyout '" +
+                                    key + "' -out '" + cert +
+                                    "' -days 1 -subj /CN=127.0.0.1"
                                     " -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("openssl could not make the test certificate");
@@ -142,8 +144,10 @@ public:
             throw std::runtime_error("the TLS front did not start");
         m_tablePort = std::stoi(ports.substr(0, newline));
         m_blobPort = std::stoi(ports.substr(newline + 1));
-        m_table = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(m_tablePort));
-        m_blob = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_BLOB_ENDPOINT", "127.0.0.1:" + std::to_string(m_blobPort));
+        m_table =
+            std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(m_tablePort));
+        m_blob =
+            std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_BLOB_ENDPOINT", "127.0.0.1:" + std::to_string(m_blobPort));
         m_ca = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_CA_FILE", cert);
     }
     ~CHttpsFront()
@@ -181,7 +185,7 @@ public:
         options.UseHttps = false;
         CTableServiceClient tables(credential, options);
         for (const char* table : kSystemTables)
-            tables.CreateTable(table);  // "already exists" from a parallel test is fine
+            tables.CreateTable(table); // "already exists" from a parallel test is fine
         CBlobServiceClient blobs(credential, options);
         blobs.CreateContainer(kExchangeContainer);
     }

@@ -67,13 +67,13 @@ TEST_F(ExchangeOnEmulator, UploadFollowsTheLockStates)
 {
     struct Case
     {
-        std::optional<int> from;  // no value: the slot has no entity
+        std::optional<int> from; // no value: the slot has no entity
         bool admin;
         int result;
-        std::optional<int> to;  // no value: the slot has no entity afterwards
+        std::optional<int> to; // no value: the slot has no entity afterwards
     };
     const Case cases[] = {
-        {std::nullopt, kMaker, 0, 1}, {std::nullopt, kUser, 0, 4}, {2, kMaker, 0, 1},   {3, kUser, 0, 4},
+        {std::nullopt, kMaker, 0, 1}, {std::nullopt, kUser, 0, 4}, {2, kMaker, 0, 1},    {3, kUser, 0, 4},
         {0, kMaker, -300, 0},         {1, kMaker, -300, 1},        {3, kMaker, -300, 3}, {4, kMaker, -300, 4},
         {0, kUser, -300, 0},          {1, kUser, -300, 1},         {2, kUser, -300, 2},  {4, kUser, -300, 4},
     };
@@ -146,7 +146,7 @@ TEST_F(ExchangeOnEmulator, FailedBlobUploadDeletesOnlyTheSlotsEntity)
         bool admin;
     };
     const Case cases[] = {{2, kMaker}, {3, kUser}, {std::nullopt, kMaker}, {std::nullopt, kUser}};
-    Seed(4, 7);  // another slot of the company
+    Seed(4, 7); // another slot of the company
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "from " << (c.from ? std::to_string(*c.from) : "none"));
@@ -171,17 +171,17 @@ TEST_F(ExchangeOnEmulator, WithoutCompanyCodeOrConnectionNothingIsSent)
     WriteFileBytes("Download/AHU_Costs3.xlsx", "book");
     m_manager->m_strCompanyCode.clear();
     long before = MyTable::RequestCount();
-    EXPECT_EQ(m_manager->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi"), 1, wxS("Download/AHU_Costs3.xlsx"),
-                                        wxS("1"), kUser),
+    EXPECT_EQ(m_manager->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi"), 1, wxS("Download/AHU_Costs3.xlsx"), wxS("1"),
+                                        kUser),
               -1);
     EXPECT_EQ(MyTable::RequestCount(), before);
 
-    CCloudManager offline;  // never started: not connected
+    CCloudManager offline; // never started: not connected
     offline.SetCompany(m_env.Company());
     before = MyTable::RequestCount();
-    EXPECT_EQ(offline.UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi"), 1, wxS("Download/AHU_Costs3.xlsx"), wxS("1"),
-                                     kUser),
-              -2);
+    EXPECT_EQ(
+        offline.UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi"), 1, wxS("Download/AHU_Costs3.xlsx"), wxS("1"), kUser),
+        -2);
     EXPECT_EQ(offline.DownloadExchange(wxS("Download/AHU_Costs3.xlsx"), wxString(RowKey(1) + "1"), kUser), -1);
     EXPECT_EQ(MyTable::RequestCount(), before);
     EXPECT_EQ(ReadFileBytes("Download/AHU_Costs3.xlsx"), "book");
@@ -250,7 +250,8 @@ TEST_F(ExchangeOnEmulator, WholeCycleBetweenACompanyAndTheMaker)
     EXPECT_EQ(user.GetTableVersion(wxS("Prezzi camera"), false), -100);
 
     // The company uploads its first version: no entity -> 4.
-    EXPECT_EQ(Upload(kUser, wxString::Format(wxS("%d"), user.GetTableVersion(wxS("Prezzi camera"), false)).utf8_string(),
+    EXPECT_EQ(Upload(kUser,
+                     wxString::Format(wxS("%d"), user.GetTableVersion(wxS("Prezzi camera"), false)).utf8_string(),
                      "company v1"),
               0);
     EXPECT_EQ(user.GetLockState(wxS("Prezzi.mdb")), 4);
@@ -290,10 +291,9 @@ TEST_F(ExchangeOnEmulator, WholeCycleBetweenACompanyAndTheMaker)
 TEST_F(ExchangeOnEmulator, SlotWithEntitiesInSeveralStatesIsWrittenThroughTheOneInTheLockState)
 {
     // Another writer left a second entity of the slot under a key of its own.
-    CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", m_env.CompanyCode()},
-                                       {"RowKey", RowKey() + "b"},
-                                       {"TipoTabella", kSlot},
-                                       {"bloccato", 4}});
+    CStoragePeek::Insert(
+        "SCAMBIODB",
+        {{"PartitionKey", m_env.CompanyCode()}, {"RowKey", RowKey() + "b"}, {"TipoTabella", kSlot}, {"bloccato", 4}});
     Seed(2);
     EXPECT_EQ(Upload(kMaker), 0);
     EXPECT_EQ((*Entity())["bloccato"], 1);

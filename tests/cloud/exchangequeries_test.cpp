@@ -28,7 +28,8 @@ protected:
     /// Puts an exchange entity into the table; a property given as null is left out.
     void Seed(int slot, const nlohmann::json& properties) const
     {
-        nlohmann::json entity = {{"PartitionKey", m_env.CompanyCode()}, {"RowKey", RowKey(slot)}, {"TipoTabella", slot}};
+        nlohmann::json entity = {
+            {"PartitionKey", m_env.CompanyCode()}, {"RowKey", RowKey(slot)}, {"TipoTabella", slot}};
         for (const auto& [name, value] : properties.items())
             if (!value.is_null())
                 entity[name] = value;
@@ -79,7 +80,7 @@ TEST_F(QueriesOnEmulator, AnyWaitingVersionFollowsTheSidesWaitingState)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
-        m_manager->SetCompany(CCloudTestEnv::NewCompany());  // a fresh partition per case
+        m_manager->SetCompany(CCloudTestEnv::NewCompany()); // a fresh partition per case
         CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", std::string(m_manager->m_strCompanyCode.utf8_string())},
                                            {"RowKey", "x"},
                                            {"NomeDB", "Macchine.mdb"},
@@ -103,8 +104,8 @@ TEST_F(QueriesOnEmulator, VersionOfASlotIsOfferedOnlyInTheWaitingState)
         {2, {{"bloccato", 0}, {"versione", "12"}}, kUser, "12"},
         {3, {{"bloccato", 2}, {"versione", "12"}}, kMaker, "0"},
         {4, {{"bloccato", 4}, {"versione", "12"}}, kUser, "0"},
-        {5, {{"bloccato", 4}, {"versione", nullptr}}, kMaker, "0"},  // no versione
-        {6, {{"bloccato", 4}, {"versione", "0"}}, kMaker, "0"},  // version 0 looks like nothing
+        {5, {{"bloccato", 4}, {"versione", nullptr}}, kMaker, "0"}, // no versione
+        {6, {{"bloccato", 4}, {"versione", "0"}}, kMaker, "0"},     // version 0 looks like nothing
     };
     for (const Case& c : cases)
     {
@@ -112,7 +113,7 @@ TEST_F(QueriesOnEmulator, VersionOfASlotIsOfferedOnlyInTheWaitingState)
         Seed(c.slot, c.properties);
         EXPECT_EQ(m_manager->GetRemoteVersion(wxString(RowKey(c.slot)), false, c.admin), wxString(c.answer));
     }
-    EXPECT_EQ(m_manager->GetRemoteVersion(wxString(RowKey(9)), false, kMaker), wxS("0"));  // no entity
+    EXPECT_EQ(m_manager->GetRemoteVersion(wxString(RowKey(9)), false, kMaker), wxS("0")); // no entity
 }
 
 TEST_F(QueriesOnEmulator, LockStateAndTableVersionReadTheFirstMatchingEntity)

@@ -24,8 +24,8 @@ constexpr char kPrefix[] = "AHU_MAT_SAPTOBRENVIK";
 // A settings file whose first three lines log on to @p server.
 std::string Settings(const CFtpTestServer& server, const std::string& more = "")
 {
-    return "HOST=" + server.Host() + "\r\nUSER=" + server.Settings().user + "\r\nPASSWORD=" +
-           server.Settings().password + "\r\n" + more;
+    return "HOST=" + server.Host() + "\r\nUSER=" + server.Settings().user +
+           "\r\nPASSWORD=" + server.Settings().password + "\r\n" + more;
 }
 
 std::vector<std::string> Lines(const CFtpClient& client)
@@ -54,14 +54,13 @@ TEST(CFtpClient, SettingsLinesAreValuesAfterTheFirstEqualsSignTrimmed)
     CFtpTestServer server;
     CScratchDir dir;
     WriteFileBytes(dir.File("ftpserver.cfg"), "HOST =  " + server.Host() + "  \r\n" + "USER=\t" +
-                                                  server.Settings().user + "\r\n" + "PASSWORD=" +
-                                                  server.Settings().password + "\r\n" +
-                                                  "KEY=a=b\r\n" + "no equals sign here \r\n" + "   \r\n" +
-                                                  "X=\r\n");
+                                                  server.Settings().user + "\r\n" +
+                                                  "PASSWORD=" + server.Settings().password + "\r\n" + "KEY=a=b\r\n" +
+                                                  "no equals sign here \r\n" + "   \r\n" + "X=\r\n");
     CFtpClient client;
     EXPECT_EQ(client.LogonFromFile(dir.File("ftpserver.cfg")), 0);
-    EXPECT_THAT(Lines(client), ElementsAre(server.Host(), server.Settings().user, server.Settings().password,
-                                           "a=b", "no equals sign here", "", ""));
+    EXPECT_THAT(Lines(client), ElementsAre(server.Host(), server.Settings().user, server.Settings().password, "a=b",
+                                           "no equals sign here", "", ""));
     EXPECT_EQ(client.GetLine(9), "");
     EXPECT_EQ(&client.GetLine(10), &client.m_strEmpty);
 }
@@ -111,7 +110,8 @@ TEST(CFtpClient, FewerThanThreeLinesRaiseInvalidArgumentBeforeAnyConnection)
     CFtpTestServer server;
     CScratchDir dir;
     for (const std::string& text : {"HOST=" + server.Host() + "\r\nUSER=importer\r\n",
-                                   "HOST=" + server.Host() + "\r\nUSER=importer\r\n\r\nPASSWORD=x\r\n", std::string()}) {
+                                    "HOST=" + server.Host() + "\r\nUSER=importer\r\n\r\nPASSWORD=x\r\n", std::string()})
+    {
         WriteFileBytes(dir.File("ftpserver.cfg"), text);
         CFtpClient client;
         EXPECT_THROW(client.LogonFromFile(dir.File("ftpserver.cfg")), CInvalidArgException);
@@ -146,13 +146,14 @@ TEST(CFtpClient, FindsFirstFileWithExactPrefixAndListsNoFolders)
     std::vector<std::string> names;
     for (const auto& name : list)
         names.push_back(name.utf8_string());
-    EXPECT_THAT(names, testing::UnorderedElementsAre("ahu_mat_saptobrenvik_lower.csv", "xAHU_MAT_SAPTOBRENVIK_inner.csv",
-                                                     "AHU_MAT_SAPTOBRENVIK_1.csv", "AHU_MAT_SAPTOBRENVIK_2.csv",
-                                                     "readme.txt"));
+    EXPECT_THAT(names, testing::UnorderedElementsAre("ahu_mat_saptobrenvik_lower.csv",
+                                                     "xAHU_MAT_SAPTOBRENVIK_inner.csv", "AHU_MAT_SAPTOBRENVIK_1.csv",
+                                                     "AHU_MAT_SAPTOBRENVIK_2.csv", "readme.txt"));
     // The first of the two matching files in listing order.
     size_t first = list.size();
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].StartsWith(kPrefix)) {
+        if (list[i].StartsWith(kPrefix))
+        {
             first = i;
             break;
         }
@@ -228,7 +229,8 @@ TEST(CFtpClient, ImportMovesAFileIntoTheProcessedFolderAndLogsOffWhenDestroyed)
     EXPECT_FALSE(std::filesystem::exists(server.Local("/in/AHU_MAT_SAPTOBRENVIK_1.csv")));
     EXPECT_TRUE(std::filesystem::exists(server.Local("/in/AHU_MAT_SAPTOBRENVIK_2.csv")));
     std::vector<std::string> commands;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         commands = server.Commands();
         if (!commands.empty() && commands.back() == "QUIT")
             break;

@@ -42,7 +42,7 @@ TEST_F(MyTableOnEmulator, StringPropertiesTravelAsUtf8WithAmpersandsReplacedAndE
     wxString empty;
     wxString accents = wxString::FromUTF8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
     EXPECT_EQ(m_table.AddStringProperty("firm", ampersand), 0);
-    EXPECT_EQ(ampersand, wxS("Rossi-Bianchi"));  // the caller's text changes too
+    EXPECT_EQ(ampersand, wxS("Rossi-Bianchi")); // the caller's text changes too
     EXPECT_EQ(m_table.AddStringProperty("nothing", empty), 0);
     EXPECT_EQ(m_table.AddStringProperty("text", accents), 0);
     EXPECT_EQ(m_table.AddIntProperty("count", -12), 0);
@@ -107,15 +107,15 @@ TEST(MyTable, RefusesWhatTheServiceWouldRefuseWithoutARequest)
 {
     MyTable table;
     const long before = MyTable::RequestCount();
-    EXPECT_EQ(table.QueryTables(), kStorageNotConfigured);  // no account, no key
+    EXPECT_EQ(table.QueryTables(), kStorageNotConfigured); // no account, no key
     table.SetAccount(wxS("acct"));
     table.SetAccessKey(wxS("a2V5"));
-    EXPECT_EQ(table.ListEntities(), kStorageBadArgument);  // no table name
+    EXPECT_EQ(table.ListEntities(), kStorageBadArgument); // no table name
     EXPECT_EQ(table.SetTableName(wxString()), kStorageBadArgument);
     EXPECT_EQ(table.Config(wxS("Timeout=5")), kStorageBadArgument);
     EXPECT_EQ(table.AddProperty(wxS("n"), 3, wxS("v")), kStorageBadArgument);
     EXPECT_EQ(table.AddProperty(wxS("n"), kEdmInt32, wxS("12x")), kStorageBadArgument);
-    wxString tooLong(wxUniChar(0x20AC), 400);  // 1200 bytes of UTF-8
+    wxString tooLong(wxUniChar(0x20AC), 400); // 1200 bytes of UTF-8
     EXPECT_EQ(table.AddStringProperty("long", tooLong), kStorageValueTooLong);
     EXPECT_EQ(MyTable::RequestCount(), before);
 }

@@ -41,7 +41,7 @@ protected:
             {"user", "mailer"},
             {"password", "Mail-Pw-31"},
             {"from", "listini@company.example"},
-            {"Reply", "wrong-case@company.example"},  // names are matched case-sensitively
+            {"Reply", "wrong-case@company.example"}, // names are matched case-sensitively
             {"porta", 25},
             {"porta@odata.type", "Edm.Int32"},
         };
@@ -120,9 +120,10 @@ TEST_F(SendMail, UnreachableStorageSendsNothing)
 
 TEST_F(SendMail, MissingSettingsAreEmptyTexts)
 {
-    CStoragePeek::Insert("MAILCONFIG", {{"PartitionKey", m_env.CompanyCode()}, {"RowKey", "00001"},
-                                        {"from", "listini@company.example"}});
+    CStoragePeek::Insert(
+        "MAILCONFIG",
+        {{"PartitionKey", m_env.CompanyCode()}, {"RowKey", "00001"}, {"from", "listini@company.example"}});
     EXPECT_EQ(m_manager->SendMail("support@varnholt.example", "", "testo", "oggetto", ""),
-              CSmtpMailer::kInvalidServer);  // no server to send through
+              CSmtpMailer::kInvalidServer); // no server to send through
     EXPECT_THAT(m_smtp->Messages(), IsEmpty());
 }

@@ -24,7 +24,9 @@ struct TrimCase
     std::vector<std::string> envelope;
 };
 
-class SMTPMailRecipients : public testing::TestWithParam<TrimCase> {};
+class SMTPMailRecipients : public testing::TestWithParam<TrimCase>
+{
+};
 } // namespace
 
 TEST_P(SMTPMailRecipients, OneTrailingSeparatorIsRemoved)
@@ -36,10 +38,13 @@ TEST_P(SMTPMailRecipients, OneTrailingSeparatorIsRemoved)
     const int result = mail.SendMessage(c.to, "", "testo", "oggetto", "", "");
     EXPECT_EQ(mail.GetMessage().to, c.handedOver);
     const auto messages = server.Messages();
-    if (c.envelope.empty()) {
+    if (c.envelope.empty())
+    {
         EXPECT_EQ(result, CSmtpMailer::kNoRecipients);
         EXPECT_THAT(messages, IsEmpty());
-    } else {
+    }
+    else
+    {
         ASSERT_EQ(result, 0);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(Strings(messages[0]["rcpt_tos"]), c.envelope);

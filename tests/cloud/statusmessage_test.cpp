@@ -46,11 +46,11 @@ std::time_t ParseUtc(const std::string& stamp)
 
 TEST_F(StatusOverHttps, WritesTheMessageUnderItsRowKey)
 {
-    setenv("TZ", "XXX-2", 1);  // two hours ahead of UTC
+    setenv("TZ", "XXX-2", 1); // two hours ahead of UTC
     RemoteStatusMessage message = ShareMessage(wxS("12"));
     message.Cliente = wxS("Rossi&Figli");
     ASSERT_TRUE(m_manager->WriteOfferStatus(message));
-    EXPECT_EQ(message.Cliente, wxS("Rossi-Figli"));  // the caller's record changes too
+    EXPECT_EQ(message.Cliente, wxS("Rossi-Figli")); // the caller's record changes too
 
     const auto entity = CStoragePeek::Entity("STATUSIDREMOTEOFFER", m_env.CompanyCode(), "010999   7");
     ASSERT_TRUE(entity.has_value());
@@ -60,7 +60,7 @@ TEST_F(StatusOverHttps, WritesTheMessageUnderItsRowKey)
     EXPECT_EQ((*entity)["riferimento"], "12");
     EXPECT_EQ((*entity)["cliente"], "Rossi-Figli");
     EXPECT_EQ((*entity)["messaggio"], " - Prezzi.mdb - vers: 12");
-    EXPECT_FALSE(entity->contains("nomeutente"));  // empty: not written
+    EXPECT_FALSE(entity->contains("nomeutente")); // empty: not written
     EXPECT_EQ((*entity)["msgdate@odata.type"], "Edm.DateTime");
     EXPECT_EQ((*entity)["msglocaldate@odata.type"], "Edm.DateTime");
     const std::time_t utc = ParseUtc((*entity)["msgdate"].get<std::string>());

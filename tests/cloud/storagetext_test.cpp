@@ -65,13 +65,13 @@ TEST(Utf16ToUtf8, EncodesEachPlaneWithItsByteCount)
     const Case cases[] = {
         {u"", ""},
         {u"Prezzi.mdb", "Prezzi.mdb"},
-        {u"\u00E9", "\xC3\xA9"},                      // two bytes
-        {u"\u20AC", "\xE2\x82\xAC"},                  // three bytes
-        {u"\U0001F600", "\xF0\x9F\x98\x80"},          // surrogate pair: four bytes
+        {u"\u00E9", "\xC3\xA9"},             // two bytes
+        {u"\u20AC", "\xE2\x82\xAC"},         // three bytes
+        {u"\U0001F600", "\xF0\x9F\x98\x80"}, // surrogate pair: four bytes
         {u"a\u00E9\u20AC\U0001F600z", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"},
-        {std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},  // lone high surrogate
-        {std::u16string(1, char16_t(0xDE00)), "\xEF\xBF\xBD"},          // lone low surrogate
-        {std::u16string(u"ab\0cd", 5), "ab"},                              // stops at the zero unit
+        {std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"}, // lone high surrogate
+        {std::u16string(1, char16_t(0xDE00)), "\xEF\xBF\xBD"},         // lone low surrogate
+        {std::u16string(u"ab\0cd", 5), "ab"},                          // stops at the zero unit
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8Of(c.text), c.utf8);
@@ -95,8 +95,8 @@ TEST(LeadingInt, ReadsTheLeadingDecimalInteger)
         int value;
     };
     const Case cases[] = {
-        {"", 0},     {"7", 7},       {"12abc", 12}, {"-1", -1},   {"-100", -100},
-        {"abc", 0},  {" 42", 42},    {"+5", 5},     {"3.9", 3},   {"99999999999", 2147483647},
+        {"", 0},    {"7", 7},    {"12abc", 12}, {"-1", -1}, {"-100", -100},
+        {"abc", 0}, {" 42", 42}, {"+5", 5},     {"3.9", 3}, {"99999999999", 2147483647},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LeadingInt(wxString::FromUTF8(c.text)), c.value) << c.text;
@@ -125,7 +125,7 @@ TEST(StorageTime, ConvertsLocalTimeWithTheZoneInForce)
         {"XXX-1", 14, 5, 9, "2026-03-01T13:05:09Z"},
         {"XXX-2", 9, 30, 15, "2026-03-01T07:30:15Z"},
         {"UTC0", 0, 0, 0, "2026-03-01T00:00:00Z"},
-        {"XXX+5", 22, 10, 0, "2026-03-02T03:10:00Z"},  // crosses midnight
+        {"XXX+5", 22, 10, 0, "2026-03-02T03:10:00Z"}, // crosses midnight
     };
     for (const Case& c : cases)
     {

@@ -40,14 +40,14 @@ long long SecondsFromNow(const std::string& stamp)
 
 TEST_F(VersionTableOverHttps, FirstPublicationCreatesTheEntityAndLaterOnesOverwriteIt)
 {
-    setenv("TZ", "XXX-1", 1);  // one hour ahead of UTC: the stored time is still UTC
+    setenv("TZ", "XXX-1", 1); // one hour ahead of UTC: the stored time is still UTC
     ASSERT_TRUE(m_manager->PublishDbVersion(wxS("Prezzi.mdb"), wxS("3"), wxS("cs&1"), wxS(""), wxS("p 1")));
     auto entity = Entity("0001");
     ASSERT_TRUE(entity.has_value());
     EXPECT_EQ((*entity)["Db"], "Prezzi.mdb");
     EXPECT_EQ((*entity)["versione"], "3");
     EXPECT_EQ((*entity)["blobCS"], "cs&1");  // no replacement in this table
-    EXPECT_EQ((*entity)["blobCamereM"], "");  // an empty text is written
+    EXPECT_EQ((*entity)["blobCamereM"], ""); // an empty text is written
     EXPECT_EQ((*entity)["blobPrezzi"], "p 1");
     EXPECT_EQ((*entity)["data@odata.type"], "Edm.DateTime");
     EXPECT_LE(SecondsFromNow((*entity)["data"].get<std::string>()), 60);
@@ -85,12 +85,14 @@ TEST_F(VersionTableOverHttps, SecondDatabaseGetsAKeyOfItsOwn)
 TEST_F(VersionTableOverHttps, ReaderTakesTheLargestKeyOfTheDatabase)
 {
     const std::string pk = m_env.CompanyCode();
-    CStoragePeek::Insert("VERSIONIDB", {{"PartitionKey", pk}, {"RowKey", "0002"}, {"Db", "Prezzi.mdb"}, {"versione", "20"}});
-    CStoragePeek::Insert("VERSIONIDB", {{"PartitionKey", pk}, {"RowKey", "0001"}, {"Db", "Prezzi.mdb"}, {"versione", "10"}});
+    CStoragePeek::Insert("VERSIONIDB",
+                         {{"PartitionKey", pk}, {"RowKey", "0002"}, {"Db", "Prezzi.mdb"}, {"versione", "20"}});
+    CStoragePeek::Insert("VERSIONIDB",
+                         {{"PartitionKey", pk}, {"RowKey", "0001"}, {"Db", "Prezzi.mdb"}, {"versione", "10"}});
     CStoragePeek::Insert("VERSIONIDB", {{"PartitionKey", pk}, {"RowKey", "0009"}, {"Db", "Macchine.mdb"}});
     EXPECT_EQ(m_manager->ReadDbVersion(wxS("Prezzi.mdb")), wxS("20"));
-    EXPECT_EQ(m_manager->ReadDbVersion(wxS("Macchine.mdb")), wxS("-"));  // no versione
-    EXPECT_EQ(m_manager->ReadDbVersion(wxS("Other.mdb")), wxS("-"));  // no entity
+    EXPECT_EQ(m_manager->ReadDbVersion(wxS("Macchine.mdb")), wxS("-")); // no versione
+    EXPECT_EQ(m_manager->ReadDbVersion(wxS("Other.mdb")), wxS("-"));    // no entity
 
     // Publishing writes the entity that the reader reads.
     ASSERT_TRUE(m_manager->PublishDbVersion(wxS("Prezzi.mdb"), wxS("21"), wxS("a"), wxS("b"), wxS("c")));

@@ -50,15 +50,18 @@ void ExpectRowsAsStored(CCostDatabase& db, CCostFixture& fixture)
     CCommand<CAccessor<T>> command;
     ASSERT_EQ(command.Open(db.m_session, T::kQuery), S_OK) << wxString(T::kQuery);
     size_t row = 0;
-    for (HRESULT hr = command.MoveFirst(); hr != DB_S_ENDOFROWSET; hr = command.MoveNext(), ++row) {
+    for (HRESULT hr = command.MoveFirst(); hr != DB_S_ENDOFROWSET; hr = command.MoveNext(), ++row)
+    {
         ASSERT_EQ(hr, S_OK);
         ASSERT_LT(row, rows.size());
         const auto* base = reinterpret_cast<const unsigned char*>(static_cast<const T*>(&command));
-        for (const DBBinding& binding : T::GetColumnMap()) {
+        for (const DBBinding& binding : T::GetColumnMap())
+        {
             const std::string& raw = rows[row][binding.ordinal - 1];
             const void* member = base + binding.valueOffset;
             SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(binding.ordinal) + ": " + raw);
-            switch (binding.type) {
+            switch (binding.type)
+            {
             case DBTYPE_I4: {
                 std::int32_t value;
                 std::memcpy(&value, member, sizeof value);
@@ -92,7 +95,8 @@ void ExpectRowsAsStored(CCostDatabase& db, CCostFixture& fixture)
             default:
                 ADD_FAILURE() << "unexpected binding type " << binding.type;
             }
-            if (binding.statusOffset != DBBinding::kNoStatus) {
+            if (binding.statusOffset != DBBinding::kNoStatus)
+            {
                 DBSTATUS status;
                 std::memcpy(&status, base + binding.statusOffset, sizeof status);
                 EXPECT_EQ(status, DBSTATUS_S_OK);
@@ -130,7 +134,7 @@ TEST_F(MachineTables, ALongCodeArrivesWithItsFirst99Characters)
     m_fixture->Exec("UPDATE LAMIERATI SET CODICE = '" + code + "' WHERE IDLAMIERA = 1");
     CCommand<CAccessor<CLamieratiAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, CLamieratiAccessor::kQuery), S_OK);
-    EXPECT_EQ(command.MoveFirst(), DB_S_ERRORSOCCURRED);  // still a row
+    EXPECT_EQ(command.MoveFirst(), DB_S_ERRORSOCCURRED); // still a row
     EXPECT_EQ(std::u16string(command.m_CODICE), std::u16string(99, u'K'));
     EXPECT_EQ(command.m_CODICEStatus, DBSTATUS_S_TRUNCATED);
     EXPECT_EQ(command.m_IDLAMIERA, 1);
@@ -141,7 +145,8 @@ TEST_F(MachineTables, ALongCodeArrivesWithItsFirst99Characters)
 TEST_F(MachineTables, NullColumnsDoNotKeepTheRowBefore)
 {
     Make(CostSchema::Macchine, 2);
-    m_fixture->Exec("UPDATE [FORI PER LAMIERE] SET DIREZIONE = NULL, TIPO = NULL, DESCRIZIONE = NULL, COND = NULL WHERE IDFORO = 2");
+    m_fixture->Exec("UPDATE [FORI PER LAMIERE] SET DIREZIONE = NULL, TIPO = NULL, DESCRIZIONE = NULL, COND = NULL "
+                    "WHERE IDFORO = 2");
     CCommand<CAccessor<CForiAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, CForiAccessor::kQuery), S_OK);
     ASSERT_EQ(command.MoveFirst(), S_OK);
@@ -186,7 +191,7 @@ TEST_F(MachineTables, PanelThicknessesArriveAsWholeNumbers)
     EXPECT_EQ(record.LAMINT, 12.0);
     EXPECT_EQ(record.LAMEST, 15.0);
     ASSERT_EQ(command.MoveNext(), S_OK);
-    EXPECT_EQ(command.m_LAMINT, 12);  // half to even
+    EXPECT_EQ(command.m_LAMINT, 12); // half to even
     EXPECT_EQ(command.m_LAMEST, 13);
 }
 
@@ -205,7 +210,8 @@ TEST_F(MachineTables, PressureDropsNamedByNumberArriveInOrder)
 TEST_F(PriceTables, APriceRowFillsItsRecord)
 {
     Make(CostSchema::Prezzi, 2);
-    m_fixture->Exec("UPDATE PREZZI SET Prezzo = 19.99, Data = '2024-03-05 14:30:00', CODART = 'it''s [A]' WHERE IdPrezzo = 2");
+    m_fixture->Exec(
+        "UPDATE PREZZI SET Prezzo = 19.99, Data = '2024-03-05 14:30:00', CODART = 'it''s [A]' WHERE IdPrezzo = 2");
     CCommand<CAccessor<CPriceAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, wxString(CPriceAccessor::kQuery) + L" WHERE CATEGORIA1 = 2"), S_OK);
     ASSERT_EQ(command.MoveFirst(), S_OK);
@@ -229,8 +235,10 @@ TEST_F(PriceTables, MixingBoxRowsGivePricesFromTheFifthColumnOn)
 {
     Make(CostSchema::Prezzi, 3);
     CCommand<CDynamicAccessor> command;
-    ASSERT_EQ(command.Open(m_db.m_session, L"SELECT * FROM [PREZZI CAMERA DI MISCELA] WHERE ([PREZZI CAMERA DI MISCELA].[IDLISTINO] = 2)"),
-              S_OK);
+    ASSERT_EQ(
+        command.Open(m_db.m_session,
+                     L"SELECT * FROM [PREZZI CAMERA DI MISCELA] WHERE ([PREZZI CAMERA DI MISCELA].[IDLISTINO] = 2)"),
+        S_OK);
     ASSERT_EQ(command.GetColumnCount() - 4, 44u);
     ASSERT_EQ(command.MoveFirst(), S_OK);
     std::int32_t damper = 0;
@@ -239,9 +247,9 @@ TEST_F(PriceTables, MixingBoxRowsGivePricesFromTheFifthColumnOn)
     ASSERT_TRUE(command.GetValue(1, &damper));
     ASSERT_TRUE(command.GetValue(4, &height));
     ASSERT_TRUE(command.GetValue(48, &last));
-    EXPECT_EQ(damper, 2);        // row 1 is the one of price list 2
-    EXPECT_EQ(height, 10);       // (1 * 7 + 3) % 100
-    EXPECT_DOUBLE_EQ(last, 12.75);  // 1 + 47 / 4
+    EXPECT_EQ(damper, 2);          // row 1 is the one of price list 2
+    EXPECT_EQ(height, 10);         // (1 * 7 + 3) % 100
+    EXPECT_DOUBLE_EQ(last, 12.75); // 1 + 47 / 4
     EXPECT_EQ(command.GetColumnName(48), wxString(L"4500"));
     EXPECT_EQ(command.MoveNext(), DB_S_ENDOFROWSET);
 }
@@ -250,7 +258,8 @@ TEST_F(PriceTables, AMixingBoxTableOfFourColumnsHasNoPrices)
 {
     Make(CostSchema::Prezzi, 1);
     m_fixture->Exec("DROP TABLE [PREZZI CAMERA DI MISCELA];"
-                    "CREATE TABLE [PREZZI CAMERA DI MISCELA] ([ID SERRANDA] INTEGER PRIMARY KEY, IDLISTINO INTEGER, MAT INTEGER, ALTEZZA INTEGER);"
+                    "CREATE TABLE [PREZZI CAMERA DI MISCELA] ([ID SERRANDA] INTEGER PRIMARY KEY, IDLISTINO INTEGER, "
+                    "MAT INTEGER, ALTEZZA INTEGER);"
                     "INSERT INTO [PREZZI CAMERA DI MISCELA] VALUES (5, 1, 1, 900)");
     CCommand<CDynamicAccessor> command;
     ASSERT_EQ(command.Open(m_db.m_session, L"SELECT * FROM [PREZZI CAMERA DI MISCELA]"), S_OK);
@@ -270,4 +279,4 @@ TEST_F(MachineTables, AQueryOnAMissingColumnDoesNotOpen)
     EXPECT_EQ(command.Open(m_db.m_session, CAttAccessor::kQuery), DB_E_ERRORSINCOMMAND);
     EXPECT_FALSE(command.IsOpen());
 }
-}  // namespace
+} // namespace

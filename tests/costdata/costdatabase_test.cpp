@@ -24,7 +24,8 @@ wxString Path(const std::string& path)
 std::string Today()
 {
     const wxDateTime now = wxDateTime::Now();
-    return wxString::Format(L"%02d/%02d/%04d", now.GetDay(), static_cast<int>(now.GetMonth()) + 1, now.GetYear()).ToStdString();
+    return wxString::Format(L"%02d/%02d/%04d", now.GetDay(), static_cast<int>(now.GetMonth()) + 1, now.GetYear())
+        .ToStdString();
 }
 
 class CostDatabaseTest : public testing::Test
@@ -46,13 +47,17 @@ protected:
 
 TEST(CostDatabaseConnectionString, IsBuiltAsTheSystemWritesIt)
 {
-    EXPECT_EQ(CCostDatabase::BuildConnectionString(L"C:\\db\\Prezzi.mdb", L"Microsoft.JET.OLEDB.4.0", L"s3cret"),
-              wxString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb;Jet OLEDB:Database Password=s3cret"));
+    EXPECT_EQ(
+        CCostDatabase::BuildConnectionString(L"C:\\db\\Prezzi.mdb", L"Microsoft.JET.OLEDB.4.0", L"s3cret"),
+        wxString(
+            L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb;Jet OLEDB:Database Password=s3cret"));
     EXPECT_EQ(CCostDatabase::BuildConnectionString(L"C:\\db\\Prezzi.mdb", L"Microsoft.JET.OLEDB.4.0", L""),
               wxString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb"));
     // A value that would end its part early is quoted instead of cutting the string.
-    EXPECT_EQ(CCostDatabase::BuildConnectionString(L"a.mdb", L"Microsoft.JET.OLEDB.4.0", L"x;Data Source=b.mdb"),
-              wxString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=\"x;Data Source=b.mdb\""));
+    EXPECT_EQ(
+        CCostDatabase::BuildConnectionString(L"a.mdb", L"Microsoft.JET.OLEDB.4.0", L"x;Data Source=b.mdb"),
+        wxString(
+            L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=\"x;Data Source=b.mdb\""));
 }
 
 TEST_F(CostDatabaseTest, OpensWithItsPasswordAndClosesSessionAndDataSource)
@@ -99,7 +104,8 @@ TEST_F(CostDatabaseTest, AFailedOpenReleasesTheConnectionItHeld)
 TEST_F(CostDatabaseTest, OpensThroughADataLinkFileWhateverPasswordIsGiven)
 {
     const std::string link = m_dir.File("costs.udl");
-    ASSERT_TRUE(CDataLinkFile::Save(Path(link), CCostDatabase::BuildConnectionString(Path(m_path), L"Microsoft.Jet.OLEDB.4.0", L"pr3zzi")));
+    ASSERT_TRUE(CDataLinkFile::Save(
+        Path(link), CCostDatabase::BuildConnectionString(Path(m_path), L"Microsoft.Jet.OLEDB.4.0", L"pr3zzi")));
     ASSERT_TRUE(m_db.Open(Path(link), L"ignored"));
     EXPECT_EQ(m_db.GetDbVersion(), wxString(L"2.7.11"));
     // ".udl" is looked for case-sensitively: this name is a database path.
@@ -122,7 +128,8 @@ TEST_F(CostDatabaseTest, ReadsTheNewestSharedVersion)
 {
     OpenDatabase();
     EXPECT_EQ(m_db.GetTablesVersion(), wxString(L"-"));
-    m_fixture->Exec("INSERT INTO [VERSIONI TABELLE] (DATA, VERSIONE) VALUES ('01/01/2024', '10'), ('02/01/2024', '11')");
+    m_fixture->Exec(
+        "INSERT INTO [VERSIONI TABELLE] (DATA, VERSIONE) VALUES ('01/01/2024', '10'), ('02/01/2024', '11')");
     EXPECT_EQ(m_db.GetTablesVersion(), wxString(L"11"));
     m_fixture->Exec("INSERT INTO [VERSIONI TABELLE] (DATA, VERSIONE) VALUES ('03/01/2024', NULL)");
     EXPECT_EQ(m_db.GetTablesVersion(), wxString(L"-"));
@@ -149,10 +156,12 @@ class CostDatabaseAddVersion : public CostDatabaseTest, public testing::WithPara
 TEST_P(CostDatabaseAddVersion, InsertsTheSharedVersionAndReplacesTheLastPart)
 {
     const AddVersionCase& c = GetParam();
-    m_fixture->Exec(std::string("UPDATE VERSIONE SET VERSIONE = ") + (c.current ? "'" + std::string(c.current) + "'" : "NULL"));
+    m_fixture->Exec(std::string("UPDATE VERSIONE SET VERSIONE = ") +
+                    (c.current ? "'" + std::string(c.current) + "'" : "NULL"));
     OpenDatabase();
     ASSERT_TRUE(m_db.AddVersion(wxString::FromUTF8(c.version), L"strut", L"prezzi", L"camera"));
-    const auto shared = m_fixture->QueryRows("SELECT DATA, VERSIONE, BLOBCSTRUTTURA, BLOBPREZZI, BLOBCAMERA FROM [VERSIONI TABELLE]");
+    const auto shared =
+        m_fixture->QueryRows("SELECT DATA, VERSIONE, BLOBCSTRUTTURA, BLOBPREZZI, BLOBCAMERA FROM [VERSIONI TABELLE]");
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0], (std::vector<std::string>{Today(), c.version, "strut", "prezzi", "camera"}));
     EXPECT_EQ(m_fixture->QueryRows("SELECT DATA, VERSIONE FROM VERSIONE"),
@@ -185,12 +194,15 @@ TEST_F(CostDatabaseTest, AddVersionWithoutVersionTableFails)
 TEST_F(CostDatabaseTest, ExecuteSqlAnswersWhetherTheStatementRan)
 {
     OpenDatabase();
-    EXPECT_TRUE(ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].Prezzo = 12.500000,[PREZZI].CODART = \"ART\","
-                                           L"[PREZZI].Data = Date() WHERE [PREZZI].IDPrezzo = 1 AND [PREZZI].CodInterno = \"CodInterno-0\""
-                                           L" AND ([PREZZI].Prezzo <> 12.500000 OR [PREZZI].CODART <> \"ART\" )"));
-    EXPECT_EQ(m_fixture->QueryRows("SELECT Prezzo, CODART, Data = date('now','localtime') FROM PREZZI WHERE IdPrezzo = 1"),
-              (std::vector<std::vector<std::string>>{{"12.5", "ART", "1"}}));
-    EXPECT_TRUE(ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].DESCR = \"none\" WHERE [PREZZI].IDPrezzo = 99"));
+    EXPECT_TRUE(ExecuteSql(
+        m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].Prezzo = 12.500000,[PREZZI].CODART = \"ART\","
+                        L"[PREZZI].Data = Date() WHERE [PREZZI].IDPrezzo = 1 AND [PREZZI].CodInterno = \"CodInterno-0\""
+                        L" AND ([PREZZI].Prezzo <> 12.500000 OR [PREZZI].CODART <> \"ART\" )"));
+    EXPECT_EQ(
+        m_fixture->QueryRows("SELECT Prezzo, CODART, Data = date('now','localtime') FROM PREZZI WHERE IdPrezzo = 1"),
+        (std::vector<std::vector<std::string>>{{"12.5", "ART", "1"}}));
+    EXPECT_TRUE(
+        ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].DESCR = \"none\" WHERE [PREZZI].IDPrezzo = 99"));
     EXPECT_FALSE(ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].NOPE = 1"));
     EXPECT_FALSE(ExecuteSql(m_db.m_session, L"UPDATE PREZZI SET IdPrezzo = 2 WHERE IdPrezzo = 1"));
     EXPECT_FALSE(ExecuteSql(m_db.m_session, L"UPDATE PREZZI SET CODART = \"A\"B\" WHERE IdPrezzo = 1"));
@@ -201,24 +213,29 @@ TEST_F(CostDatabaseTest, ExecuteSqlBindsValuesExactly)
 {
     OpenDatabase();
     const wxString code = L"O'Brien \"[5]\"";
-    ASSERT_TRUE(ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = ? WHERE [PREZZI].IDPrezzo = ?", {code, 2}));
+    ASSERT_TRUE(
+        ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = ? WHERE [PREZZI].IDPrezzo = ?", {code, 2}));
     EXPECT_EQ(m_fixture->QueryText("SELECT CODART FROM PREZZI WHERE IdPrezzo = 2"), "O'Brien \"[5]\"");
-    EXPECT_FALSE(ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = ? WHERE [PREZZI].IDPrezzo = ?", {code}));
+    EXPECT_FALSE(
+        ExecuteSql(m_db.m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = ? WHERE [PREZZI].IDPrezzo = ?", {code}));
 }
 
 TEST_F(CostDatabaseTest, ErrorRecordsShowTheResultThenEachRecord)
 {
     OpenDatabase();
     CCommand<CDynamicAccessor> command;
-    const HRESULT hr = command.Open(m_db.m_session, L"SELECT IDSottoCat, Descrizione from [CATEGORIA9] where IDCat = 3");
+    const HRESULT hr =
+        command.Open(m_db.m_session, L"SELECT IDSottoCat, Descrizione from [CATEGORIA9] where IDCat = 3");
     ASSERT_TRUE(FAILED(hr));
     CMessageBoxScript boxes;
     AtlTraceErrorRecords(hr);
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].text, wxString(L"OLE DB Error Record dump for hr = 0x80040e14\n"));
-    EXPECT_EQ(boxes.Boxes()[1].text, wxString(L"Source:\"SQLCipher\"\nDescription:\"no such table: CATEGORIA9\"\nHelp File:\"\"\n"
-                                              L"Help Context:   0\nGUID:{0C733A63-2A1C-11CE-ADE5-00AA0044773D}\n"));
-    for (const MessageBoxRequest& box : boxes.Boxes()) {
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              wxString(L"Source:\"SQLCipher\"\nDescription:\"no such table: CATEGORIA9\"\nHelp File:\"\"\n"
+                       L"Help Context:   0\nGUID:{0C733A63-2A1C-11CE-ADE5-00AA0044773D}\n"));
+    for (const MessageBoxRequest& box : boxes.Boxes())
+    {
         EXPECT_EQ(box.caption, wxString(L"OLE DB Error Message"));
         EXPECT_EQ(box.flags, MB_OK);
     }
@@ -240,4 +257,4 @@ TEST(CostDatabaseErrorRecords, ALongTextIsCutToTheBox)
     EXPECT_EQ(boxes.Boxes()[0].text.length(), 2047u);
     EXPECT_TRUE(boxes.Boxes()[0].text.StartsWith(L"Description:\"xxx"));
 }
-}  // namespace
+} // namespace

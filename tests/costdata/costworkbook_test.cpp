@@ -51,20 +51,21 @@ TEST_P(CostWorkbookTemplate, CopiedTemplateHasIdHeaderAndNoDataRows)
     workbook.ReleaseBook();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllTables, CostWorkbookTemplate,
-    ::testing::Values(TemplateCase{0, "AHU_Costs_Template.xlsx", "IDTable"},
-                      TemplateCase{1, "AHU_Component_Costs_Template.xlsx", "Code"},
-                      TemplateCase{2, "AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
-                      TemplateCase{3, "AHU_Lam_Template.xlsx", "ID LAMIERA"},
-                      TemplateCase{4, "AHU_Fori_Template.xlsx", "ID FORO"},
-                      TemplateCase{5, "AHU_Len_Template.xlsx", "ID LEN"},
-                      TemplateCase{6, "AHU_Pc_Template.xlsx", "ID SEZIONE"},
-                      TemplateCase{7, "AHU_Att_Template.xlsx", "ID ATT"},
-                      TemplateCase{8, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
-                      // An unknown type takes the price template.
-                      TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}),
-    [](const ::testing::TestParamInfo<TemplateCase>& info) { return "Type" + std::to_string(info.param.type); });
+INSTANTIATE_TEST_SUITE_P(AllTables, CostWorkbookTemplate,
+                         ::testing::Values(TemplateCase{0, "AHU_Costs_Template.xlsx", "IDTable"},
+                                           TemplateCase{1, "AHU_Component_Costs_Template.xlsx", "Code"},
+                                           TemplateCase{2, "AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
+                                           TemplateCase{3, "AHU_Lam_Template.xlsx", "ID LAMIERA"},
+                                           TemplateCase{4, "AHU_Fori_Template.xlsx", "ID FORO"},
+                                           TemplateCase{5, "AHU_Len_Template.xlsx", "ID LEN"},
+                                           TemplateCase{6, "AHU_Pc_Template.xlsx", "ID SEZIONE"},
+                                           TemplateCase{7, "AHU_Att_Template.xlsx", "ID ATT"},
+                                           TemplateCase{8, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
+                                           // An unknown type takes the price template.
+                                           TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}),
+                         [](const ::testing::TestParamInfo<TemplateCase>& info) {
+                             return "Type" + std::to_string(info.param.type);
+                         });
 
 TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
 {
@@ -72,7 +73,7 @@ TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
     const SheetDump dump = Dump(dir.File("Excel/AHU_Mixture_Chambers_Costs_Template.xlsx"));
     const auto header = Row(dump, 1);
     for (int col = 2; col <= 45; ++col)
-        EXPECT_EQ(header.at(col), T(std::to_string((col) * 100))) << "column " << col;
+        EXPECT_EQ(header.at(col), T(std::to_string((col)*100))) << "column " << col;
     EXPECT_EQ(header.count(46), 0u);
 }
 
@@ -134,8 +135,7 @@ TEST(CostWorkbook, PrepareFailureKeepsExistingOutput)
     EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), "keep me");
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        EXPECT_TRUE(entry.path().filename() == "AHU_Costs.xlsx" || entry.path().filename() == "Excel")
-            << entry.path();
+        EXPECT_TRUE(entry.path().filename() == "AHU_Costs.xlsx" || entry.path().filename() == "Excel") << entry.path();
     workbook.ReleaseBook();
 }
 
@@ -178,11 +178,19 @@ TEST(CostWorkbook, SaveTellsSuccessUnlessQuietAndFailureAlways)
 TEST(CostWorkbook, TableTypeComesFromExactStampName)
 {
     CWorkbookDir dir;
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"PREZZI", 0}, {"COMPONENTI STRUTTURA", 1}, {"PREZZI CAMERA DI MISCELA", 2},
-        {"LAMIERATI", 3}, {"FORI PER LAMIERE", 4}, {"INFO LEN SEZIONI", 5},
-        {"PERDITE DI CARICO VAR", 6}, {"ATTENUAZIONI_SEZ", 7}, {"CARATTERISTICHE_STRUTTURALI", 8},
-        {"lamierati", 0}, {"LAMIERATI ", 0}, {"SOMETHING ELSE", 0}, {"", 0}};
+    const std::vector<std::pair<std::string, int>> cases = {{"PREZZI", 0},
+                                                            {"COMPONENTI STRUTTURA", 1},
+                                                            {"PREZZI CAMERA DI MISCELA", 2},
+                                                            {"LAMIERATI", 3},
+                                                            {"FORI PER LAMIERE", 4},
+                                                            {"INFO LEN SEZIONI", 5},
+                                                            {"PERDITE DI CARICO VAR", 6},
+                                                            {"ATTENUAZIONI_SEZ", 7},
+                                                            {"CARATTERISTICHE_STRUTTURALI", 8},
+                                                            {"lamierati", 0},
+                                                            {"LAMIERATI ", 0},
+                                                            {"SOMETHING ELSE", 0},
+                                                            {"", 0}};
     for (const auto& [name, type] : cases)
     {
         const std::string path = dir.File("stamp.xlsx");
@@ -231,7 +239,7 @@ TEST(CostWorkbook, NumbersBecomeInt32TowardZero)
 TEST(CostWorkbook, FieldTextKeepsEveryCharacter)
 {
     for (const wxString& text : {wxString(), wxString("plain"), wxString::FromUTF8("Zürich 5 €"),
-                                wxString::FromUTF8("pair \xF0\x9F\x98\x80 end")})
+                                 wxString::FromUTF8("pair \xF0\x9F\x98\x80 end")})
     {
         CFixedText<40> field;
         field = text;

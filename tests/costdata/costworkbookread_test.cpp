@@ -41,8 +41,7 @@ protected:
     void TearDown() override { m_db.Close(); }
 
     /// A sheet with the stamp (table name, version) and the header of its type.
-    SheetSpec Stamped(const std::string& table, const std::string& idHeader,
-                      const std::string& version = "3.2")
+    SheetSpec Stamped(const std::string& table, const std::string& idHeader, const std::string& version = "3.2")
     {
         SheetSpec sheet;
         sheet.Text(0, 1, "5/3/2024").Text(0, 3, version).Text(0, 5, table).Text(1, 0, idHeader);
@@ -53,8 +52,7 @@ protected:
     bool Read(CCostWorkbook& workbook, const std::string& path)
     {
         EXPECT_TRUE(workbook.m_pBook->load(path));
-        return workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc,
-                                     att, eurovent);
+        return workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent);
     }
 
     std::string Write(const SheetSpec& sheet, bool sharedStrings = false)
@@ -88,8 +86,12 @@ class CostWorkbookReadStrings : public CostWorkbookRead, public ::testing::WithP
 TEST_P(CostWorkbookReadStrings, PriceRowsWithTheirConversions)
 {
     SheetSpec sheet = Stamped("PREZZI", "IDTable");
-    sheet.Num(2, 0, 12.9).Text(2, 1, "  INT-1  ").Text(2, 2, "01/01/2000").Num(2, 3, 12.5)
-        .Text(2, 4, " ART-1").Text(2, 5, "Filter \"G4\"");
+    sheet.Num(2, 0, 12.9)
+        .Text(2, 1, "  INT-1  ")
+        .Text(2, 2, "01/01/2000")
+        .Num(2, 3, 12.5)
+        .Text(2, 4, " ART-1")
+        .Text(2, 5, "Filter \"G4\"");
     sheet.Num(3, 0, 13).Text(3, 1, std::string(35, 'K')).Num(3, 3, -1).Text(3, 4, "ART-2");
     sheet.Num(4, 0, 14).Text(4, 1, "INT-3").Calc(4, 3, "=D3*2", 25.0).Calc(4, 4, "=E4", "ART-2");
     const std::string path = Write(sheet, GetParam());
@@ -295,8 +297,14 @@ TEST_F(CostWorkbookRead, MixturePriceBelowLimitIsRejected)
 TEST_F(CostWorkbookRead, EuroventTextsByColumn)
 {
     SheetSpec sheet = Stamped("CARATTERISTICHE_STRUTTURALI", "IDCARATTSTRUT");
-    sheet.Num(2, 0, 3).Num(2, 7, 12.5).Text(2, 9, " MB-1 ").Text(2, 10, "D1").Text(2, 11, "L1")
-        .Text(2, 12, "L2").Text(2, 17, "L4").Text(2, 18, "Row");
+    sheet.Num(2, 0, 3)
+        .Num(2, 7, 12.5)
+        .Text(2, 9, " MB-1 ")
+        .Text(2, 10, "D1")
+        .Text(2, 11, "L1")
+        .Text(2, 12, "L2")
+        .Text(2, 17, "L4")
+        .Text(2, 18, "Row");
     CCostWorkbook workbook;
     ASSERT_TRUE(Read(workbook, Write(sheet)));
     ASSERT_EQ(eurovent.GetSize(), 1);

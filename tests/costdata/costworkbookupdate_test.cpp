@@ -57,8 +57,8 @@ protected:
     bool Update()
     {
         m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-        m_workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati,
-                                  fori, len, pc, att, eurovent);
+        m_workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc, att,
+                                  eurovent);
         if (m_workbook.m_pBook == nullptr)
             return false;
         return SUCCEEDED(m_db.m_session.Commit());
@@ -101,11 +101,11 @@ TEST_F(CostWorkbookUpdate, PricesChangeOnlyWhenPriceOrCodeDiffers)
     const Rows before = Check().QueryRows(kPriceQuery);
     ASSERT_EQ(before.size(), 5u);
 
-    prices.Add(Price(1, before[0][1], std::stod(before[0][2]), before[0][4]));  // unchanged
-    prices.Add(Price(2, before[1][1], 12.5, before[1][4]));                     // new price
-    prices.Add(Price(3, before[2][1], std::stod(before[2][2]), "He said \"hi\""));  // new code
-    prices.Add(Price(4, before[3][1], std::stod(before[3][2]), "X"));  // NULL code, same price
-    prices.Add(Price(99, "nobody", 1.0, "none"));                     // no such row
+    prices.Add(Price(1, before[0][1], std::stod(before[0][2]), before[0][4]));     // unchanged
+    prices.Add(Price(2, before[1][1], 12.5, before[1][4]));                        // new price
+    prices.Add(Price(3, before[2][1], std::stod(before[2][2]), "He said \"hi\"")); // new code
+    prices.Add(Price(4, before[3][1], std::stod(before[3][2]), "X"));              // NULL code, same price
+    prices.Add(Price(99, "nobody", 1.0, "none"));                                  // no such row
     ASSERT_TRUE(Update());
     EXPECT_TRUE(boxes.Boxes().empty());
 

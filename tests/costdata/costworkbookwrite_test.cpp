@@ -36,8 +36,8 @@ void Export(int type, Arrays& a, const wxString& version, bool copy = true)
     CCostWorkbook workbook;
     ASSERT_TRUE(workbook.PrepareFile(copy, type));
     workbook.LoadOutput();
-    workbook.ExportTable(version, type, a.prices, a.components, a.mixtures, a.lamierati, a.fori,
-                         a.len, a.pc, a.att, a.eurovent);
+    workbook.ExportTable(version, type, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+                         a.eurovent);
     workbook.Save(true);
     workbook.ReleaseBook();
 }
@@ -63,13 +63,13 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
     Arrays a;
     InfoPrice first;
     first.IdPrezzo = 17;
-    first.Prezzo = 123456;  // 12.3456
+    first.Prezzo = 123456;                                               // 12.3456
     first.CodInterno = wxString("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); // 36 characters
     first.CODART = wxString("ART-1");
     first.DESCR = wxString::FromUTF8("Filter panel, \"G4\", Zürich \xF0\x9F\x98\x80");
     first.Data = COleDateTime(2024, 3, 5, 10, 0, 0);
     a.prices.Add(first);
-    InfoPrice second;  // defaults: price -1.0001, empty texts
+    InfoPrice second; // defaults: price -1.0001, empty texts
     second.IdPrezzo = 18;
     second.Data.SetStatus(COleDateTime::invalid);
     a.prices.Add(second);
@@ -81,11 +81,11 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
     EXPECT_EQ(Row(dump, 0), StampRow("2.7.11", "PREZZI"));
     EXPECT_EQ(Row(dump, 1).at(0), T("IDTable"));
     EXPECT_EQ(Row(dump, 2), (std::map<int, CellValue>{{0, N(17)},
-                                                       {1, T("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234")},
-                                                       {2, T("05/03/2024")},
-                                                       {3, N(12.3456)},
-                                                       {4, T("ART-1")},
-                                                       {5, T("Filter panel, \"G4\", Zürich \xF0\x9F\x98\x80")}}));
+                                                      {1, T("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234")},
+                                                      {2, T("05/03/2024")},
+                                                      {3, N(12.3456)},
+                                                      {4, T("ART-1")},
+                                                      {5, T("Filter panel, \"G4\", Zürich \xF0\x9F\x98\x80")}}));
     EXPECT_EQ(Row(dump, 3), (std::map<int, CellValue>{
                                 {0, N(18)}, {1, T("")}, {2, T("-1/-1/-1")}, {3, N(-1.0001)}, {4, T("")}, {5, T("")}}));
     EXPECT_EQ(dump.kinds.at({3, 1}), "s") << "an empty text is still a text cell";
@@ -106,8 +106,8 @@ TEST(CostWorkbookExport, ComponentRow)
     Export(1, a, "1.0");
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
     EXPECT_EQ(Row(dump, 0), StampRow("1.0", "COMPONENTI STRUTTURA"));
-    EXPECT_EQ(Row(dump, 2), (std::map<int, CellValue>{
-                                {0, T("  C-01  ")}, {1, T("A-77")}, {2, N(3)}, {3, N(12.5)}, {4, N(3.5)}}));
+    EXPECT_EQ(Row(dump, 2),
+              (std::map<int, CellValue>{{0, T("  C-01  ")}, {1, T("A-77")}, {2, N(3)}, {3, N(12.5)}, {4, N(3.5)}}));
 }
 
 TEST(CostWorkbookExport, EmptyArrayWritesStampOnly)
@@ -129,8 +129,8 @@ TEST(CostWorkbookExport, UnknownTypeWritesNothing)
     CCostWorkbook workbook;
     ASSERT_TRUE(workbook.PrepareFile(true, 9));
     workbook.LoadOutput();
-    workbook.ExportTable("9.9", 9, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len,
-                         a.pc, a.att, a.eurovent);
+    workbook.ExportTable("9.9", 9, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+                         a.eurovent);
     workbook.Save(true);
     workbook.ReleaseBook();
     const SheetDump written = Dump(dir.File("AHU_Costs.xlsx"));
@@ -237,12 +237,11 @@ TEST(CostWorkbookExport, LamieratiInTheirOwnColumnOrder)
     Export(3, a, "5.1");
 
     std::map<int, CellValue> expected{
-        {0, N(501)}, {1, N(2)}, {2, N(3)}, {3, N(4)}, {4, T("TL")}, {5, T("COD")}, {6, T("2")},
-        {7, T("ZINC")}, {8, T("1.5")}, {9, T("CP")}, {10, T("Side panel")}, {11, N(11)},
-        {12, T("PZ")}, {13, T("L>100")}, {14, T("H>50")}, {15, N(15)}, {16, N(16.25)},
-        {17, N(17)}, {18, T("R")}, {19, T("CQ")}, {20, T("NS")}, {21, T("DWG")}, {22, T("BLK")},
-        {23, T("LP")}, {43, T("val1")}, {44, T("val2")}, {45, T("val3")}, {46, T("val4")},
-        {47, T("val411")}};
+        {0, N(501)},     {1, N(2)},        {2, N(3)},       {3, N(4)},       {4, T("TL")},          {5, T("COD")},
+        {6, T("2")},     {7, T("ZINC")},   {8, T("1.5")},   {9, T("CP")},    {10, T("Side panel")}, {11, N(11)},
+        {12, T("PZ")},   {13, T("L>100")}, {14, T("H>50")}, {15, N(15)},     {16, N(16.25)},        {17, N(17)},
+        {18, T("R")},    {19, T("CQ")},    {20, T("NS")},   {21, T("DWG")},  {22, T("BLK")},        {23, T("LP")},
+        {43, T("val1")}, {44, T("val2")},  {45, T("val3")}, {46, T("val4")}, {47, T("val411")}};
     for (int i = 0; i < 11; ++i)
         expected[24 + i] = T(std::string("v") + dims[i]);
     for (int i = 0; i < 8; ++i)
@@ -277,11 +276,23 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     f.LENSMUSSO = wxString("ls");
     a.fori.Add(f);
     Export(4, a, "v");
-    EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2),
-              (std::map<int, CellValue>{{0, N(9)}, {1, T("CL")}, {2, T("x0")}, {3, T("y0")}, {4, T("p")},
-                                        {5, T("d")}, {6, N(1)}, {7, T("n")}, {8, T("x1")}, {9, T("y1")},
-                                        {10, N(7)}, {11, T("d1")}, {12, T("c")}, {13, N(13)}, {14, N(14)},
-                                        {15, T("desc")}, {16, T("ls")}}));
+    EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2), (std::map<int, CellValue>{{0, N(9)},
+                                                                                  {1, T("CL")},
+                                                                                  {2, T("x0")},
+                                                                                  {3, T("y0")},
+                                                                                  {4, T("p")},
+                                                                                  {5, T("d")},
+                                                                                  {6, N(1)},
+                                                                                  {7, T("n")},
+                                                                                  {8, T("x1")},
+                                                                                  {9, T("y1")},
+                                                                                  {10, N(7)},
+                                                                                  {11, T("d1")},
+                                                                                  {12, T("c")},
+                                                                                  {13, N(13)},
+                                                                                  {14, N(14)},
+                                                                                  {15, T("desc")},
+                                                                                  {16, T("ls")}}));
 
     InfoLenSezioni l;
     l.idLEN = 1;
@@ -294,8 +305,8 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     a.len.Add(l);
     Export(5, a, "v");
     EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2),
-              (std::map<int, CellValue>{{0, N(1)}, {1, N(2)}, {2, N(3)}, {3, T("val")}, {4, T("cond")},
-                                        {5, N(3)}, {6, N(7)}}));
+              (std::map<int, CellValue>{
+                  {0, N(1)}, {1, N(2)}, {2, N(3)}, {3, T("val")}, {4, T("cond")}, {5, N(3)}, {6, N(7)}}));
 
     InfoPCarico p;
     p.IDSEZIONE = 40;
@@ -348,11 +359,25 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     e.DESCR_RIGA = wxString("row");
     a.eurovent.Add(e);
     Export(8, a, "v");
-    EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2),
-              (std::map<int, CellValue>{{0, N(1)}, {1, N(2)}, {2, N(3)}, {3, N(4)}, {4, N(5)}, {5, N(6)},
-                                        {6, N(7)}, {7, N(12)}, {8, N(15.5)}, {9, T("MB")}, {10, T("D1")},
-                                        {11, T("L1")}, {12, T("L2")}, {13, T("F9")}, {14, T("T2")},
-                                        {15, T("TB1")}, {16, T("L3")}, {17, T("L4")}, {18, T("row")}}));
+    EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2), (std::map<int, CellValue>{{0, N(1)},
+                                                                                  {1, N(2)},
+                                                                                  {2, N(3)},
+                                                                                  {3, N(4)},
+                                                                                  {4, N(5)},
+                                                                                  {5, N(6)},
+                                                                                  {6, N(7)},
+                                                                                  {7, N(12)},
+                                                                                  {8, N(15.5)},
+                                                                                  {9, T("MB")},
+                                                                                  {10, T("D1")},
+                                                                                  {11, T("L1")},
+                                                                                  {12, T("L2")},
+                                                                                  {13, T("F9")},
+                                                                                  {14, T("T2")},
+                                                                                  {15, T("TB1")},
+                                                                                  {16, T("L3")},
+                                                                                  {17, T("L4")},
+                                                                                  {18, T("row")}}));
 }
 
 // A book whose load failed has no sheet: the export writes nothing and the save tells the user.
@@ -365,8 +390,8 @@ TEST(CostWorkbookExport, FailedLoadWritesNothingAndSaveTellsIt)
     CCostWorkbook workbook;
     ASSERT_TRUE(workbook.PrepareFile(false, 0));
     workbook.LoadOutput();
-    workbook.ExportTable("1.0", 0, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len,
-                         a.pc, a.att, a.eurovent);
+    workbook.ExportTable("1.0", 0, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+                         a.eurovent);
     workbook.Save(false);
     workbook.ReleaseBook();
     ASSERT_EQ(boxes.Boxes().size(), 2u);

@@ -50,7 +50,8 @@ TEST(CFixedText, ConvertsToAndFromWxString)
     CFixedText<4> lone;
     const char16_t loneSurrogate[] = {u'a', 0xD800, u'b', 0};
     lone.Assign(loneSurrogate, 3);
-    EXPECT_EQ(lone.ToString(), wxString::FromUTF8("a\xEF\xBF\xBD" "b"));
+    EXPECT_EQ(lone.ToString(), wxString::FromUTF8("a\xEF\xBF\xBD"
+                                                  "b"));
 }
 
 TEST(CFixedText, CopiesBetweenCapacities)

@@ -56,8 +56,8 @@ protected:
         CCostWorkbook workbook;
         ASSERT_TRUE(workbook.PrepareFile(true, type));
         workbook.LoadOutput();
-        workbook.ExportTable(m_db.GetDbVersion(), type, prices, components, mixtures, lamierati, fori,
-                             len, pc, att, eurovent);
+        workbook.ExportTable(m_db.GetDbVersion(), type, prices, components, mixtures, lamierati, fori, len, pc, att,
+                             eurovent);
         workbook.Save(true);
         workbook.ReleaseBook();
     }
@@ -74,8 +74,8 @@ protected:
             return false;
         }
         m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-        workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori,
-                                len, pc, att, eurovent);
+        workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc, att,
+                                eurovent);
         const bool committed = SUCCEEDED(m_db.m_session.Commit());
         if (!committed)
             m_db.m_session.Abort();
@@ -87,7 +87,8 @@ protected:
     void LoadPrices()
     {
         prices.RemoveAll();
-        for (const auto& row : Query("SELECT IdPrezzo, CodInterno, Prezzo, Data, DESCR, CODART FROM PREZZI ORDER BY IdPrezzo"))
+        for (const auto& row :
+             Query("SELECT IdPrezzo, CodInterno, Prezzo, Data, DESCR, CODART FROM PREZZI ORDER BY IdPrezzo"))
         {
             InfoPrice r;
             r.IdPrezzo = std::stoi(row[0]);
@@ -159,8 +160,7 @@ TEST_F(WorkbookRoundTrip, RejectedValueLeavesDatabaseUnchanged)
     LoadPrices();
     Export(0);
     const DatabaseDump before = DumpDatabase();
-    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"),
-                     nlohmann::json::array({{2, 3, 50.0}, {4, 3, -5.0}}));
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 50.0}, {4, 3, -5.0}}));
     EXPECT_FALSE(Import());
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(DumpDatabase(), before);
@@ -175,8 +175,7 @@ TEST_F(WorkbookRoundTrip, FailedStatementLeavesDatabaseUnchanged)
     LoadPrices();
     Export(0);
     const DatabaseDump before = DumpDatabase();
-    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"),
-                     nlohmann::json::array({{2, 3, 50.0}, {6, 4, "FAIL"}}));
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 50.0}, {6, 4, "FAIL"}}));
     EXPECT_FALSE(Import());
     EXPECT_EQ(boxes.Texts(), std::vector<wxString>{"An error occured while updating the database"});
     EXPECT_EQ(prices.GetSize(), 0);
@@ -201,8 +200,7 @@ TEST_F(WorkbookRoundTrip, SectionLengthsEditedElsewhere)
     }
     Export(5);
     const DatabaseDump before = DumpDatabase();
-    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"),
-                     nlohmann::json::array({{4, 3, "  H+100  "}, {4, 5, 9.0}}));
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{4, 3, "  H+100  "}, {4, 5, 9.0}}));
     ASSERT_TRUE(Import());
 
     DatabaseDump expected = before;

@@ -45,7 +45,7 @@ struct SheetDump
 {
     CellMap cells;
     int maxRow = 0;
-    std::map<std::pair<int, int>, std::string> kinds;  ///< "n", "s", "f", "b"
+    std::map<std::pair<int, int>, std::string> kinds; ///< "n", "s", "f", "b"
 };
 
 inline SheetDump Dump(const std::string& path)
@@ -112,8 +112,8 @@ private:
 };
 
 /// Writes a workbook with openpyxl; @p sharedStrings turns the texts into a shared-strings part.
-inline void WriteWithOpenpyxl(const CScratchDir& dir, const std::string& path,
-                              const SheetSpec& sheet, bool sharedStrings = false)
+inline void WriteWithOpenpyxl(const CScratchDir& dir, const std::string& path, const SheetSpec& sheet,
+                              bool sharedStrings = false)
 {
     nlohmann::json spec;
     spec["strings"] = sharedStrings ? "shared" : "inline";
@@ -124,8 +124,7 @@ inline void WriteWithOpenpyxl(const CScratchDir& dir, const std::string& path,
 }
 
 /// Changes cells of the first sheet with openpyxl and saves in place; a null value empties a cell.
-inline void EditWithOpenpyxl(const CScratchDir& dir, const std::string& path,
-                             const nlohmann::json& edits)
+inline void EditWithOpenpyxl(const CScratchDir& dir, const std::string& path, const nlohmann::json& edits)
 {
     const std::string editsPath = dir.File("edits.json");
     WriteFileBytes(editsPath, edits.dump());

@@ -66,9 +66,9 @@ void CAzurite::UseForThisProcess()
 std::string UniqueStorageName(const std::string& prefix)
 {
     static std::atomic<unsigned> counter{0};
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return prefix + Base36(static_cast<unsigned long long>(getpid())) + "x" +
            Base36(static_cast<unsigned long long>(micros) % 2176782336ULL) + "x" + Base36(counter++);
 }

@@ -61,15 +61,15 @@ size_t DeclaredLength(const std::string& type)
 struct ColumnInfo
 {
     std::string name;
-    std::string type;  // upper case
+    std::string type; // upper case
     bool key = false;
 };
-}  // namespace
+} // namespace
 
 struct CCostFixture::Impl
 {
     unique_sqlite3 db;
-    std::map<std::string, size_t> added;  // rows added per table, for continued numbering
+    std::map<std::string, size_t> added; // rows added per table, for continued numbering
 };
 
 CCostFixture::CCostFixture(const std::string& path, CostSchema schema, const std::string& password)
@@ -100,7 +100,8 @@ CCostFixture& CCostFixture::operator=(CCostFixture&&) noexcept = default;
 void CCostFixture::Exec(const std::string& sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_impl->db.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(m_impl->db.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+    {
         const std::string text = message ? message : "unknown error";
         sqlite3_free(message);
         throw std::runtime_error("SQL failed: " + text + " in: " + sql.substr(0, 200));
@@ -116,9 +117,11 @@ std::vector<std::vector<std::string>> CCostFixture::QueryRows(const std::string&
     unique_stmt statement(raw);
     std::vector<std::vector<std::string>> rows;
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    {
         std::vector<std::string> row;
-        for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+        for (int i = 0; i < sqlite3_column_count(raw); ++i)
+        {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
             row.push_back(text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(raw, i))) : "<null>");
         }
@@ -156,7 +159,8 @@ void CCostFixture::AddSampleRows(const std::string& table, size_t count)
 
     std::string sql = "INSERT INTO [" + table + "] (";
     std::string marks;
-    for (size_t j = 0; j < columns.size(); ++j) {
+    for (size_t j = 0; j < columns.size(); ++j)
+    {
         sql += (j ? ",[" : "[") + columns[j].name + "]";
         marks += j ? ",?" : "?";
     }
@@ -168,9 +172,11 @@ void CCostFixture::AddSampleRows(const std::string& table, size_t count)
 
     size_t& first = m_impl->added[table];
     Exec("BEGIN");
-    for (size_t r = first; r < first + count; ++r) {
+    for (size_t r = first; r < first + count; ++r)
+    {
         const auto i = static_cast<long long>(r);
-        for (size_t j = 0; j < columns.size(); ++j) {
+        for (size_t j = 0; j < columns.size(); ++j)
+        {
             const ColumnInfo& column = columns[j];
             const std::string name = Upper(column.name);
             const int index = static_cast<int>(j) + 1;
@@ -195,7 +201,8 @@ void CCostFixture::AddSampleRows(const std::string& table, size_t count)
                 sqlite3_bind_text(raw, index, "2024-03-05", -1, SQLITE_STATIC);
             else if (column.type == "DOUBLE")
                 sqlite3_bind_double(raw, index, static_cast<double>(i % 1000) + static_cast<double>(j) / 4.0);
-            else {
+            else
+            {
                 std::string text = column.name + "-" + std::to_string(i);
                 if (const size_t length = DeclaredLength(column.type); length && text.size() > length)
                     text.resize(length);
@@ -214,18 +221,21 @@ void CCostFixture::AddSampleData(size_t rowsPerTable)
 {
     const bool prices = !QueryRows("SELECT name FROM sqlite_master WHERE name = 'CATEGORIA1'").empty();
     const bool product = !QueryRows("SELECT name FROM sqlite_master WHERE name = 'DBPASSWD'").empty();
-    if (product) {
+    if (product)
+    {
         AddSampleRows("DBPASSWD", rowsPerTable);
         return;
     }
     Exec("INSERT INTO [VERSIONE] (DATA, VERSIONE) VALUES ('05/03/2024', '2.7.11')");
-    if (prices) {
+    if (prices)
+    {
         Exec("INSERT INTO CATEGORIA1 (IDCAT, DESCRIZIONE) VALUES (1, 'Ventilatori'), (2, 'Batterie'), (3, 'Filtri'),"
              " (101, 'Componenti struttura'), (102, 'Camere di miscela')");
         for (int id = 10; id < 16; ++id)
             Exec("INSERT INTO CATEGORIA2 (IDSottoCat, IDCat, Descrizione) VALUES (" + std::to_string(id) + ", " +
                  std::to_string(1 + (id - 10) % 3) + ", 'Sottocategoria " + std::to_string(id) + "')");
-        Exec("INSERT INTO CATEGORIA2 (IDSottoCat, IDCat, Descrizione) VALUES (1001, 101, 'Tipo 1'), (1002, 101, 'Tipo 2'),"
+        Exec("INSERT INTO CATEGORIA2 (IDSottoCat, IDCat, Descrizione) VALUES (1001, 101, 'Tipo 1'), (1002, 101, 'Tipo "
+             "2'),"
              " (1003, 101, 'Tipo 3'), (2001, 102, 'Listino 1'), (2002, 102, 'Listino 2')");
         for (int id = 100; id < 112; ++id)
             Exec("INSERT INTO CATEGORIA3 (ID, IDcat2, DESCRIZIONE) VALUES (" + std::to_string(id) + ", " +
@@ -244,18 +254,21 @@ void CCostFixture::Close()
 
 std::string CCostFixture::SchemaPath(CostSchema schema)
 {
-    const char* name = schema == CostSchema::Prezzi ? "prezzi.sql" : schema == CostSchema::Macchine ? "macchine.sql" : "vovodido.sql";
+    const char* name = schema == CostSchema::Prezzi     ? "prezzi.sql"
+                       : schema == CostSchema::Macchine ? "macchine.sql"
+                                                        : "vovodido.sql";
     return std::string(VARNHOLT_SOURCE_DIR) + "/costdata/schema/" + name;
 }
 
 std::vector<std::string> CCostFixture::CostTables(CostSchema schema)
 {
-    switch (schema) {
+    switch (schema)
+    {
     case CostSchema::Prezzi:
         return {"PREZZI", "COMPONENTI STRUTTURA", "PREZZI CAMERA DI MISCELA"};
     case CostSchema::Macchine:
-        return {"LAMIERATI", "FORI PER LAMIERE", "INFO LEN SEZIONI", "PERDITE DI CARICO VAR", "ATTENUAZIONI_SEZ",
-                "CARATTERISTICHE_STRUTTURALI"};
+        return {"LAMIERATI",        "FORI PER LAMIERE",           "INFO LEN SEZIONI", "PERDITE DI CARICO VAR",
+                "ATTENUAZIONI_SEZ", "CARATTERISTICHE_STRUTTURALI"};
     default:
         return {};
     }

@@ -35,9 +35,9 @@ struct sqlite3;
 /// The three databases of the system.
 enum class CostSchema
 {
-    Prezzi,    ///< "Prezzi.mdb": price tables
-    Macchine,  ///< "Macchine.mdb": machine tables
-    Vovodido   ///< "Archivi/VOVODIDO.mdb": the product database
+    Prezzi,   ///< "Prezzi.mdb": price tables
+    Macchine, ///< "Macchine.mdb": machine tables
+    Vovodido  ///< "Archivi/VOVODIDO.mdb": the product database
 };
 
 /// A database file made from a schema, open for setup and checks.

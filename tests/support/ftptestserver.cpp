@@ -6,11 +6,15 @@
 CFtpTestServer::CFtpTestServer(Options options) : m_options(std::move(options))
 {
     std::filesystem::create_directory(Root());
-    std::vector<std::string> args{"--root", Root(), "--user", m_options.user, "--password", m_options.password,
-                                  "--log", m_dir.File("commands.log"), "--lifetime", std::to_string(kLifetimeSeconds)};
+    std::vector<std::string> args{"--root",     Root(),
+                                  "--user",     m_options.user,
+                                  "--password", m_options.password,
+                                  "--log",      m_dir.File("commands.log"),
+                                  "--lifetime", std::to_string(kLifetimeSeconds)};
     if (m_options.withoutMlsd)
         args.push_back("--no-mlsd");
-    for (const auto& folder : m_options.unlistable) {
+    for (const auto& folder : m_options.unlistable)
+    {
         args.push_back("--unlistable");
         args.push_back(folder);
     }

@@ -22,8 +22,8 @@ public:
     {
         std::string user = "importer";
         std::string password = "S3cret-pw!";
-        bool withoutMlsd = false;  ///< answer MLSD as an unknown command
-        std::vector<std::string> unlistable;  ///< folders (e.g. "/locked") that can be entered, not listed
+        bool withoutMlsd = false;            ///< answer MLSD as an unknown command
+        std::vector<std::string> unlistable; ///< folders (e.g. "/locked") that can be entered, not listed
     };
 
     explicit CFtpTestServer(Options options);

@@ -4,7 +4,8 @@ CMessageBoxScript::CMessageBoxScript()
 {
     m_previous = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
         m_boxes.push_back(request);
-        if (!m_answers.empty()) {
+        if (!m_answers.empty())
+        {
             const int answer = m_answers.front();
             m_answers.pop_front();
             return answer;

@@ -9,7 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Closes both ends of a pipe on scope exit unless they were handed on.
 struct PipePair
@@ -25,8 +26,7 @@ struct PipePair
 
 } // namespace
 
-PythonResult RunPython(const std::string& script, const std::vector<std::string>& args,
-                       int timeoutSeconds)
+PythonResult RunPython(const std::string& script, const std::vector<std::string>& args, int timeoutSeconds)
 {
     PythonResult result;
     PipePair out, err;
@@ -43,7 +43,8 @@ PythonResult RunPython(const std::string& script, const std::vector<std::string>
     pid_t pid = fork();
     if (pid < 0)
         return result;
-    if (pid == 0) {
+    if (pid == 0)
+    {
         dup2(out.fd[1], STDOUT_FILENO);
         dup2(err.fd[1], STDERR_FILENO);
         execv(argv[0], argv.data());
@@ -60,24 +61,30 @@ PythonResult RunPython(const std::string& script, const std::vector<std::string>
     pollfd fds[2] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.output, &result.errors};
     int open = 2;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) {
+    while (open > 0)
+    {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+        {
             kill(pid, SIGKILL);
             killed = true;
             break;
         }
         if (poll(fds, 2, static_cast<int>(left)) < 0)
             continue;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buffer[4096];
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
+            if (n > 0)
+            {
                 sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
+            }
+            else
+            {
                 fds[i].fd = -1;
                 --open;
             }

@@ -26,5 +26,4 @@ struct PythonResult
  * @param[in] timeoutSeconds the script is killed after this long and the result is -1
  * @return the exit code and the two outputs
  */
-PythonResult RunPython(const std::string& script, const std::vector<std::string>& args = {},
-                       int timeoutSeconds = 120);
+PythonResult RunPython(const std::string& script, const std::vector<std::string>& args = {}, int timeoutSeconds = 120);

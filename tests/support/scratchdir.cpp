@@ -14,7 +14,8 @@ CScratchDir::CScratchDir(bool enter)
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a scratch folder");
     m_path = pattern;
-    if (enter) {
+    if (enter)
+    {
         m_previousCwd = std::filesystem::current_path().string();
         std::filesystem::current_path(m_path);
     }

@@ -26,7 +26,8 @@ CServerProcess::CServerProcess(const std::string& script, const std::vector<std:
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    if (pid == 0)
+    {
         // A server must not outlive the test, even when the test crashes.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
@@ -39,8 +40,10 @@ CServerProcess::CServerProcess(const std::string& script, const std::vector<std:
     close(out[1]);
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartTimeoutSeconds);
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    while (text.find('\n') == std::string::npos)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fd{out[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0)
             break;
@@ -53,7 +56,8 @@ CServerProcess::CServerProcess(const std::string& script, const std::vector<std:
     close(out[0]);
     if (text.rfind("PORT ", 0) == 0)
         m_port = std::atoi(text.c_str() + 5);
-    if (m_port <= 0) {
+    if (m_port <= 0)
+    {
         Kill();
         throw std::runtime_error("test server " + script + " did not start: " + text);
     }

@@ -8,11 +8,12 @@ CSmtpTestServer::CSmtpTestServer(Options options) : m_options(std::move(options)
 {
     std::filesystem::create_directory(m_dir.File("out"));
     std::vector<std::string> args{"--out", m_dir.File("out"), "--lifetime", std::to_string(kLifetimeSeconds)};
-    if (m_options.starttls) {
+    if (m_options.starttls)
+    {
         const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
                                     " -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
-                                    " -keyout '" + m_dir.File("key.pem") + "' -out '" + Certificate() +
-                                    "' >/dev/null 2>&1";
+                                    " -keyout '" +
+                                    m_dir.File("key.pem") + "' -out '" + Certificate() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("openssl could not make the test certificate");
         args.insert(args.end(), {"--cert", Certificate(), "--key", m_dir.File("key.pem")});
@@ -30,7 +31,8 @@ std::string CSmtpTestServer::Host() const
 std::vector<nlohmann::json> CSmtpTestServer::Messages() const
 {
     std::vector<nlohmann::json> messages;
-    for (int n = 1;; ++n) {
+    for (int n = 1;; ++n)
+    {
         const std::string path = m_dir.File("out/msg-" + std::to_string(n) + ".json");
         if (!std::filesystem::exists(path))
             break;
@@ -46,13 +48,15 @@ std::string CSmtpTestServer::RawData(const nlohmann::json& message)
     std::string out;
     unsigned value = 0;
     int bits = 0;
-    for (const char c : text) {
+    for (const char c : text)
+    {
         const size_t index = kAlphabet.find(c);
         if (index == std::string::npos)
             continue;
         value = (value << 6) | static_cast<unsigned>(index);
         bits += 6;
-        if (bits >= 8) {
+        if (bits >= 8)
+        {
             bits -= 8;
             out += static_cast<char>((value >> bits) & 0xFF);
         }

@@ -22,8 +22,8 @@ public:
 
     struct Options
     {
-        bool starttls = false;  ///< offer STARTTLS with a self-signed certificate for 127.0.0.1
-        std::string user;       ///< require this login (over TLS when starttls is set)
+        bool starttls = false; ///< offer STARTTLS with a self-signed certificate for 127.0.0.1
+        std::string user;      ///< require this login (over TLS when starttls is set)
         std::string password;
     };
 

@@ -37,7 +37,11 @@ struct Counted
 
 struct CountedGuard
 {
-    CountedGuard() { Counted::live = 0; Counted::throwOnConstruct = -1; }
+    CountedGuard()
+    {
+        Counted::live = 0;
+        Counted::throwOnConstruct = -1;
+    }
     ~CountedGuard() { Counted::throwOnConstruct = -1; }
 };
 
@@ -71,7 +75,8 @@ TEST(CArray, AddGrowsByTheHeuristicStep)
     for (auto c : caps)
         if (distinct.empty() || distinct.back() != c)
             distinct.push_back(c);
-    const std::vector<std::ptrdiff_t> expected = {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64, 72, 81, 91, 102};
+    const std::vector<std::ptrdiff_t> expected = {1,  5,  9,  13, 17, 21, 25, 29, 33, 37,
+                                                  41, 46, 51, 57, 64, 72, 81, 91, 102};
     EXPECT_EQ(distinct, expected);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(grown[i], i);

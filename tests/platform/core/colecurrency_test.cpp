@@ -32,8 +32,8 @@ TEST(COleCurrency, FromDoubleRoundsToTheNearestTenThousandth)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {12.5, 125000}, {0.00004, 0}, {0.00006, 1}, {-0.00006, -1}, {1234.5678, 12345678}, {-1.0001, -10001},
-        {0.1 + 0.2, 3000}, // 0.30000000000000004 rounds back to the amount meant
+        {12.5, 125000},        {0.00004, 0},      {0.00006, 1},      {-0.00006, -1},
+        {1234.5678, 12345678}, {-1.0001, -10001}, {0.1 + 0.2, 3000}, // 0.30000000000000004 rounds back to the amount meant
     };
     for (const auto& c : cases)
         EXPECT_EQ(COleCurrency::FromDouble(c.value).GetTenThousandths(), c.expected) << c.value;

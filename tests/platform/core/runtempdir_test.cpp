@@ -10,7 +10,9 @@ TEST(RunTempDir, IsOneOwnerOnlyFolderPerRun)
 {
     const wxString dir = GetRunTempDir();
     EXPECT_EQ(dir, GetRunTempDir());
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(dir.utf8_str().data(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -23,7 +25,9 @@ TEST(RunTempDir, MakeFilePrivateRestrictsToOwner)
     WriteFileBytes(path.utf8_string(), "secret");
     chmod(path.utf8_str().data(), 0644);
     ASSERT_TRUE(MakeFilePrivate(path));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(path.utf8_str().data(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(MakeFilePrivate(GetRunTempPath(wxS("missing"))));

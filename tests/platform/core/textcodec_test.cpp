@@ -12,13 +12,13 @@ TEST(TextCodec, DecodesUtf8AndWindows1252)
     };
     const Case cases[] = {
         {"plain", L"plain"},
-        {"perdit\xC3\xA0", L"perdit\u00E0"},          // UTF-8
-        {"\xEF\xBB\xBFprezzi", L"prezzi"},             // UTF-8 with byte-order mark
-        {"perdit\xE0", L"perdit\u00E0"},               // the same word in Windows-1252
-        {"\x80 10", L"\u20AC 10"},                     // euro sign of Windows-1252
-        {"\xC0\x80", L"\u00C0\u20AC"},                 // overlong UTF-8 is not UTF-8
-        {"\xED\xA0\x80", L"\u00ED\u00A0\u20AC"},       // encoded surrogate is not UTF-8
-        {"caf\xC3", L"caf\u00C3"},                     // cut sequence at the end
+        {"perdit\xC3\xA0", L"perdit\u00E0"},     // UTF-8
+        {"\xEF\xBB\xBFprezzi", L"prezzi"},       // UTF-8 with byte-order mark
+        {"perdit\xE0", L"perdit\u00E0"},         // the same word in Windows-1252
+        {"\x80 10", L"\u20AC 10"},               // euro sign of Windows-1252
+        {"\xC0\x80", L"\u00C0\u20AC"},           // overlong UTF-8 is not UTF-8
+        {"\xED\xA0\x80", L"\u00ED\u00A0\u20AC"}, // encoded surrogate is not UTF-8
+        {"caf\xC3", L"caf\u00C3"},               // cut sequence at the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeWindowsText(c.bytes), wxString(c.expected)) << c.bytes;

@@ -26,11 +26,11 @@ public:
     DBSTATUS m_weightStatus;
 
     BEGIN_COLUMN_MAP(CSampleAccessor)
-        COLUMN_ENTRY_TYPE_SIZE_STATUS(1, DBTYPE_I4, 0, m_id, m_idStatus)
-        COLUMN_ENTRY_TYPE_SIZE_STATUS(2, DBTYPE_WSTR, 10, m_name, m_nameStatus)
-        COLUMN_ENTRY_TYPE_SIZE_STATUS(3, DBTYPE_CY, 0, m_price, m_priceStatus)
-        COLUMN_ENTRY_TYPE_SIZE_STATUS(4, DBTYPE_DATE, 0, m_date, m_dateStatus)
-        COLUMN_ENTRY_TYPE_SIZE_STATUS(5, DBTYPE_R8, 0, m_weight, m_weightStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(1, DBTYPE_I4, 0, m_id, m_idStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(2, DBTYPE_WSTR, 10, m_name, m_nameStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(3, DBTYPE_CY, 0, m_price, m_priceStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(4, DBTYPE_DATE, 0, m_date, m_dateStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(5, DBTYPE_R8, 0, m_weight, m_weightStatus)
     END_COLUMN_MAP()
 };
 
@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         CDbTest::SetUp();
-        Fixture().Exec("CREATE TABLE T (K INTEGER PRIMARY KEY, ID, NAME, PRICE CURRENCY, WHEN_ DATETIME, WEIGHT DOUBLE)");
+        Fixture().Exec(
+            "CREATE TABLE T (K INTEGER PRIMARY KEY, ID, NAME, PRICE CURRENCY, WHEN_ DATETIME, WEIGHT DOUBLE)");
     }
     void Row(const std::string& values) { Fixture().Exec("INSERT INTO T VALUES (" + values + ")"); }
     static constexpr const wchar_t* kQuery = L"SELECT ID, NAME, PRICE, WHEN_, WEIGHT FROM T ORDER BY K";
@@ -73,7 +74,7 @@ TEST_F(CommandTest, ANullColumnNeverKeepsThePreviousRowsValue)
 TEST_F(CommandTest, ATextLongerThanItsWidthIsCut)
 {
     Row("1, 1, '123456789ABC', 0, NULL, 0");
-    Row("2, 2, '12345678𝄞', 0, NULL, 0");  // the pair would need places 9 and 10
+    Row("2, 2, '12345678𝄞', 0, NULL, 0"); // the pair would need places 9 and 10
     Row("3, 3, '123456789', 0, NULL, 0");
     CCommand<CAccessor<CSampleAccessor>> command;
     ASSERT_EQ(command.Open(m_session, kQuery), S_OK);
@@ -90,7 +91,7 @@ TEST_F(CommandTest, ATextLongerThanItsWidthIsCut)
 struct ConversionCase
 {
     const char* name;
-    const char* values;  // ID, NAME, PRICE, WHEN_, WEIGHT
+    const char* values; // ID, NAME, PRICE, WHEN_, WEIGHT
     std::int32_t id;
     std::int64_t price;
     DATE date;
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandConversion,
     testing::Values(
         ConversionCase{"Plain", "12, 'x', 12.5, '2024-03-05', 1.5", 12, 125000, 45356.0, 1.5, u"x"},
-        ConversionCase{"IntegersRoundHalfToEven", "12.5, 'x', 3, '2024-03-05 18:00:00', 2", 12, 30000, 45356.75, 2.0, u"x"},
+        ConversionCase{"IntegersRoundHalfToEven", "12.5, 'x', 3, '2024-03-05 18:00:00', 2", 12, 30000, 45356.75, 2.0,
+                       u"x"},
         ConversionCase{"RoundsUpPastHalf", "13.5, 'x', '1.25', '1899-12-30', '2.5'", 14, 12500, 0.0, 2.5, u"x"},
         ConversionCase{"NumbersReadAsText", "'42', 3.25, '-7.1234', 45356.5, -1", 42, -71234, 45356.5, -1.0, u"3.25"},
         ConversionCase{"CurrencyFromReal", "0, 12, '19.99', '2024-02-29T06:00', 0", 0, 199900, 45351.25, 0.0, u"12"}),
@@ -198,7 +200,8 @@ TEST_F(CommandTest, BindsValuesInQueries)
     Row("1, 1, 'it''s [x]', 0, NULL, 0");
     Row("2, 2, 'other', 0, NULL, 0");
     CCommand<CAccessor<CSampleAccessor>> command;
-    ASSERT_EQ(command.Open(m_session, L"SELECT ID, NAME, PRICE, WHEN_, WEIGHT FROM T WHERE NAME = ?", {L"it's [x]"}), S_OK);
+    ASSERT_EQ(command.Open(m_session, L"SELECT ID, NAME, PRICE, WHEN_, WEIGHT FROM T WHERE NAME = ?", {L"it's [x]"}),
+              S_OK);
     ASSERT_EQ(command.MoveFirst(), S_OK);
     EXPECT_EQ(command.m_id, 1);
     EXPECT_EQ(command.MoveNext(), DB_S_ENDOFROWSET);
@@ -207,8 +210,9 @@ TEST_F(CommandTest, BindsValuesInQueries)
 TEST_F(CommandTest, ACommandWithoutRowsRunsOnOpen)
 {
     CCommand<CNoAccessor> command;
-    ASSERT_EQ(command.Open(m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = \"NEW\" WHERE [PREZZI].IdPrezzo = 1"), S_OK);
+    ASSERT_EQ(command.Open(m_session, L"UPDATE [PREZZI] SET [PREZZI].CODART = \"NEW\" WHERE [PREZZI].IdPrezzo = 1"),
+              S_OK);
     EXPECT_EQ(Fixture().QueryText("SELECT CODART FROM PREZZI WHERE IdPrezzo = 1"), "NEW");
     EXPECT_EQ(command.MoveFirst(), DB_S_ENDOFROWSET);
 }
-}  // namespace
+} // namespace

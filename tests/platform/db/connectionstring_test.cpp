@@ -35,13 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb;Jet OLEDB:Database Password=s3cret",
                   L"Jet OLEDB:Database Password", L"s3cret"},
-        ParseCase{L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb", L"data source", L"C:\\db\\Prezzi.mdb"},
+        ParseCase{L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=C:\\db\\Prezzi.mdb", L"data source",
+                  L"C:\\db\\Prezzi.mdb"},
         ParseCase{L"  Provider = Microsoft.Jet.OLEDB.4.0 ; Data Source = a b.mdb ;", L"Data Source", L"a b.mdb"},
         ParseCase{L"Data Source=\"x;y.mdb\";Provider=P", L"Data Source", L"x;y.mdb"},
         ParseCase{L"Jet OLEDB:Database Password=\"say \"\"hi\"\"\"", L"Jet OLEDB:Database Password", L"say \"hi\""},
         ParseCase{L"Jet OLEDB:Database Password='it''s'", L"Jet OLEDB:Database Password", L"it's"},
-        ParseCase{L"Provider=A;Provider=B", L"Provider", L"B"},
-        ParseCase{L"Provider=A", L"Data Source", L""}));
+        ParseCase{L"Provider=A;Provider=B", L"Provider", L"B"}, ParseCase{L"Provider=A", L"Data Source", L""}));
 
 TEST(ConnectionString, RejectsMalformedText)
 {
@@ -54,7 +54,8 @@ TEST(ConnectionString, RejectsMalformedText)
 TEST(ConnectionString, QuotedValuesComeBackUnchanged)
 {
     const wchar_t* values[] = {L"plain", L"a;Data Source=/etc/passwd", L"he said \"x\"", L"it's", L" padded ", L""};
-    for (const wchar_t* value : values) {
+    for (const wchar_t* value : values)
+    {
         CConnectionString parts;
         ASSERT_TRUE(parts.Parse(L"Provider=P;Jet OLEDB:Database Password=" + CConnectionString::QuoteValue(value) +
                                 L";Data Source=real.mdb"))
@@ -64,4 +65,4 @@ TEST(ConnectionString, QuotedValuesComeBackUnchanged)
     }
     EXPECT_EQ(CConnectionString::QuoteValue(L"plain"), wxString(L"plain"));
 }
-}  // namespace
+} // namespace

@@ -54,9 +54,9 @@ TEST(DataSource, OpensAPlainDatabaseWithoutPassword)
 struct RefusalCase
 {
     const char* name;
-    const char* fileKey;       // key of the file made; null: no database file
-    const char* fileBytes;     // with fileKey null: bytes of the file, null: no file at all
-    const wchar_t* password;   // given to the data source
+    const char* fileKey;     // key of the file made; null: no database file
+    const char* fileBytes;   // with fileKey null: bytes of the file, null: no file at all
+    const wchar_t* password; // given to the data source
     const wchar_t* provider;
     HRESULT expected;
 };
@@ -96,14 +96,15 @@ TEST_P(DataSourceRefuses, WithAnErrorRecordAndWithoutTouchingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSourceRefuses,
-    testing::Values(RefusalCase{"WrongPassword", "right", nullptr, L"wrong", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
-                    RefusalCase{"NoPasswordForKeyedFile", "right", nullptr, L"", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
-                    RefusalCase{"PasswordForPlainFile", "", nullptr, L"any", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
-                    RefusalCase{"MissingFile", nullptr, nullptr, L"", L"Microsoft.JET.OLEDB.4.0", E_FAIL},
-                    RefusalCase{"TextFile", nullptr, "Standard Jet DB is what this claims to be, but it is text.\n",
-                                L"", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
-                    RefusalCase{"EmptyFileWithKey", nullptr, "", L"k", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
-                    RefusalCase{"UnknownProvider", "", nullptr, L"", L"Microsoft.ACE.OLEDB.12.0", REGDB_E_CLASSNOTREG}),
+    testing::Values(
+        RefusalCase{"WrongPassword", "right", nullptr, L"wrong", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+        RefusalCase{"NoPasswordForKeyedFile", "right", nullptr, L"", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+        RefusalCase{"PasswordForPlainFile", "", nullptr, L"any", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+        RefusalCase{"MissingFile", nullptr, nullptr, L"", L"Microsoft.JET.OLEDB.4.0", E_FAIL},
+        RefusalCase{"TextFile", nullptr, "Standard Jet DB is what this claims to be, but it is text.\n", L"",
+                    L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+        RefusalCase{"EmptyFileWithKey", nullptr, "", L"k", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
+        RefusalCase{"UnknownProvider", "", nullptr, L"", L"Microsoft.ACE.OLEDB.12.0", REGDB_E_CLASSNOTREG}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(DataSource, RefusesACorruptDatabase)
@@ -139,8 +140,9 @@ TEST(DataSource, TakesBackslashesInThePathAsSeparators)
     std::filesystem::create_directory("Archivi");
     CCostFixture("Archivi/VOVODIDO.mdb", CostSchema::Vovodido, "");
     CDataSource source;
-    EXPECT_EQ(source.OpenFromInitializationString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=.\\Archivi\\VOVODIDO.mdb"),
-              S_OK);
+    EXPECT_EQ(
+        source.OpenFromInitializationString(L"Provider=Microsoft.JET.OLEDB.4.0;Data Source=.\\Archivi\\VOVODIDO.mdb"),
+        S_OK);
 }
 
 TEST(DataSource, ReopeningReleasesThePreviousDatabase)
@@ -157,7 +159,7 @@ struct LinkFileCase
 {
     const char* name;
     bool utf16;
-    const char* prefix;  // bytes before the text when 8-bit
+    const char* prefix; // bytes before the text when 8-bit
 };
 
 void PrintTo(const LinkFileCase& c, std::ostream* os)
@@ -176,14 +178,18 @@ TEST_P(DataLinkFile, NamesTheDatabaseAndItsPassword)
     const wxString init = L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + wxString::FromUTF8(path) +
                           L";Jet OLEDB:Database Password=pässword;Persist Security Info=False";
     const std::string link = dir.File("costs.udl");
-    if (GetParam().utf16) {
+    if (GetParam().utf16)
+    {
         ASSERT_TRUE(CDataLinkFile::Save(wxString::FromUTF8(link), init));
         const std::string bytes = ReadFileBytes(link);
         ASSERT_GE(bytes.size(), 2u);
         EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
-    } else {
+    }
+    else
+    {
         const wxScopedCharBuffer utf8 = init.utf8_str();
-        WriteFileBytes(link, std::string(GetParam().prefix) + "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" +
+        WriteFileBytes(link, std::string(GetParam().prefix) +
+                                 "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" +
                                  std::string(utf8.data(), utf8.length()) + "\r\n");
     }
     wxString loaded;
@@ -194,7 +200,8 @@ TEST_P(DataLinkFile, NamesTheDatabaseAndItsPassword)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, DataLinkFile,
-                         testing::Values(LinkFileCase{"Utf16WithBom", true, ""}, LinkFileCase{"Utf8WithBom", false, "\xEF\xBB\xBF"},
+                         testing::Values(LinkFileCase{"Utf16WithBom", true, ""},
+                                         LinkFileCase{"Utf8WithBom", false, "\xEF\xBB\xBF"},
                                          LinkFileCase{"Utf8", false, ""}),
                          [](const testing::TestParamInfo<LinkFileCase>& info) { return std::string(info.param.name); });
 
@@ -209,4 +216,4 @@ TEST(DataLinkFile, FailsWithoutFileOrInitializationString)
     EXPECT_TRUE(FAILED(source.OpenFromFileName(wxString::FromUTF8(dir.File("empty.udl")))));
     EXPECT_TRUE(CDBErrorInfo::Has());
 }
-}  // namespace
+} // namespace

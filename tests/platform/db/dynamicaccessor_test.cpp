@@ -13,9 +13,12 @@ TEST_F(DynamicAccessorTest, GivesCountNamesTypesAndValues)
     CCommand<CDynamicAccessor> command;
     ASSERT_EQ(command.Open(m_session, L"SELECT * FROM [PREZZI] WHERE IdPrezzo = 2"), S_OK);
     ASSERT_EQ(command.GetColumnCount(), 9u);
-    const wchar_t* names[] = {L"IdPrezzo", L"CodInterno", L"Prezzo", L"Data", L"DESCR", L"CODART", L"CATEGORIA1", L"CATEGORIA2", L"CATEGORIA3"};
-    const DBTYPE types[] = {DBTYPE_I4, DBTYPE_WSTR, DBTYPE_CY, DBTYPE_DBTIMESTAMP, DBTYPE_WSTR, DBTYPE_WSTR, DBTYPE_I4, DBTYPE_I4, DBTYPE_I4};
-    for (DBORDINAL i = 1; i <= 9; ++i) {
+    const wchar_t* names[] = {L"IdPrezzo", L"CodInterno", L"Prezzo",     L"Data",      L"DESCR",
+                              L"CODART",   L"CATEGORIA1", L"CATEGORIA2", L"CATEGORIA3"};
+    const DBTYPE types[] = {DBTYPE_I4,   DBTYPE_WSTR, DBTYPE_CY, DBTYPE_DBTIMESTAMP, DBTYPE_WSTR,
+                            DBTYPE_WSTR, DBTYPE_I4,   DBTYPE_I4, DBTYPE_I4};
+    for (DBORDINAL i = 1; i <= 9; ++i)
+    {
         EXPECT_EQ(command.GetColumnName(i), wxString(names[i - 1]));
         DBTYPE type = 0;
         ASSERT_TRUE(command.GetColumnType(i, &type));
@@ -27,7 +30,7 @@ TEST_F(DynamicAccessorTest, GivesCountNamesTypesAndValues)
     EXPECT_EQ(id, 2);
     std::int64_t price = 0;
     ASSERT_TRUE(command.GetValue(3, &price));
-    EXPECT_EQ(price, 12500);  // 1.25
+    EXPECT_EQ(price, 12500); // 1.25
     const auto* stamp = static_cast<const DBTIMESTAMP*>(command.GetValue(4));
     ASSERT_NE(stamp, nullptr);
     EXPECT_EQ(stamp->year, 2024);
@@ -54,17 +57,19 @@ TEST_F(DynamicAccessorTest, NamesTheMixingBoxPriceColumns)
     ASSERT_EQ(command.MoveFirst(), S_OK);
     double price = 0;
     ASSERT_TRUE(command.GetValue(5, &price));
-    EXPECT_DOUBLE_EQ(price, 1.0);  // row 0, column 4: 0 + 4 / 4
+    EXPECT_DOUBLE_EQ(price, 1.0); // row 0, column 4: 0 + 4 / 4
     std::int32_t height = 0;
     ASSERT_TRUE(command.GetValue(4, &height));
-    EXPECT_EQ(height, 3);  // (0 * 7 + 3) % 100
+    EXPECT_EQ(height, 3); // (0 * 7 + 3) % 100
 }
 
 TEST_F(DynamicAccessorTest, NullReadsAsZeroOrEmptyWithItsStatus)
 {
     Fixture().Exec("UPDATE PREZZI SET Prezzo = NULL, DESCR = NULL, Data = NULL WHERE IdPrezzo = 2");
     CCommand<CDynamicAccessor> command;
-    ASSERT_EQ(command.Open(m_session, L"SELECT Prezzo, DESCR, Data FROM PREZZI WHERE IdPrezzo IN (1, 2) ORDER BY IdPrezzo"), S_OK);
+    ASSERT_EQ(
+        command.Open(m_session, L"SELECT Prezzo, DESCR, Data FROM PREZZI WHERE IdPrezzo IN (1, 2) ORDER BY IdPrezzo"),
+        S_OK);
     ASSERT_EQ(command.MoveFirst(), S_OK);
     EXPECT_EQ(command.GetValueText(2), wxString(L"DESCR-0"));
     ASSERT_EQ(command.MoveNext(), S_OK);
@@ -72,7 +77,8 @@ TEST_F(DynamicAccessorTest, NullReadsAsZeroOrEmptyWithItsStatus)
     ASSERT_TRUE(command.GetValue(1, &price));
     EXPECT_EQ(price, 0);
     EXPECT_TRUE(command.GetValueText(2).empty());
-    for (DBORDINAL i = 1; i <= 3; ++i) {
+    for (DBORDINAL i = 1; i <= 3; ++i)
+    {
         DBSTATUS status = 0;
         ASSERT_TRUE(command.GetStatus(i, &status));
         EXPECT_EQ(status, DBSTATUS_S_ISNULL);
@@ -104,4 +110,4 @@ TEST_F(DynamicAccessorTest, BeforeAnyRowEveryValueIsEmpty)
     ASSERT_NE(command.GetValue(1), nullptr);
     EXPECT_EQ(*static_cast<const char16_t*>(command.GetValue(1)), u'\0');
 }
-}  // namespace
+} // namespace

@@ -55,4 +55,4 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"SELECT \"say \"\"hi\"\"\"", "SELECT 'say \"hi\"'"},
         // A text that breaks the quoting stays broken, so that SQLite rejects it.
         DialectCase{"UPDATE t SET a = \"x\"y\"", "UPDATE t SET a = 'x'y\""}));
-}  // namespace
+} // namespace

@@ -116,7 +116,8 @@ TEST_P(SessionExecute, AnswersAndLeavesFailedStatementsWithoutEffect)
     const std::string before = Fixture().QueryText("SELECT group_concat(IdPrezzo || DESCR || CodInterno) FROM PREZZI");
     const HRESULT hr = m_session.Execute(GetParam().sql);
     EXPECT_EQ(hr, GetParam().expected);
-    if (FAILED(hr)) {
+    if (FAILED(hr))
+    {
         EXPECT_TRUE(CDBErrorInfo::Has());
         EXPECT_EQ(Fixture().QueryText("SELECT group_concat(IdPrezzo || DESCR || CodInterno) FROM PREZZI"), before);
     }
@@ -124,24 +125,27 @@ TEST_P(SessionExecute, AnswersAndLeavesFailedStatementsWithoutEffect)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionExecute,
-    testing::Values(ExecuteCase{"NoMatchingRow", L"UPDATE [PREZZI] SET [PREZZI].DESCR = \"x\" WHERE [PREZZI].IdPrezzo = 999", S_OK},
-                    ExecuteCase{"SyntaxError", L"UPDATE [PREZZI] SETT DESCR = 1", DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"MissingColumn", L"UPDATE [PREZZI] SET NOPE = 1", DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"MissingTable", L"UPDATE [PREZZO] SET DESCR = 1", DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"KeyViolation", L"UPDATE PREZZI SET IdPrezzo = 2 WHERE IdPrezzo = 1", DB_E_INTEGRITYVIOLATION},
-                    ExecuteCase{"QuoteInsideDoubleQuotedText", L"UPDATE PREZZI SET DESCR = \"a\"b\" WHERE IdPrezzo = 1",
-                                DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"TwoStatements", L"UPDATE PREZZI SET DESCR = 'a'; DELETE FROM PREZZI", DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"EmptyText", L"  ", DB_E_ERRORSINCOMMAND},
-                    ExecuteCase{"ColumnlessSelect", L"SELECT FROM [PREZZI] WHERE CATEGORIA1 IS NULL", DB_E_ERRORSINCOMMAND}),
+    testing::Values(
+        ExecuteCase{"NoMatchingRow", L"UPDATE [PREZZI] SET [PREZZI].DESCR = \"x\" WHERE [PREZZI].IdPrezzo = 999", S_OK},
+        ExecuteCase{"SyntaxError", L"UPDATE [PREZZI] SETT DESCR = 1", DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"MissingColumn", L"UPDATE [PREZZI] SET NOPE = 1", DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"MissingTable", L"UPDATE [PREZZO] SET DESCR = 1", DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"KeyViolation", L"UPDATE PREZZI SET IdPrezzo = 2 WHERE IdPrezzo = 1", DB_E_INTEGRITYVIOLATION},
+        ExecuteCase{"QuoteInsideDoubleQuotedText", L"UPDATE PREZZI SET DESCR = \"a\"b\" WHERE IdPrezzo = 1",
+                    DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"TwoStatements", L"UPDATE PREZZI SET DESCR = 'a'; DELETE FROM PREZZI", DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"EmptyText", L"  ", DB_E_ERRORSINCOMMAND},
+        ExecuteCase{"ColumnlessSelect", L"SELECT FROM [PREZZI] WHERE CATEGORIA1 IS NULL", DB_E_ERRORSINCOMMAND}),
     [](const testing::TestParamInfo<ExecuteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, BoundValuesAreStoredExactly)
 {
     const wxString texts[] = {L"it's \"quoted\"", L"[bracket] ]x[", L"a;b -- c /* d */", L"Città über 5€ 𝄞", L"?"};
     int id = 1;
-    for (const wxString& text : texts) {
-        ASSERT_EQ(m_session.Execute(L"UPDATE [PREZZI] SET [PREZZI].DESCR = ? WHERE [PREZZI].IdPrezzo = ?", {text, id}), S_OK);
+    for (const wxString& text : texts)
+    {
+        ASSERT_EQ(m_session.Execute(L"UPDATE [PREZZI] SET [PREZZI].DESCR = ? WHERE [PREZZI].IdPrezzo = ?", {text, id}),
+                  S_OK);
         const wxScopedCharBuffer utf8 = text.utf8_str();
         EXPECT_EQ(Fixture().QueryText("SELECT DESCR FROM PREZZI WHERE IdPrezzo = " + std::to_string(id)),
                   std::string(utf8.data(), utf8.length()));
@@ -153,9 +157,11 @@ TEST_F(SessionTest, BoundValuesAreStoredExactly)
 TEST_F(SessionTest, BindsEveryKindOfValue)
 {
     // 45,356 is 2024-03-05.
-    ASSERT_EQ(m_session.Execute(L"UPDATE PREZZI SET Prezzo = ?, Data = ?, CODART = ?, CATEGORIA1 = ?, CATEGORIA2 = ? WHERE IdPrezzo = 1",
-                                {CDBValue::Currency(125000), CDBValue::Date(45356.5), CDBValue::Null(), 42, 2.5}),
-              S_OK);
+    ASSERT_EQ(
+        m_session.Execute(
+            L"UPDATE PREZZI SET Prezzo = ?, Data = ?, CODART = ?, CATEGORIA1 = ?, CATEGORIA2 = ? WHERE IdPrezzo = 1",
+            {CDBValue::Currency(125000), CDBValue::Date(45356.5), CDBValue::Null(), 42, 2.5}),
+        S_OK);
     const auto rows = Fixture().QueryRows(
         "SELECT Prezzo, typeof(Prezzo), Data, CODART, CATEGORIA1, CATEGORIA2 FROM PREZZI WHERE IdPrezzo = 1");
     ASSERT_EQ(rows.size(), 1u);
@@ -175,8 +181,9 @@ TEST_F(SessionTest, RunsTheSameTextAgainWithNewValues)
 {
     ASSERT_EQ(m_session.StartTransaction(), S_OK);
     for (int id = 1; id <= 5; ++id)
-        ASSERT_EQ(m_session.Execute(L"UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].Data = Date() WHERE [PREZZI].IdPrezzo = ?",
-                                    {id * 1.5, id}),
+        ASSERT_EQ(m_session.Execute(
+                      L"UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].Data = Date() WHERE [PREZZI].IdPrezzo = ?",
+                      {id * 1.5, id}),
                   S_OK);
     ASSERT_EQ(m_session.Commit(), S_OK);
     EXPECT_EQ(Fixture().QueryText("SELECT group_concat(Prezzo, ' ') FROM PREZZI"), "1.5 3 4.5 6 7.5");
@@ -186,10 +193,13 @@ TEST_F(SessionTest, RunsTheSameTextAgainWithNewValues)
 TEST_F(SessionTest, KeptStatementsFollowSchemaChangesAndManyTexts)
 {
     for (int id = 1; id <= 40; ++id)
-        ASSERT_EQ(m_session.Execute(wxString::Format(L"UPDATE PREZZI SET CATEGORIA3 = %d WHERE IdPrezzo = ?", id), {id % 5 + 1}), S_OK);
+        ASSERT_EQ(m_session.Execute(wxString::Format(L"UPDATE PREZZI SET CATEGORIA3 = %d WHERE IdPrezzo = ?", id),
+                                    {id % 5 + 1}),
+                  S_OK);
     Fixture().Exec("ALTER TABLE PREZZI ADD COLUMN NOTE VARCHAR(20)");
     ASSERT_EQ(m_session.Execute(L"UPDATE PREZZI SET CATEGORIA3 = 1 WHERE IdPrezzo = ?", {2}), S_OK);
-    EXPECT_EQ(Fixture().QueryText("SELECT group_concat(c, ',') FROM (SELECT CATEGORIA3 AS c FROM PREZZI ORDER BY IdPrezzo)"),
-              "40,1,37,38,39");
+    EXPECT_EQ(
+        Fixture().QueryText("SELECT group_concat(c, ',') FROM (SELECT CATEGORIA3 AS c FROM PREZZI ORDER BY IdPrezzo)"),
+        "40,1,37,38,39");
 }
-}  // namespace
+} // namespace

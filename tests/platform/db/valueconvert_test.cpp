@@ -28,7 +28,8 @@ TEST_P(CurrencyText, ParsesExactlyOrRefuses)
 {
     std::int64_t value = -1;
     EXPECT_EQ(detail::ParseCurrency(GetParam().text, value), GetParam().ok);
-    if (GetParam().ok) {
+    if (GetParam().ok)
+    {
         EXPECT_EQ(value, GetParam().tenThousandths);
     }
 }
@@ -84,8 +85,10 @@ TEST(Utf16Text, IsCutToItsBufferWithoutSplittingAPair)
     EXPECT_EQ(std::u16string(buffer), u"ab");
     EXPECT_TRUE(detail::Utf8ToUtf16("\xC3\xA0\xF0\x9D\x84\x9E", buffer, 4));
     EXPECT_EQ(std::u16string(buffer), u"\u00E0\U0001D11E");
-    EXPECT_TRUE(detail::Utf8ToUtf16("\xFF" "a", buffer, 4));  // invalid byte: replacement character
+    EXPECT_TRUE(detail::Utf8ToUtf16("\xFF"
+                                    "a",
+                                    buffer, 4)); // invalid byte: replacement character
     EXPECT_EQ(std::u16string(buffer), u"\uFFFDa");
     EXPECT_EQ(detail::Utf16ToUtf8(u"\u00E0\U0001D11E"), "\xC3\xA0\xF0\x9D\x84\x9E");
 }
-}  // namespace
+} // namespace

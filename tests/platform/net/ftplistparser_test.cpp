@@ -13,8 +13,12 @@ struct LineCase
     long long size;
 };
 
-class ListLine : public testing::TestWithParam<LineCase> {};
-class MlsdLine : public testing::TestWithParam<LineCase> {};
+class ListLine : public testing::TestWithParam<LineCase>
+{
+};
+class MlsdLine : public testing::TestWithParam<LineCase>
+{
+};
 
 void ExpectEntry(bool parsed, const CFtpDirEntry& entry, const LineCase& c)
 {
@@ -38,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LineCase{"-rw-r--r--   1 owner    group        1234 Dec 13 13:59 AHU_MAT_SAPTOBRENVIK_1.csv", true,
                  "AHU_MAT_SAPTOBRENVIK_1.csv", false, 1234},
-        LineCase{"drwxr-xr-x   2 owner    group        4096 Jan  2  2025 AHU_MAT_folder", true, "AHU_MAT_folder",
-                 true, 4096},
+        LineCase{"drwxr-xr-x   2 owner    group        4096 Jan  2  2025 AHU_MAT_folder", true, "AHU_MAT_folder", true,
+                 4096},
         LineCase{"-rw-r--r--   1 ftp ftp 7 Dec 13 13:59 name with  two blanks.csv", true, "name with  two blanks.csv",
                  false, 7},
         LineCase{"lrwxrwxrwx   1 ftp ftp 9 Dec 13 13:59 link.csv -> target.csv", true, "link.csv", false, 9},
@@ -47,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"12-13-26  01:02PM       <DIR>          Processed", true, "Processed", true, -1},
         LineCase{"12-13-26  01:02PM                 1234 AHU_MAT_SAPTOBRENVIK 2.csv", true,
                  "AHU_MAT_SAPTOBRENVIK 2.csv", false, 1234},
-        LineCase{"total 12", false, "", false, -1},
-        LineCase{"-rw-r--r-- 1 owner group", false, "", false, -1}),
+        LineCase{"total 12", false, "", false, -1}, LineCase{"-rw-r--r-- 1 owner group", false, "", false, -1}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST_P(MlsdLine, Parses)
@@ -59,13 +62,13 @@ TEST_P(MlsdLine, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     CFtpListParser, MlsdLine,
-    testing::Values(
-        LineCase{"modify=20261213135937;perm=radfw;size=2;type=file;unique=fe00; b.txt", true, "b.txt", false, 2},
-        LineCase{"type=dir;modify=20261213135937; AHU_MAT_dir", true, "AHU_MAT_dir", true, -1},
-        LineCase{"Type=DIR;Size=0; Upper case facts", true, "Upper case facts", true, 0},
-        LineCase{"type=cdir; .", true, ".", true, -1},
-        LineCase{"type=OS.unix=slink:/x;size=3; link", true, "link", false, 3},
-        LineCase{"type=file;size=1;", false, "", false, -1}),
+    testing::Values(LineCase{"modify=20261213135937;perm=radfw;size=2;type=file;unique=fe00; b.txt", true, "b.txt",
+                             false, 2},
+                    LineCase{"type=dir;modify=20261213135937; AHU_MAT_dir", true, "AHU_MAT_dir", true, -1},
+                    LineCase{"Type=DIR;Size=0; Upper case facts", true, "Upper case facts", true, 0},
+                    LineCase{"type=cdir; .", true, ".", true, -1},
+                    LineCase{"type=OS.unix=slink:/x;size=3; link", true, "link", false, 3},
+                    LineCase{"type=file;size=1;", false, "", false, -1}),
     [](const auto& info) { return "Line" + std::to_string(info.index); });
 
 TEST(CFtpListParser, KeepsServerOrderAndSkipsNonEntries)

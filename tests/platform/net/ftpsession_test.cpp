@@ -54,16 +54,17 @@ void MakeTree(const CFtpTestServer& server)
 
 std::vector<std::string> Without(std::vector<std::string> commands, const std::string& prefix)
 {
-    commands.erase(std::remove_if(commands.begin(), commands.end(),
-                                  [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }),
-                   commands.end());
+    commands.erase(
+        std::remove_if(commands.begin(), commands.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }),
+        commands.end());
     return commands;
 }
 
 // The server logs a command when it reads it; give it a moment after the client is done.
 std::vector<std::string> CommandsOnceSeen(const CFtpTestServer& server, const std::string& last)
 {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         auto commands = server.Commands();
         if (std::find(commands.begin(), commands.end(), last) != commands.end())
             return commands;
@@ -113,20 +114,23 @@ TEST(CFtpSession, UnreachableServerAnswersConnectFailure)
         host = gone.Host();
     }
     CRecordingSession session;
-    EXPECT_EQ(session.Logon(wxString::FromUTF8(host), "importer", "x"), 7);  // libcurl: cannot connect
+    EXPECT_EQ(session.Logon(wxString::FromUTF8(host), "importer", "x"), 7); // libcurl: cannot connect
     EXPECT_FALSE(session.IsLoggedOn());
 }
 
 TEST(CFtpSession, UnusableHostIsRejectedBeforeConnecting)
 {
-    for (const char* host : {"", "  ", "127.0.0.1/evil", "user@127.0.0.1", "host\r\nQUIT"}) {
+    for (const char* host : {"", "  ", "127.0.0.1/evil", "user@127.0.0.1", "host\r\nQUIT"})
+    {
         CRecordingSession session;
         EXPECT_EQ(session.Logon(wxString::FromUTF8(host), "u", "p"), CFtpSession::kInvalidArgument) << host;
         EXPECT_TRUE(session.trail.empty()) << host;
     }
 }
 
-class CFtpSessionListing : public testing::TestWithParam<bool> {};
+class CFtpSessionListing : public testing::TestWithParam<bool>
+{
+};
 
 TEST_P(CFtpSessionListing, ReportsEveryEntryWithItsFolderFlag)
 {
@@ -180,8 +184,9 @@ TEST(CFtpSession, DownloadStoresTheBytesAndReplacesTheLocalFileOnlyWhenComplete)
     ASSERT_EQ(LogOn(session, server), 0);
     ASSERT_EQ(session.SetRemotePath("/in"), 0);
 
-    ASSERT_EQ(session.Download(wxString::FromUTF8("prezzi \xC3\xA8 #1.csv"), local.File("copy.csv"),
-                               FtpTransferMode::Binary), 0);
+    ASSERT_EQ(
+        session.Download(wxString::FromUTF8("prezzi \xC3\xA8 #1.csv"), local.File("copy.csv"), FtpTransferMode::Binary),
+        0);
     EXPECT_EQ(ReadFileBytes(local.File("copy.csv")), bytes);
     EXPECT_THAT(server.Commands(), Contains("RETR prezzi \xC3\xA8 #1.csv"));
     EXPECT_THAT(server.Commands(), Contains("TYPE I"));
@@ -221,7 +226,7 @@ TEST(CFtpSession, UploadStoresBytesInAnotherFolderAndDeleteRemovesFiles)
 
     EXPECT_EQ(session.Upload(local.File("up.csv"), "/done/AHU_1.csv", FtpTransferMode::Binary), 0);
     EXPECT_EQ(ReadFileBytes(server.Local("/done/AHU_1.csv")), bytes);
-    EXPECT_EQ(session.DeleteFile("AHU_1.csv"), 0);  // relative to the remote folder
+    EXPECT_EQ(session.DeleteFile("AHU_1.csv"), 0); // relative to the remote folder
     EXPECT_FALSE(std::filesystem::exists(server.Local("/in/AHU_1.csv")));
     EXPECT_EQ(session.DeleteFile("/done/AHU_1.csv"), 0);
     EXPECT_FALSE(std::filesystem::exists(server.Local("/done/AHU_1.csv")));
@@ -246,7 +251,7 @@ TEST(CFtpSession, WholeSessionUsesOneControlConnectionAndEndsWithQuit)
     ASSERT_EQ(LogOn(session, server), 0);
     ASSERT_EQ(session.SetRemotePath("/in"), 0);
     ASSERT_EQ(session.ListDirectory(), 0);
-    EXPECT_EQ(session.DeleteFile("/done/AHU_1.csv"), 550);  // a refusal keeps the connection
+    EXPECT_EQ(session.DeleteFile("/done/AHU_1.csv"), 550); // a refusal keeps the connection
     EXPECT_EQ(session.SetRemotePath("/missing"), 550);
     ASSERT_EQ(session.Download("AHU_1.csv", local.File("a.csv"), FtpTransferMode::Ascii), 0);
     ASSERT_EQ(session.Upload(local.File("a.csv"), "/done/AHU_1.csv", FtpTransferMode::Binary), 0);

@@ -45,7 +45,8 @@ TEST(CMailMessage, HeaderTextIsEncodedOnlyWhenNotPlainAscii)
     const std::string encoded = CMailMessage::EncodeHeaderText(longText);
     size_t start = 0;
     int words = 0;
-    while (start < encoded.size()) {
+    while (start < encoded.size())
+    {
         size_t end = encoded.find("\r\n ", start);
         const std::string word = encoded.substr(start, end == std::string::npos ? std::string::npos : end - start);
         EXPECT_LE(word.size(), 75u) << word;

@@ -48,8 +48,7 @@ TEST(CSmtpMailer, DeliversAUtf8MimeMessageToEveryRecipient)
                                                     "copy@company.example", "hidden@company.example"));
     const auto& headers = m["headers"];
     EXPECT_EQ(Strings(headers["subject"]), std::vector<std::string>{kSubject.utf8_string()});
-    EXPECT_EQ(Strings(headers["to"]),
-              std::vector<std::string>{"support@varnholt.example, second@varnholt.example"});
+    EXPECT_EQ(Strings(headers["to"]), std::vector<std::string>{"support@varnholt.example, second@varnholt.example"});
     EXPECT_EQ(Strings(headers["cc"]), std::vector<std::string>{"copy@company.example"});
     EXPECT_EQ(Strings(headers["reply-to"]), std::vector<std::string>{"ufficio@company.example"});
     EXPECT_EQ(Strings(headers["from"]), std::vector<std::string>{"Listini <listini@company.example>"});
@@ -88,8 +87,8 @@ TEST(CSmtpMailer, UntrustedCertificateSendsNothing)
     FillMessage(mailer, server);
     mailer.SetUser("mailer");
     mailer.SetPassword("Pw-smtp-42");
-    const int result = mailer.Send();  // the system's store does not know the test certificate
-    EXPECT_EQ(result, 60);             // libcurl: peer certificate cannot be authenticated
+    const int result = mailer.Send(); // the system's store does not know the test certificate
+    EXPECT_EQ(result, 60);            // libcurl: peer certificate cannot be authenticated
     EXPECT_THAT(mailer.GetLastError().utf8_string(), Not(HasSubstr("Pw-smtp-42")));
     EXPECT_THAT(server.Messages(), IsEmpty());
 }
@@ -130,7 +129,8 @@ TEST(CSmtpMailer, FailuresBeforeSendingAnswerTheirCode)
     noRecipient.SetSendTo(" ; ");
     EXPECT_EQ(noRecipient.Send(), CSmtpMailer::kNoRecipients);
 
-    for (const char* server : {"", "host/path", "user@host", "host name"}) {
+    for (const char* server : {"", "host/path", "user@host", "host name"})
+    {
         CSmtpMailer mailer;
         mailer.SetMailServer(server);
         mailer.SetSendTo("a@b.example");
@@ -145,5 +145,5 @@ TEST(CSmtpMailer, FailuresBeforeSendingAnswerTheirCode)
     CSmtpMailer unreachable;
     unreachable.SetMailServer(wxString::FromUTF8(host));
     unreachable.SetSendTo("a@b.example");
-    EXPECT_EQ(unreachable.Send(), 7);  // libcurl: cannot connect
+    EXPECT_EQ(unreachable.Send(), 7); // libcurl: cannot connect
 }

@@ -61,7 +61,8 @@ TEST_F(BlobServiceClientTest, PutStoresTheFileBytesAndGetBringsThemBack)
     const std::string content = BinaryContent();
     WriteFileBytes(m_scratch.File("AHU_Costs3.xlsx"), content);
 
-    const CStorageResult put = m_client.PutBlockBlobFromFile(m_container, "0004200312", m_scratch.File("AHU_Costs3.xlsx"));
+    const CStorageResult put =
+        m_client.PutBlockBlobFromFile(m_container, "0004200312", m_scratch.File("AHU_Costs3.xlsx"));
     ASSERT_TRUE(put) << put.Message;
     EXPECT_EQ(put.HttpStatus, 201);
     EXPECT_EQ(CStoragePeek::Blob(m_container, "0004200312"), content);

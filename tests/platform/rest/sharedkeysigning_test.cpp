@@ -23,7 +23,8 @@ CStorageSharedKeyCredential DevelopmentCredential(const std::string& account)
 
 TEST(SharedKeySigning, TableQueryOnPathStyleUrlNamesTheAccountTwiceAndIgnoresTheFilter)
 {
-    CHttpRequest request("GET", "http://127.0.0.1:10002/devstoreaccount1/SCAMBIODB()?$filter=PartitionKey%20eq%20'00042'");
+    CHttpRequest request("GET",
+                         "http://127.0.0.1:10002/devstoreaccount1/SCAMBIODB()?$filter=PartitionKey%20eq%20'00042'");
     request.SetHeader("x-ms-date", FixedDate);
     request.SetHeader("x-ms-version", "2019-02-02");
     request.SetHeader("Accept", "application/json;odata=minimalmetadata");
@@ -35,7 +36,8 @@ TEST(SharedKeySigning, TableQueryOnPathStyleUrlNamesTheAccountTwiceAndIgnoresThe
 
 TEST(SharedKeySigning, TableMergeCoversContentType)
 {
-    CHttpRequest request("MERGE", "https://acct.table.core.windows.net/SCAMBIODB(PartitionKey='00042',RowKey='00042003')");
+    CHttpRequest request("MERGE",
+                         "https://acct.table.core.windows.net/SCAMBIODB(PartitionKey='00042',RowKey='00042003')");
     request.SetHeader("x-ms-date", FixedDate);
     request.SetHeader("Content-Type", "application/json");
     request.SetHeader("If-Match", "*");
@@ -108,7 +110,7 @@ TEST(SharedKeySigning, InvalidKeysFailWithoutQuotingTheKey)
 TEST(SharedKeySigning, Base64RoundTripsEveryPaddingLength)
 {
     for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                                    std::string("\0\xff\x10", 3), std::string("abcd")})
+                                     std::string("\0\xff\x10", 3), std::string("abcd")})
         EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes) << EncodeBase64(bytes);
     EXPECT_EQ(EncodeBase64("ab"), "YWI=");
 }

@@ -31,8 +31,8 @@ TEST(TableEntityJson, SettingAPropertyAgainReplacesItInPlace)
 TEST(TableEntityJson, RejectsValuesThatDoNotFitTheirType)
 {
     const std::pair<EdmType, std::string> cases[] = {
-        {EdmType::Int32, "12a"},          {EdmType::Int32, ""},
-        {EdmType::Int32, "2147483648"},   {EdmType::Int32, " 5"},
+        {EdmType::Int32, "12a"},           {EdmType::Int32, ""},
+        {EdmType::Int32, "2147483648"},    {EdmType::Int32, " 5"},
         {EdmType::DateTime, "2026-03-01"}, {EdmType::DateTime, "2026-03-01 13:05:09"},
         {EdmType::Boolean, "yes"},
     };
@@ -66,9 +66,12 @@ TEST(TableEntityJson, ReadsMinimalMetadataWithTypesInServiceOrder)
     EXPECT_EQ(entity.ETag, "W/\"datetime'x'\"");
     ASSERT_EQ(entity.Properties.size(), 6u);
     const std::tuple<const char*, EdmType, const char*> expected[] = {
-        {"versione", EdmType::String, "12"},   {"bloccato", EdmType::Int32, "4"},
-        {"data", EdmType::DateTime, "2026-03-01T13:05:09Z"}, {"big", EdmType::Int64, "9000000000"},
-        {"ratio", EdmType::Double, "1.5"},     {"flag", EdmType::Boolean, "true"},
+        {"versione", EdmType::String, "12"},
+        {"bloccato", EdmType::Int32, "4"},
+        {"data", EdmType::DateTime, "2026-03-01T13:05:09Z"},
+        {"big", EdmType::Int64, "9000000000"},
+        {"ratio", EdmType::Double, "1.5"},
+        {"flag", EdmType::Boolean, "true"},
     };
     for (std::size_t i = 0; i < entity.Properties.size(); ++i)
     {

@@ -91,8 +91,12 @@ TEST_F(TableServiceClientTest, InsertOverExistingKeysFailsAndChangesNothing)
 
 TEST_F(TableServiceClientTest, MergeReplacesSameNamedPropertiesAndKeepsTheOthers)
 {
-    CStoragePeek::Insert(m_table, {{"PartitionKey", m_partition}, {"RowKey", "00042001"}, {"NomeDB", "Prezzi.mdb"},
-                                   {"bloccato", 2}, {"versione", "7"}, {"Tabella", "PREZZI"}});
+    CStoragePeek::Insert(m_table, {{"PartitionKey", m_partition},
+                                   {"RowKey", "00042001"},
+                                   {"NomeDB", "Prezzi.mdb"},
+                                   {"bloccato", 2},
+                                   {"versione", "7"},
+                                   {"Tabella", "PREZZI"}});
 
     CTableEntity update(m_partition, "00042001");
     update.SetProperty("bloccato", EdmType::Int32, "1");
@@ -122,9 +126,13 @@ TEST_F(TableServiceClientTest, MergeOfAMissingEntityFails)
 
 TEST_F(TableServiceClientTest, GetReadsAnEntityWrittenByAnotherClient)
 {
-    CStoragePeek::Insert(m_table, {{"PartitionKey", m_partition}, {"RowKey", "0002"}, {"Db", "Macchine.mdb"},
-                                   {"versione", "12"}, {"idutente", 7},
-                                   {"data@odata.type", "Edm.DateTime"}, {"data", "2026-03-01T13:05:09Z"}});
+    CStoragePeek::Insert(m_table, {{"PartitionKey", m_partition},
+                                   {"RowKey", "0002"},
+                                   {"Db", "Macchine.mdb"},
+                                   {"versione", "12"},
+                                   {"idutente", 7},
+                                   {"data@odata.type", "Edm.DateTime"},
+                                   {"data", "2026-03-01T13:05:09Z"}});
 
     const auto got = m_client.GetEntity(m_table, m_partition, "0002");
     ASSERT_TRUE(got) << got.Message;
@@ -173,17 +181,20 @@ TEST_F(TableServiceClientTest, QueryFiltersWithBlanksAsPercent20AndDoubledApostr
     }
     const std::string partition = "PartitionKey%20eq%20" + QuoteODataString(m_partition);
 
-    auto byLabel = m_client.QueryEntities(m_table, {partition + "%20and%20Tabella%20eq%20'PREZZI%20CAMERA%20DI%20MISCELA'"});
+    auto byLabel =
+        m_client.QueryEntities(m_table, {partition + "%20and%20Tabella%20eq%20'PREZZI%20CAMERA%20DI%20MISCELA'"});
     ASSERT_TRUE(byLabel) << byLabel.Message;
     ASSERT_EQ(byLabel.Value.size(), 1u);
     EXPECT_EQ(byLabel.Value[0].RowKey, "00042003");
 
-    auto quoted = m_client.QueryEntities(m_table, {partition + "%20and%20Tabella%20eq%20" + QuoteODataString("O'Brien")});
+    auto quoted =
+        m_client.QueryEntities(m_table, {partition + "%20and%20Tabella%20eq%20" + QuoteODataString("O'Brien")});
     ASSERT_TRUE(quoted) << quoted.Message;
     ASSERT_EQ(quoted.Value.size(), 1u);
     EXPECT_EQ(quoted.Value[0].FindProperty("Tabella")->Value, "O'Brien");
 
-    auto waiting = m_client.QueryEntities(m_table, {"PartitionKey eq " + QuoteODataString(m_partition) + " and bloccato eq 4"});
+    auto waiting =
+        m_client.QueryEntities(m_table, {"PartitionKey eq " + QuoteODataString(m_partition) + " and bloccato eq 4"});
     ASSERT_TRUE(waiting) << waiting.Message;
     ASSERT_EQ(waiting.Value.size(), 3u);
     EXPECT_EQ(waiting.Value[0].RowKey, "00042001"); // the service lists a partition in RowKey order

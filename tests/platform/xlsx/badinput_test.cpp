@@ -5,7 +5,8 @@
 #include "support/pythonrunner.h"
 #include "support/scratchdir.h"
 
-namespace {
+namespace
+{
 
 // Builds one damaged workbook per case from a valid openpyxl workbook, by rewriting its zip.
 const char* kMakeBadWorkbooks = R"PY(
@@ -116,20 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCase{"missing-file", XlsxError::FileRead}, BadCase{"notzip", XlsxError::NotZip},
                     BadCase{"empty", XlsxError::NotZip}, BadCase{"truncated", XlsxError::NotZip},
                     BadCase{"noworkbook", XlsxError::NoWorkbook}, BadCase{"norels", XlsxError::NoWorkbook},
-                    BadCase{"workbookmissing", XlsxError::NoWorkbook},
-                    BadCase{"sheetmissing", XlsxError::NoSheet},
-                    BadCase{"nosheetlisted", XlsxError::NoSheet},
-                    BadCase{"unclosed", XlsxError::MalformedXml},
-                    BadCase{"mismatched", XlsxError::MalformedXml},
-                    BadCase{"badentity", XlsxError::MalformedXml}, BadCase{"dtd", XlsxError::MalformedXml},
-                    BadCase{"nosheetdata", XlsxError::MalformedXml},
+                    BadCase{"workbookmissing", XlsxError::NoWorkbook}, BadCase{"sheetmissing", XlsxError::NoSheet},
+                    BadCase{"nosheetlisted", XlsxError::NoSheet}, BadCase{"unclosed", XlsxError::MalformedXml},
+                    BadCase{"mismatched", XlsxError::MalformedXml}, BadCase{"badentity", XlsxError::MalformedXml},
+                    BadCase{"dtd", XlsxError::MalformedXml}, BadCase{"nosheetdata", XlsxError::MalformedXml},
                     BadCase{"badworkbookxml", XlsxError::MalformedXml},
-                    BadCase{"badcontenttypes", XlsxError::MalformedXml},
-                    BadCase{"col_XFE", XlsxError::BadCell}, BadCase{"row_0", XlsxError::BadCell},
-                    BadCase{"row_2000000", XlsxError::BadCell},
-                    BadCase{"cell_outside_row", XlsxError::BadCell},
-                    BadCase{"badnumber", XlsxError::BadCell}, BadCase{"sst_index", XlsxError::BadCell},
-                    BadCase{"badtype", XlsxError::BadCell}, BadCase{"bomb", XlsxError::PartTooLarge}),
+                    BadCase{"badcontenttypes", XlsxError::MalformedXml}, BadCase{"col_XFE", XlsxError::BadCell},
+                    BadCase{"row_0", XlsxError::BadCell}, BadCase{"row_2000000", XlsxError::BadCell},
+                    BadCase{"cell_outside_row", XlsxError::BadCell}, BadCase{"badnumber", XlsxError::BadCell},
+                    BadCase{"sst_index", XlsxError::BadCell}, BadCase{"badtype", XlsxError::BadCell},
+                    BadCase{"bomb", XlsxError::PartTooLarge}),
     [](const testing::TestParamInfo<BadCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

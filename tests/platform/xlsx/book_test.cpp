@@ -9,7 +9,8 @@
 #include "support/pythonrunner.h"
 #include "support/scratchdir.h"
 
-namespace {
+namespace
+{
 
 // Runs a script that must succeed; the test fails with its error output otherwise.
 std::string Python(const std::string& script, const std::vector<std::string>& args)
@@ -108,7 +109,11 @@ TEST(Book, WrittenCellsReadBackExactlyByOpenpyxl)
     Sheet* sheet = book->getSheet(0);
     ASSERT_NE(sheet, nullptr);
 
-    struct TextCase { int row, col; const char* utf8; };
+    struct TextCase
+    {
+        int row, col;
+        const char* utf8;
+    };
     const TextCase texts[] = {
         {3, 0, "àèìòù ÀÉ ß €"},
         {3, 1, "a < b && c > \"d\" 'e'"},
@@ -119,10 +124,14 @@ TEST(Book, WrittenCellsReadBackExactlyByOpenpyxl)
         {3, 6, "日本語 and 😀"},
         {2, 1, "replaced"}, // over a loaded text
     };
-    struct NumberCase { int row, col; double value; };
+    struct NumberCase
+    {
+        int row, col;
+        double value;
+    };
     const NumberCase numbers[] = {
-        {4, 0, -1.0001}, {4, 1, 12.3456}, {4, 2, 1e20}, {4, 3, -0.000123}, {4, 4, 2147483647.0},
-        {4, 5, 0.1 + 0.2}, {2, 0, 43.5}, // over a loaded number
+        {4, 0, -1.0001},      {4, 1, 12.3456},   {4, 2, 1e20}, {4, 3, -0.000123},
+        {4, 4, 2147483647.0}, {4, 5, 0.1 + 0.2}, {2, 0, 43.5}, // over a loaded number
     };
     for (const auto& t : texts)
         EXPECT_TRUE(sheet->writeStr(t.row, t.col, wxString::FromUTF8(t.utf8)));
@@ -138,7 +147,8 @@ for row in ws.iter_rows():
     for c in row:
         if c.value is not None:
             print(c.row - 1, c.column - 1, type(c.value).__name__, repr(c.value), sep="|")
-)PY", {out});
+)PY",
+                                    {out});
     auto expectLine = [&](int row, int col, const std::string& type, const std::string& repr) {
         const std::string line = std::to_string(row) + "|" + std::to_string(col) + "|" + type + "|" + repr + "\n";
         EXPECT_NE(dump.find(line), std::string::npos) << "missing " << line << "in\n" << dump;
@@ -196,7 +206,8 @@ print(ws.column_dimensions["B"].width, ws.row_dimensions[2].height)
 print(ws["A2"].font.b, ws["A2"].value, ws["C2"].fill.fgColor.rgb, ws["C2"].value)
 print(ws["F1"].value, ws["B1"].value, ws["B50"].value, ws.max_row)
 print(wb["Other"]["A1"].value, wb["Other"]["B2"].value)
-)PY", {out});
+)PY",
+                                      {out});
     EXPECT_EQ(report, "['Data', 'Other']\n"
                       "33.5 28.0\n"
                       "True IDTable 00FFFF00 9.5\n"

@@ -5,7 +5,8 @@
 #include "support/pythonrunner.h"
 #include "support/scratchdir.h"
 
-namespace {
+namespace
+{
 
 // A workbook written part by part as a spreadsheet program would: the first sheet listed lives
 // in a part with an unusual name given as an absolute target while "sheet1.xml" is the second sheet; rich
@@ -62,22 +63,22 @@ TEST(Book, ReadsEveryCellKindFromTheFirstListedSheet)
     Sheet* sheet = book->getSheet(0);
     ASSERT_NE(sheet, nullptr);
 
-    struct Case { int row, col; const char* text; double number; };
-    const Case cases[] = {
-        {0, 0, "Bold plain", 0},      // runs joined, phonetic hint left out
-        {0, 1, "inline é", 0},
-        {0, 2, "TRUE", 1},
-        {0, 3, "#N/A", 0},
-        {1, 0, "10", 10},
-        {1, 1, "20", 20},             // cached value of a formula
-        {1, 2, "ten", 0},             // cached text of a formula
-        {1, 3, "11", 11},
-        {2, 0, "plain shared", 0},
-        {2, 1, "  42.5 ", 42.5},      // a number typed as text
-        {2, 3, "12", 12},
-        {3, 3, "13", 13},
+    struct Case
+    {
+        int row, col;
+        const char* text;
+        double number;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {0, 0, "Bold plain", 0}, // runs joined, phonetic hint left out
+        {0, 1, "inline é", 0},   {0, 2, "TRUE", 1},         {0, 3, "#N/A", 0},
+        {1, 0, "10", 10},        {1, 1, "20", 20},                                   // cached value of a formula
+        {1, 2, "ten", 0},                                                            // cached text of a formula
+        {1, 3, "11", 11},        {2, 0, "plain shared", 0}, {2, 1, "  42.5 ", 42.5}, // a number typed as text
+        {2, 3, "12", 12},        {3, 3, "13", 13},
+    };
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(sheet->readStr(c.row, c.col).value_or("<none>"), wxString::FromUTF8(c.text)) << c.text;
         EXPECT_EQ(sheet->readNum(c.row, c.col), c.number) << c.text;
     }
@@ -96,7 +97,7 @@ TEST(Book, SaveKeepsFormulasDropsTheCalculationChainAndMendsABrokenSharedFormula
     Book* book = xlCreateXMLBookW();
     ASSERT_TRUE(book->load(wxString::FromUTF8(path))) << book->errorMessage();
     Sheet* sheet = book->getSheet(0);
-    sheet->writeNum(1, 3, 100);       // over the cell that defines the shared formula
+    sheet->writeNum(1, 3, 100); // over the cell that defines the shared formula
     sheet->writeStr(4, 0, "new text");
     sheet->writeStr(4, 1, "plain shared"); // the same as a loaded string
     ASSERT_TRUE(book->save(wxString::FromUTF8(out))) << book->errorMessage();
@@ -117,7 +118,8 @@ wb = openpyxl.load_workbook(sys.argv[2])
 ws = wb["Prima"]
 print(ws["B2"].value, ws["C2"].value, ws["D2"].value, ws["D3"].value, ws["D4"].value)
 print(ws["A1"].value, ws["A5"].value, ws["B5"].value, wb["Seconda"]["A1"].value)
-)PY", {path, out});
+)PY",
+                                   {path, out});
     ASSERT_EQ(check.exitCode, 0) << check.errors;
     EXPECT_EQ(check.output, "['xl/calcChain.xml']\n"
                             "False False\n"

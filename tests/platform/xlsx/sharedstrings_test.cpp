@@ -4,17 +4,19 @@
 
 #include "xlsx/xlsxerror.h"
 
-namespace {
+namespace
+{
 constexpr const char* kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 }
 
 TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 {
     detail::CSharedStrings strings;
-    strings.Load(std::string("<?xml version=\"1.0\"?><sst ") + kMain + " count=\"3\" uniqueCount=\"3\">"
-                 "<si><t>plain</t></si>"
-                 "<si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
-                 "<si><t xml:space=\"preserve\"> a_x000D_b </t></si></sst>",
+    strings.Load(std::string("<?xml version=\"1.0\"?><sst ") + kMain +
+                     " count=\"3\" uniqueCount=\"3\">"
+                     "<si><t>plain</t></si>"
+                     "<si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+                     "<si><t xml:space=\"preserve\"> a_x000D_b </t></si></sst>",
                  "sst");
     ASSERT_EQ(strings.Count(), 3u);
     EXPECT_EQ(strings.Text(0), "plain");
@@ -30,10 +32,10 @@ TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 
     EXPECT_EQ(strings.Write({3, 4, 5}),
               std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst ") + kMain +
-              " uniqueCount=\"6\"><si><t>plain</t></si>"
-              "<si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
-              "<si><t xml:space=\"preserve\"> a_x000D_b </t></si>"
-              "<si><t>Bold</t></si><si><t>caffè</t></si><si><t>_x005F_x0041_ &amp; &lt;</t></si></sst>");
+                  " uniqueCount=\"6\"><si><t>plain</t></si>"
+                  "<si><r><rPr><b/></rPr><t>Bo</t></r><r><t>ld</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>"
+                  "<si><t xml:space=\"preserve\"> a_x000D_b </t></si>"
+                  "<si><t>Bold</t></si><si><t>caffè</t></si><si><t>_x005F_x0041_ &amp; &lt;</t></si></sst>");
 }
 
 TEST(SharedStrings, RefusesMalformedParts)
@@ -56,12 +58,16 @@ TEST(SharedStrings, RefusesMalformedParts)
         "<sst a=\"1\" a=\"2\"/>",
         "<sst><si><t>x</t></si>",
     };
-    for (const std::string& xml : bad) {
+    for (const std::string& xml : bad)
+    {
         detail::CSharedStrings strings;
-        try {
+        try
+        {
             strings.Load(xml, "sst");
             ADD_FAILURE() << "accepted " << xml;
-        } catch (const detail::CXlsxException& e) {
+        }
+        catch (const detail::CXlsxException& e)
+        {
             EXPECT_EQ(e.Code(), XlsxError::MalformedXml) << xml;
         }
     }

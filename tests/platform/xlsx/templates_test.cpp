@@ -5,7 +5,8 @@
 #include "support/pythonrunner.h"
 #include "support/scratchdir.h"
 
-namespace {
+namespace
+{
 
 struct Template
 {
@@ -59,7 +60,8 @@ print(after["A2"].font.b == before["A2"].font.b, after["A2"].fill.fgColor.rgb ==
 print(after.freeze_panes, [after.column_dimensions[c].width == before.column_dimensions[c].width for c in "ABCDEF"])
 print(after["A1"].value == before["A1"].value, after["B1"].value, after["D1"].value, after["F1"].value)
 print(after["A3"].value, after["B3"].value, after["A4"].value, after.max_row)
-)PY", {path, out});
+)PY",
+                                   {path, out});
     ASSERT_EQ(check.exitCode, 0) << check.errors;
     EXPECT_EQ(check.output, "True True None\n"
                             "True True True\n"
@@ -73,12 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Template{"AHU_Costs_Template.xlsx", "IDTable"},
                     Template{"AHU_Component_Costs_Template.xlsx", "Code"},
                     Template{"AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
-                    Template{"AHU_Lam_Template.xlsx", "ID LAMIERA"},
-                    Template{"AHU_Fori_Template.xlsx", "ID FORO"},
-                    Template{"AHU_Len_Template.xlsx", "ID LEN"},
-                    Template{"AHU_Pc_Template.xlsx", "ID SEZIONE"},
-                    Template{"AHU_Att_Template.xlsx", "ID ATT"},
-                    Template{"AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"}),
+                    Template{"AHU_Lam_Template.xlsx", "ID LAMIERA"}, Template{"AHU_Fori_Template.xlsx", "ID FORO"},
+                    Template{"AHU_Len_Template.xlsx", "ID LEN"}, Template{"AHU_Pc_Template.xlsx", "ID SEZIONE"},
+                    Template{"AHU_Att_Template.xlsx", "ID ATT"}, Template{"AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"}),
     [](const testing::TestParamInfo<Template>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

@@ -8,7 +8,8 @@
 #include "xlsx/sharedstrings.h"
 #include "xlsx/xlsxerror.h"
 
-namespace {
+namespace
+{
 
 constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
@@ -33,12 +34,13 @@ TEST(Worksheet, WritesCellsIntoTheLoadedPartAndKeepsEverythingAroundThem)
     detail::CSharedStrings strings;
     strings.Load(Sst("<si><t>Header</t></si>"), "sst");
     detail::CWorksheet sheet(strings);
-    sheet.Load(std::string(kDecl) + "<worksheet " + kMain + "><dimension ref=\"A1:B2\"/>"
-               "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
-               "<row r=\"1\" spans=\"1:2\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c>"
-               "<c r=\"B1\" s=\"3\"><v>7</v></c><c r=\"C1\"><v>8</v></c></row>"
-               "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c></row></sheetData>"
-               "<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells></worksheet>",
+    sheet.Load(std::string(kDecl) + "<worksheet " + kMain +
+                   "><dimension ref=\"A1:B2\"/>"
+                   "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
+                   "<row r=\"1\" spans=\"1:2\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c>"
+                   "<c r=\"B1\" s=\"3\"><v>7</v></c><c r=\"C1\"><v>8</v></c></row>"
+                   "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c></row></sheetData>"
+                   "<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells></worksheet>",
                "sheet");
     Sheet& api = sheet.Api();
     api.writeNum(1, 1, -2.25);
@@ -48,13 +50,15 @@ TEST(Worksheet, WritesCellsIntoTheLoadedPartAndKeepsEverythingAroundThem)
     api.writeNum(2, 0, std::nan(""));
 
     EXPECT_EQ(sheet.Write(Identity(strings)),
-              std::string(kDecl) + "<worksheet " + kMain + "><dimension ref=\"A1:C4\"/>"
-              "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
-              "<row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"3\"/></row>"
-              "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\"><v>-2.25</v></c></row>"
-              "<row r=\"3\"><c r=\"A3\" t=\"e\"><v>#NUM!</v></c></row>"
-              "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>1</v></c><c r=\"C4\" t=\"s\"><v>2</v></c></row>"
-              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells></worksheet>");
+              std::string(kDecl) + "<worksheet " + kMain +
+                  "><dimension ref=\"A1:C4\"/>"
+                  "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
+                  "<row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                  "s=\"3\"/></row>"
+                  "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\"><v>-2.25</v></c></row>"
+                  "<row r=\"3\"><c r=\"A3\" t=\"e\"><v>#NUM!</v></c></row>"
+                  "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>1</v></c><c r=\"C4\" t=\"s\"><v>2</v></c></row>"
+                  "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells></worksheet>");
     EXPECT_EQ(strings.Text(1), "a<b & \"c\"");
     EXPECT_EQ(strings.Text(2), " pad ");
 }
@@ -64,11 +68,12 @@ TEST(Worksheet, KeepsThePrefixOfAPrefixedPartAndOrdersRowsAndCells)
     detail::CSharedStrings strings;
     detail::CWorksheet sheet(strings);
     // Rows and cells out of order, a repeated cell (the later wins), cells without references.
-    sheet.Load("<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
-               "<x:row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c><x:c r=\"A3\"><x:v>1</x:v></x:c><x:c><x:v>2</x:v></x:c></x:row>"
-               "<x:row r=\"1\"><x:c><x:v>10</x:v></x:c><x:c><x:v>11</x:v></x:c><x:c r=\"A1\"><x:v>12</x:v></x:c></x:row>"
-               "</x:sheetData></x:worksheet>",
-               "sheet");
+    sheet.Load(
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c><x:c r=\"A3\"><x:v>1</x:v></x:c><x:c><x:v>2</x:v></x:c></x:row>"
+        "<x:row r=\"1\"><x:c><x:v>10</x:v></x:c><x:c><x:v>11</x:v></x:c><x:c r=\"A1\"><x:v>12</x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>",
+        "sheet");
     EXPECT_EQ(sheet.Api().readNum(0, 0), 12);
     EXPECT_EQ(sheet.Api().readNum(0, 1), 11);
     EXPECT_EQ(sheet.Api().readNum(2, 1), 2);
@@ -76,7 +81,8 @@ TEST(Worksheet, KeepsThePrefixOfAPrefixedPartAndOrdersRowsAndCells)
     EXPECT_EQ(sheet.Write({}),
               "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
               "<x:row r=\"1\"><x:c r=\"A1\"><x:v>12</x:v></x:c><x:c r=\"B1\"><x:v>11</x:v></x:c></x:row>"
-              "<x:row r=\"3\"><x:c r=\"A3\"><x:v>1</x:v></x:c><x:c r=\"B3\"><x:v>2</x:v></x:c><x:c r=\"C3\"><x:v>3</x:v></x:c></x:row>"
+              "<x:row r=\"3\"><x:c r=\"A3\"><x:v>1</x:v></x:c><x:c r=\"B3\"><x:v>2</x:v></x:c><x:c "
+              "r=\"C3\"><x:v>3</x:v></x:c></x:row>"
               "</x:sheetData></x:worksheet>");
 }
 
@@ -85,9 +91,10 @@ TEST(Worksheet, LastRowCountsValuesNotFormatsAndClearEmptiesRanges)
     detail::CSharedStrings strings;
     detail::CWorksheet sheet(strings);
     // Template-like: header in row 2 (index 1), formatted but empty cells down to row 40.
-    sheet.Load(std::string("<worksheet ") + kMain + "><sheetData>"
-               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>IDTable</t></is></c></row>"
-               "<row r=\"40\"><c r=\"A40\" s=\"4\"/></row></sheetData></worksheet>",
+    sheet.Load(std::string("<worksheet ") + kMain +
+                   "><sheetData>"
+                   "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>IDTable</t></is></c></row>"
+                   "<row r=\"40\"><c r=\"A40\" s=\"4\"/></row></sheetData></worksheet>",
                "sheet");
     Sheet& api = sheet.Api();
     EXPECT_EQ(api.lastRow(), 2);
@@ -110,8 +117,12 @@ TEST(Worksheet, CellsOutsideTheLimitsAreNeitherWrittenNorRead)
     detail::CWorksheet sheet(strings);
     sheet.Load(std::string("<worksheet ") + kMain + "><sheetData/></worksheet>", "sheet");
     Sheet& api = sheet.Api();
-    struct Cell { int row, col; };
-    for (Cell c : {Cell{-1, 0}, Cell{0, -1}, Cell{kMaxRows, 0}, Cell{0, kMaxColumns}}) {
+    struct Cell
+    {
+        int row, col;
+    };
+    for (Cell c : {Cell{-1, 0}, Cell{0, -1}, Cell{kMaxRows, 0}, Cell{0, kMaxColumns}})
+    {
         EXPECT_FALSE(api.writeStr(c.row, c.col, "x"));
         EXPECT_FALSE(api.writeNum(c.row, c.col, 1));
         EXPECT_FALSE(api.readStr(c.row, c.col).has_value());
@@ -120,8 +131,9 @@ TEST(Worksheet, CellsOutsideTheLimitsAreNeitherWrittenNorRead)
     EXPECT_EQ(api.lastRow(), 0);
     EXPECT_TRUE(api.writeNum(kMaxRows - 1, kMaxColumns - 1, 5));
     EXPECT_EQ(api.lastRow(), kMaxRows);
-    EXPECT_EQ(sheet.Write({}), std::string("<worksheet ") + kMain + "><sheetData>"
-              "<row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row></sheetData></worksheet>");
+    EXPECT_EQ(sheet.Write({}), std::string("<worksheet ") + kMain +
+                                   "><sheetData>"
+                                   "<row r=\"1048576\"><c r=\"XFD1048576\"><v>5</v></c></row></sheetData></worksheet>");
 }
 
 TEST(Worksheet, ReadsConvertBetweenKinds)
@@ -130,9 +142,13 @@ TEST(Worksheet, ReadsConvertBetweenKinds)
     detail::CWorksheet sheet(strings);
     sheet.Load(std::string("<worksheet ") + kMain + "><sheetData/></worksheet>", "sheet");
     Sheet& api = sheet.Api();
-    struct Case { const char* text; double number; };
-    const Case texts[] = {{"12.5", 12.5}, {"  -3e2 ", -300}, {"+7", 7}, {"12,5", 0}, {"abc", 0},
-                          {"", 0}, {"1e999", 0}, {"nan", 0}, {"0x10", 0}};
+    struct Case
+    {
+        const char* text;
+        double number;
+    };
+    const Case texts[] = {{"12.5", 12.5}, {"  -3e2 ", -300}, {"+7", 7},  {"12,5", 0}, {"abc", 0},
+                          {"", 0},        {"1e999", 0},      {"nan", 0}, {"0x10", 0}};
     int row = 0;
     for (const auto& c : texts)
         api.writeStr(row++, 0, c.text);
@@ -140,9 +156,10 @@ TEST(Worksheet, ReadsConvertBetweenKinds)
     for (const auto& c : texts)
         EXPECT_EQ(api.readNum(row++, 0), c.number) << c.text;
 
-    const std::pair<double, const char*> numbers[] = {{12.3456, "12.3456"}, {-1.0001, "-1.0001"},
-                                                      {1e20, "1e+20"}, {42, "42"}, {0.1, "0.1"}};
-    for (const auto& [value, text] : numbers) {
+    const std::pair<double, const char*> numbers[] = {
+        {12.3456, "12.3456"}, {-1.0001, "-1.0001"}, {1e20, "1e+20"}, {42, "42"}, {0.1, "0.1"}};
+    for (const auto& [value, text] : numbers)
+    {
         api.writeNum(row, 1, value);
         EXPECT_EQ(api.readStr(row, 1).value_or(""), text);
         ++row;
@@ -154,12 +171,14 @@ TEST(Worksheet, ReadsTheSpellingsOtherWritersUse)
     detail::CSharedStrings strings;
     strings.Load(Sst("<si><t>s</t></si>"), "sst");
     detail::CWorksheet sheet(strings);
-    sheet.Load(std::string("<worksheet ") + kMain + "><sheetData><row r=\"1\">"
-               "<c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\" t=\"b\"><v>true</v></c>"
-               "<c r=\"D1\" t=\"b\"><v>false</v></c><c r=\"E1\" t=\"n\"><v> 1.5E+3 </v></c>"
-               "<c r=\"F1\" t=\"str\"><v></v></c><c r=\"G1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
-               "</row></sheetData></worksheet>",
-               "sheet");
+    sheet.Load(
+        std::string("<worksheet ") + kMain +
+            "><sheetData><row r=\"1\">"
+            "<c r=\"A1\"><v/></c><c r=\"B1\" t=\"s\"><v></v></c><c r=\"C1\" t=\"b\"><v>true</v></c>"
+            "<c r=\"D1\" t=\"b\"><v>false</v></c><c r=\"E1\" t=\"n\"><v> 1.5E+3 </v></c>"
+            "<c r=\"F1\" t=\"str\"><v></v></c><c r=\"G1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
+            "</row></sheetData></worksheet>",
+        "sheet");
     Sheet& api = sheet.Api();
     EXPECT_FALSE(api.readStr(0, 0).has_value());
     EXPECT_FALSE(api.readStr(0, 1).has_value());

@@ -4,17 +4,35 @@
 
 TEST(XmlText, CellReferences)
 {
-    struct Case { const char* ref; bool valid; std::uint32_t row, col; };
-    const Case cases[] = {
-        {"A1", true, 0, 0}, {"Z9", true, 8, 25}, {"AA10", true, 9, 26}, {"XFD1048576", true, 1048575, 16383},
-        {"b2", true, 1, 1}, {"XFE1", false, 0, 0}, {"A0", false, 0, 0}, {"A1048577", false, 0, 0},
-        {"A", false, 0, 0}, {"1", false, 0, 0}, {"AAAA1", false, 0, 0}, {"A1B", false, 0, 0},
-        {"A-1", false, 0, 0}, {"", false, 0, 0}, {"A99999999999", false, 0, 0},
+    struct Case
+    {
+        const char* ref;
+        bool valid;
+        std::uint32_t row, col;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"A1", true, 0, 0},
+        {"Z9", true, 8, 25},
+        {"AA10", true, 9, 26},
+        {"XFD1048576", true, 1048575, 16383},
+        {"b2", true, 1, 1},
+        {"XFE1", false, 0, 0},
+        {"A0", false, 0, 0},
+        {"A1048577", false, 0, 0},
+        {"A", false, 0, 0},
+        {"1", false, 0, 0},
+        {"AAAA1", false, 0, 0},
+        {"A1B", false, 0, 0},
+        {"A-1", false, 0, 0},
+        {"", false, 0, 0},
+        {"A99999999999", false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
         auto ref = detail::ParseCellRef(c.ref);
         ASSERT_EQ(ref.has_value(), c.valid) << c.ref;
-        if (c.valid) {
+        if (c.valid)
+        {
             EXPECT_EQ(ref->row, c.row) << c.ref;
             EXPECT_EQ(ref->col, c.col) << c.ref;
             // Written back, a reference reads as Excel spells it (upper case).
@@ -28,7 +46,8 @@ TEST(XmlText, CellReferences)
         }
     }
     std::string names;
-    for (std::uint32_t col : {0u, 25u, 26u, 701u, 702u, 16383u}) {
+    for (std::uint32_t col : {0u, 25u, 26u, 701u, 702u, 16383u})
+    {
         detail::AppendColumnName(names, col);
         names += ' ';
     }
@@ -37,19 +56,18 @@ TEST(XmlText, CellReferences)
 
 TEST(XmlText, EscapesRoundTrip)
 {
-    struct Case { const char* text; const char* escaped; };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"a<b>&c", "a&lt;b&gt;&amp;c"},
-        {"tab\tnew\nline", "tab\tnew\nline"},
-        {"cr\r", "cr_x000D_"},
-        {"\x01\x1f", "_x0001__x001F_"},
-        {"_x0041_", "_x005F_x0041_"},
-        {"_x00", "_x00"},
-        {"\xef\xbf\xbe", "_xFFFE_"},
-        {"é😀", "é😀"},
+    struct Case
+    {
+        const char* text;
+        const char* escaped;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"plain", "plain"},    {"a<b>&c", "a&lt;b&gt;&amp;c"}, {"tab\tnew\nline", "tab\tnew\nline"},
+        {"cr\r", "cr_x000D_"}, {"\x01\x1f", "_x0001__x001F_"}, {"_x0041_", "_x005F_x0041_"},
+        {"_x00", "_x00"},      {"\xef\xbf\xbe", "_xFFFE_"},    {"é😀", "é😀"},
+    };
+    for (const auto& c : cases)
+    {
         std::string escaped;
         detail::AppendEscapedText(escaped, c.text);
         EXPECT_EQ(escaped, c.escaped) << c.text;

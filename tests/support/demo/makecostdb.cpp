@@ -13,18 +13,20 @@ namespace
 std::string Quoted(const std::string& text)
 {
     std::string out = "'";
-    for (char c : text) {
+    for (char c : text)
+    {
         if (c == '\'')
             out += '\'';
         out += c;
     }
     return out + "'";
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    if (argc < 2)
+    {
         std::fprintf(stderr, "usage: %s <folder> [rows per table] [prezzi key] [macchine key]\n", argv[0]);
         return 2;
     }
@@ -32,7 +34,8 @@ int main(int argc, char** argv)
     const size_t rows = argc > 2 ? static_cast<size_t>(std::strtoul(argv[2], nullptr, 10)) : 100;
     const std::string prezziKey = argc > 3 ? argv[3] : "";
     const std::string macchineKey = argc > 4 ? argv[4] : "";
-    try {
+    try
+    {
         std::filesystem::create_directories(folder / "Archivi");
         CCostFixture prezzi((folder / "Prezzi.mdb").string(), CostSchema::Prezzi, prezziKey);
         prezzi.AddSampleData(rows);
@@ -41,7 +44,9 @@ int main(int argc, char** argv)
         CCostFixture product((folder / "Archivi" / "VOVODIDO.mdb").string(), CostSchema::Vovodido);
         product.AddSampleData(3);
         product.Exec("UPDATE DBPASSWD SET PREZZIPWD = " + Quoted(prezziKey) + ", MACCHINEPWD = " + Quoted(macchineKey));
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error)
+    {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
