@@ -1,15 +1,16 @@
 #include "cloud/cloudmanager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
+#include <string_view>
 
-#include <wx/arrstr.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
 
 #include "cloud/configfilecrypt.h"
 #include "cloud/storagetext.h"
+#include "core/filereplacement.h"
 #include "core/onlinecheck.h"
+#include "core/operationdeadline.h"
 #include "core/runtempdir.h"
 #include "core/textcodec.h"
 #include "rest/storageendpoint.h"
@@ -18,8 +19,6 @@ namespace
 {
 /// The encrypted credentials, in the current directory.
 const wxString kCredentialsFile = wxS("azure.cfg");
-/// Name of the decrypted credentials inside the run's private folder.
-const wxString kDecryptedCredentialsName = wxS("lte.dcr");
 /// Name of the upload staging file inside the run's private folder.
 const wxString kUploadStagingName = wxS("request.cfg");
 /// The table name the start-up leaves on the main client; never used for entity operations.
@@ -35,14 +34,23 @@ wxString LocalPath(const wxString& path)
     return local;
 }
 
-/// Creates (or truncates) a file that only the owner can read, before secrets go into it.
-bool CreatePrivateFile(const wxString& path)
+/// Splits the plain credentials into account (line 1) and key (line 2). Only LF ends a line
+/// (a CR right before it is dropped), so a stray CR cannot shift the key to another line.
+void ReadCredentialLines(const std::string& plain, wxString& account, wxString& accessKey)
 {
-    const int fd = ::open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return MakeFilePrivate(path);
+    std::string_view rest(plain);
+    wxString* const targets[] = {&account, &accessKey};
+    for (wxString* target : targets)
+    {
+        if (rest.empty())
+            break;
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        *target = DecodeWindowsText(line);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
 }
 
 bool BlobNameFits(const wxString& blobName)
@@ -57,34 +65,19 @@ CCloudManager::~CCloudManager() = default;
 
 void CCloudManager::Init()
 {
-    wxString decrypted;
-    try
-    {
-        decrypted = GetRunTempPath(kDecryptedCredentialsName);
-    }
-    catch (const std::exception&)
-    {
-        return;
-    }
+    m_settings = CStorageSettings::FromEnvironment();
+    m_table.SetSettings(m_settings);
+    m_blob.SetSettings(m_settings);
     if (!wxFileExists(kCredentialsFile) || !wxFile::Access(kCredentialsFile, wxFile::read))
         return;
 
+    // The plain credentials stay in memory: no file holds them, not even for a moment.
     wxString account;
     wxString accessKey;
-    if (CreatePrivateFile(decrypted) &&
-        DecryptFile(kCredentialsFile.utf8_str().data(), decrypted.utf8_str().data(), GetAzureFilePassPhrase().c_str()))
-    {
-        wxArrayString lines;
-        if (ReadWindowsTextLines(decrypted, lines))
-        {
-            if (lines.size() > 0)
-                account = lines[0];
-            if (lines.size() > 1)
-                accessKey = lines[1];
-        }
-    }
-    if (wxFileExists(decrypted))
-        wxRemoveFile(decrypted);
+    std::string plain;
+    if (DecryptFileToMemory(kCredentialsFile.utf8_str().data(), GetAzureFilePassPhrase().c_str(), plain))
+        ReadCredentialLines(plain, account, accessKey);
+    WipeSecret(plain);
     if (account.empty())
         return;
 
@@ -94,9 +87,10 @@ void CCloudManager::Init()
     m_table.SetAccount(m_strAccount);
     m_table.SetAccessKey(m_strAccessKey);
 
-    if (!IsStorageEndpointLoopback(StorageService::Table) && !IsNetworkInterfaceUp())
+    if (!IsStorageEndpointLoopback(m_settings.TableEndpoint) && !IsNetworkInterfaceUp())
         return;
 
+    const COperationDeadline deadline(OperationBudget());
     if (m_table.QueryTables() != 0)
     {
         m_table.SetUseHttps(0);
@@ -111,6 +105,17 @@ void CCloudManager::Init()
     m_blob.SetAccessKey(m_strAccessKey);
 }
 
+std::chrono::milliseconds CCloudManager::OperationBudget() const
+{
+    return std::chrono::seconds(m_settings.Limits.OperationSeconds);
+}
+
+std::chrono::milliseconds CCloudManager::CleanupReserve() const
+{
+    // A clean-up is one request; give it the time a stalled transfer takes to be noticed.
+    return std::chrono::seconds(std::min(m_settings.Limits.StallSeconds, m_settings.Limits.OperationSeconds / 2));
+}
+
 void CCloudManager::SetCompany(int company)
 {
     m_strCompanyCode = wxString::Format(wxS("%05d"), company);
@@ -118,6 +123,7 @@ void CCloudManager::SetCompany(int company)
 
 bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (m_strCompanyCode.empty())
         return false;
     if (m_blob.SetContainerName(container) != 0)
@@ -145,16 +151,17 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
 
 bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)
 {
+    const COperationDeadline deadline(OperationBudget());
     const wxString local = LocalPath(localPath);
     const wxString name = local.AfterLast('/');
     if (name.empty() || name == wxS(".") || name == wxS(".."))
         return false;
     if (!BlobNameFits(blobName))
         return false;
-    wxString staging;
+    wxString stagingFolder;
     try
     {
-        staging = GetRunTempPath(name);
+        stagingFolder = GetRunTempDir();
     }
     catch (const std::exception&)
     {
@@ -162,10 +169,14 @@ bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blob
     }
     if (m_blob.SetContainerName(container) != 0)
         return false;
+    // The blob is staged in the run's folder and replaces the local file in one step, so a
+    // failure leaves the old file in place.
+    CFileReplacement replacement(local.utf8_string(), stagingFolder.utf8_string(), 0600);
+    if (!replacement.Create())
+        return false;
     m_blob.SetOverwrite(1);
-    m_blob.SetLocalFile(staging);
+    m_blob.SetLocalFile(wxString::FromUTF8(replacement.PartialPath()));
     if (m_blob.GetBlob(blobName) != 0)
         return false;
-    // One rename replaces the local file, so a failure leaves the old file in place.
-    return wxRenameFile(staging, local, true);
+    return replacement.Commit();
 }

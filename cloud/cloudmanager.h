@@ -16,11 +16,14 @@
  */
 #pragma once
 
+#include <chrono>
+
 #include <wx/string.h>
 
 #include "cloud/myblob.h"
 #include "cloud/mytable.h"
 #include "cloud/remotestatusmessage.h"
+#include "cloud/storagesettings.h"
 
 /**
  * @brief Client of the storage account: exchange, version and status tables and blob transfers.
@@ -164,6 +167,9 @@ public:
     /// the account's access key; never shown or logged
     wxString m_strAccessKey;
 
+    /// @return the storage settings read by Init (the defaults before it)
+    const CStorageSettings& GetSettings() const { return m_settings; }
+
 private:
     /// The three answers of reading one property of one entity.
     enum class PropertyRead
@@ -173,7 +179,14 @@ private:
         EntityUnreadable,
     };
 
+    /// @return the whole time one operation of the manager may take
+    std::chrono::milliseconds OperationBudget() const;
+    /// @return the part of an operation's time kept for cleaning up after a failure
+    std::chrono::milliseconds CleanupReserve() const;
+
     bool IsReady() const;
     int ListOnMainTable(const wxString& tableName, const wxString& filter);
     PropertyRead ReadEntityProperty(const wxString& rowKey, const wxString& name, wxString& value);
+
+    CStorageSettings m_settings;
 };

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cloud/smtpmail.h"
+#include "core/operationdeadline.h"
 
 namespace
 {
@@ -16,9 +17,11 @@ int CCloudManager::SendMail(const wxString& to, const wxString& bcc, const wxStr
 {
     if (to.empty())
         return kSendMailNoRecipient;
+    // The settings read and the send share one deadline.
+    const COperationDeadline deadline(OperationBudget());
     SMTPMail mailer;
     // A client of its own, always over HTTPS, whatever the start-up probe found.
-    MyTable table(m_strAccount, m_strAccessKey);
+    MyTable table(m_strAccount, m_strAccessKey, m_settings);
     table.SetTableName(wxString::FromUTF8(kMailConfigTable));
     const int read = table.GetEntity(m_strCompanyCode, wxString::FromUTF8(kMailConfigRowKey));
     if (read != 0)

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cloud/storagetext.h"
+#include "core/operationdeadline.h"
 
 namespace
 {
@@ -128,6 +129,7 @@ CCloudManager::PropertyRead CCloudManager::ReadEntityProperty(const wxString& ro
 int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella,
                                   const wxString& nomefile, const wxString& versione, bool admin)
 {
+    COperationDeadline deadline(OperationBudget(), CleanupReserve());
     if (m_strCompanyCode.empty())
         return kExchangeNoCompany;
     if (!m_table.m_bConnected)
@@ -161,6 +163,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         if (!current)
         {
             // Nothing is current to write: remove only what this call created.
+            deadline.EnterCleanup();
             if (inserted)
                 m_table.DeleteEntity(m_strCompanyCode, rowKey);
             return kExchangeFailedAndCleaned;
@@ -184,12 +187,14 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     const bool uploaded = UploadBlob(nomefile, blobName, kExchangeContainer);
     if (uploaded && m_table.UpdateEntity() == 0)
         return kExchangeDone;
+    deadline.EnterCleanup();
     m_table.DeleteEntity(m_strCompanyCode, target);
     return kExchangeFailedAndCleaned;
 }
 
 int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!DownloadBlob(localPath, blobName, kExchangeContainer))
         return kExchangeNoCompany;
     if (m_strCompanyCode.empty())
@@ -207,6 +212,7 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
 
 wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bool admin)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!IsReady())
         return kNothingWaiting;
     const int waitingState = admin ? kStateShared : kStateDownloadAvailable;
@@ -226,6 +232,7 @@ wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bo
 
 int CCloudManager::GetLockState(const wxString& dbName)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!IsReady())
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") + QuoteFilterValue(dbName);
@@ -247,6 +254,7 @@ int CCloudManager::GetLockState(const wxString& dbName)
 
 int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!IsReady())
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) +
@@ -274,9 +282,10 @@ int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
 bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& versione, const wxString& blobCS,
                                      const wxString& blobCamereM, const wxString& blobPrezzi)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (m_strCompanyCode.empty() || !m_table.m_bConnected)
         return false;
-    MyTable table(m_strAccount, m_strAccessKey);
+    MyTable table(m_strAccount, m_strAccessKey, m_settings);
     if (table.SetTableName(kVersionTable) != 0)
         return false;
 
@@ -324,6 +333,7 @@ bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& version
 
 wxString CCloudManager::ReadDbVersion(const wxString& db)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!IsReady())
         return kNoDbVersion;
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and Db eq ") + QuoteFilterValue(db);
@@ -341,13 +351,14 @@ wxString CCloudManager::ReadDbVersion(const wxString& db)
 
 bool CCloudManager::WriteOfferStatus(RemoteStatusMessage& message)
 {
+    const COperationDeadline deadline(OperationBudget());
     if (!m_table.m_bConnected)
         return false;
     std::tm local{};
     std::tm utc{};
     CurrentLocalAndUtc(local, utc);
 
-    MyTable table(m_strAccount, m_strAccessKey);
+    MyTable table(m_strAccount, m_strAccessKey, m_settings);
     if (table.SetTableName(kStatusTable) != 0)
         return false;
     const wxString rowKey =

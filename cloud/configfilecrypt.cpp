@@ -1,8 +1,13 @@
 #include "cloud/configfilecrypt.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
+
+#include <openssl/crypto.h>
+
+#include "core/filereplacement.h"
 
 #include "core/settings.h"
 #include "crypto/cryptoexception.h"
@@ -24,44 +29,39 @@ struct FileCloser
 };
 using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
-/// Runs the RC4 stream of the pass phrase's MD5 digest over one file into another.
-int TransformFile(const char* sourcePath, const char* destinationPath, std::string_view passPhrase)
+/// The RC4 cipher of a pass phrase: keyed with the phrase's MD5 digest.
+std::unique_ptr<CRc4Cipher> MakeCipher(std::string_view passPhrase)
 {
-    unique_FILE source(std::fopen(sourcePath, "rb"));
-    if (!source)
-        return 0;
-
-    // The key comes before the destination is opened, so a missing cipher leaves that file alone.
-    std::unique_ptr<CRc4Cipher> cipher;
     try
     {
         const auto digest = Md5Digest(passPhrase);
-        cipher =
-            std::make_unique<CRc4Cipher>(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+        return std::make_unique<CRc4Cipher>(
+            std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
     }
     catch (const CCryptoException&)
     {
-        return 0;
+        return nullptr;
     }
+}
 
-    unique_FILE destination(std::fopen(destinationPath, "wb"));
-    if (!destination)
-        return 0;
-
-    bool ok = true;
+/// Runs the cipher over a whole open file, handing each transformed block to @p sink.
+template <class Sink>
+bool TransformStream(std::FILE* source, CRc4Cipher& cipher, Sink sink)
+{
     unsigned char buffer[CryptBlockBytes];
+    bool ok = true;
     try
     {
         for (;;)
         {
-            const std::size_t read = std::fread(buffer, 1, sizeof buffer, source.get());
-            if (read < sizeof buffer && std::ferror(source.get()))
+            const std::size_t read = std::fread(buffer, 1, sizeof buffer, source);
+            if (read < sizeof buffer && std::ferror(source))
             {
                 ok = false;
                 break;
             }
-            cipher->Process(buffer, read);
-            if (std::fwrite(buffer, 1, read, destination.get()) != read)
+            cipher.Process(buffer, read);
+            if (!sink(buffer, read))
             {
                 ok = false;
                 break;
@@ -74,16 +74,37 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
     {
         ok = false;
     }
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return ok;
+}
+
+/// Runs the RC4 stream of the pass phrase's MD5 digest over one file into another.
+int TransformFile(const char* sourcePath, const char* destinationPath, std::string_view passPhrase)
+{
+    unique_FILE source(std::fopen(sourcePath, "rb"));
+    if (!source)
+        return 0;
+
+    // The key comes before the destination is opened, so a missing cipher leaves that file alone.
+    const std::unique_ptr<CRc4Cipher> cipher = MakeCipher(passPhrase);
+    if (!cipher)
+        return 0;
+
+    // The destination is replaced only once it is whole; a half-written file would pass for a
+    // whole one.
+    CFileReplacement replacement(destinationPath);
+    if (!replacement.Create())
+        return 0;
+    unique_FILE destination(std::fopen(replacement.PartialPath().c_str(), "wb"));
+    if (!destination)
+        return 0;
+    bool ok = TransformStream(source.get(), *cipher, [&](const unsigned char* bytes, std::size_t count) {
+        return std::fwrite(bytes, 1, count, destination.get()) == count;
+    });
     source.reset();
     if (std::fclose(destination.release()) != 0)
         ok = false;
-    if (!ok)
-    {
-        // A half-written file would pass for a whole one.
-        std::remove(destinationPath);
-        return 0;
-    }
-    return 1;
+    return ok && replacement.Commit() ? 1 : 0;
 }
 } // namespace
 
@@ -107,4 +128,39 @@ int DecryptFile(const char* sourcePath, const char* destinationPath, const char*
     if (!sourcePath || !destinationPath || !passPhrase)
         return 0;
     return TransformFile(sourcePath, destinationPath, passPhrase);
+}
+
+int DecryptFileToMemory(const char* sourcePath, const char* passPhrase, std::string& plain)
+{
+    plain.clear();
+    if (!sourcePath || !passPhrase)
+        return 0;
+    unique_FILE source(std::fopen(sourcePath, "rb"));
+    if (!source)
+        return 0;
+    const std::unique_ptr<CRc4Cipher> cipher = MakeCipher(passPhrase);
+    if (!cipher)
+        return 0;
+    // Room for the whole file up front, so that no copy of the secret is left behind by a regrowth.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(sourcePath, error);
+    if (!error)
+        plain.reserve(static_cast<std::size_t>(size));
+    const bool ok = TransformStream(source.get(), *cipher, [&](const unsigned char* bytes, std::size_t count) {
+        plain.append(reinterpret_cast<const char*>(bytes), count);
+        return true;
+    });
+    if (!ok)
+    {
+        WipeSecret(plain);
+        return 0;
+    }
+    return 1;
+}
+
+void WipeSecret(std::string& secret)
+{
+    if (!secret.empty())
+        OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
 }

@@ -31,7 +31,21 @@ int EncryptConfigFile();
  * @param[in] destinationPath the file to write (created or truncated)
  * @param[in] passPhrase the pass phrase, UTF-8, NUL-terminated
  * @return 1 when both files could be opened and the whole file was transformed; 0 when either
- *         could not be opened, or when the cipher or a read or write failed afterwards (the
- *         partial destination is then removed)
+ *         could not be opened, or when the cipher or a read or write failed afterwards. The
+ *         destination is written beside itself and replaces the old file only when whole, so a
+ *         failure leaves it as it was.
  */
 int DecryptFile(const char* sourcePath, const char* destinationPath, const char* passPhrase);
+
+/**
+ * @brief Decrypts a file into memory, so that the plain settings never reach a file.
+ * @param[in] sourcePath the encrypted file
+ * @param[in] passPhrase the pass phrase, UTF-8, NUL-terminated
+ * @param[out] plain the plain bytes; the caller wipes them with WipeSecret when done
+ * @return 1 when the whole file was read and decrypted; 0 when it cannot be opened or read, or
+ *         the cipher fails (@p plain is then empty)
+ */
+int DecryptFileToMemory(const char* sourcePath, const char* passPhrase, std::string& plain);
+
+/// @brief Overwrites a secret's bytes with zeros and empties it.
+void WipeSecret(std::string& secret);

@@ -79,6 +79,13 @@ int MyBlob::SetUseHttps(int useHttps)
     return kStorageOk;
 }
 
+int MyBlob::SetSettings(const CStorageSettings& settings)
+{
+    m_settings = settings;
+    m_impl->client.reset();
+    return kStorageOk;
+}
+
 int MyBlob::GetUseHttps() const
 {
     return m_useHttps ? 1 : 0;
@@ -113,7 +120,8 @@ int MyBlob::CheckReady()
     if (!m_impl->client)
     {
         wxString error;
-        m_impl->client = MakeServiceClient<CBlobServiceClient>(m_account, m_accessKey, m_useHttps, error);
+        m_impl->client = MakeServiceClient<CBlobServiceClient>(
+            m_account, m_accessKey, m_settings.ClientOptions(StorageService::Blob, m_useHttps), error);
         if (!m_impl->client)
             return Fail(kStorageNotConfigured, error);
     }

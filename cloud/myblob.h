@@ -14,6 +14,8 @@
 
 #include <wx/string.h>
 
+#include "cloud/storagesettings.h"
+
 /**
  * @brief Blob client that uploads LocalFile as a block blob and fetches a blob into LocalFile.
  */
@@ -31,6 +33,8 @@ public:
     int SetAccessKey(const wxString& accessKey);
     /// @brief Sets the scheme. @param[in] useHttps 1 HTTPS, 0 HTTP @return 0
     int SetUseHttps(int useHttps);
+    /// @brief Sets endpoints, trust and limits (the defaults: public endpoints, system store). @return 0
+    int SetSettings(const CStorageSettings& settings);
     /// @return 1 for HTTPS, 0 for HTTP
     int GetUseHttps() const;
     /**
@@ -73,6 +77,7 @@ private:
     wxString m_account;
     wxString m_accessKey;
     bool m_useHttps = true;
+    CStorageSettings m_settings;
     bool m_overwrite = false;
     wxString m_containerName;
     wxString m_localFile;

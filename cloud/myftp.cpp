@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
-MyFTP::MyFTP() = default;
+MyFTP::MyFTP()
+{
+    SetLimits(CNetworkLimits::FromSettings());
+}
 
 MyFTP::~MyFTP()
 {

@@ -14,7 +14,7 @@
 class MyFTP : public CFtpSession
 {
 public:
-    /// Verbose: the protocol trail goes to standard output.
+    /// Verbose: the protocol trail goes to standard output. Takes the network limits from the settings.
     MyFTP();
     /// Empties the listing and logs off.
     ~MyFTP() override;

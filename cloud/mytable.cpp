@@ -76,8 +76,9 @@ struct MyTable::Impl
 
 MyTable::MyTable() : m_impl(std::make_unique<Impl>()) {}
 
-MyTable::MyTable(const wxString& account, const wxString& accessKey) : MyTable()
+MyTable::MyTable(const wxString& account, const wxString& accessKey, const CStorageSettings& settings) : MyTable()
 {
+    SetSettings(settings);
     SetUseHttps(1);
     SetAccount(account);
     SetAccessKey(accessKey);
@@ -118,6 +119,13 @@ int MyTable::SetUseHttps(int useHttps)
     return Succeed();
 }
 
+int MyTable::SetSettings(const CStorageSettings& settings)
+{
+    m_settings = settings;
+    m_impl->client.reset();
+    return Succeed();
+}
+
 int MyTable::GetUseHttps() const
 {
     return m_useHttps ? 1 : 0;
@@ -146,7 +154,8 @@ int MyTable::CheckReady()
     if (!m_impl->client)
     {
         wxString error;
-        m_impl->client = MakeServiceClient<CTableServiceClient>(m_account, m_accessKey, m_useHttps, error);
+        m_impl->client = MakeServiceClient<CTableServiceClient>(
+            m_account, m_accessKey, m_settings.ClientOptions(StorageService::Table, m_useHttps), error);
         if (!m_impl->client)
             return Fail(kStorageNotConfigured, error);
     }

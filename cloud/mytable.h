@@ -18,6 +18,8 @@
 
 #include <wx/string.h>
 
+#include "cloud/storagesettings.h"
+
 /// Edm types of AddProperty, with the values the storage operations use.
 enum MyTableEdmType
 {
@@ -50,8 +52,9 @@ public:
      * @brief A short-lived client over HTTPS with the given credentials.
      * @param[in] account the storage account name
      * @param[in] accessKey the account's key (Base64 text)
+     * @param[in] settings endpoints, trust and limits, as the manager read them at start
      */
-    MyTable(const wxString& account, const wxString& accessKey);
+    MyTable(const wxString& account, const wxString& accessKey, const CStorageSettings& settings);
     virtual ~MyTable();
     MyTable(const MyTable&) = delete;
     MyTable& operator=(const MyTable&) = delete;
@@ -64,6 +67,8 @@ public:
     int SetAccessKey(const wxString& accessKey);
     /// @brief Sets the scheme. @param[in] useHttps 1 HTTPS, 0 HTTP @return 0
     int SetUseHttps(int useHttps);
+    /// @brief Sets endpoints, trust and limits (the defaults: public endpoints, system store). @return 0
+    int SetSettings(const CStorageSettings& settings);
     /// @return 1 for HTTPS, 0 for HTTP
     int GetUseHttps() const;
     /// @return 0, or kStorageBadArgument for an empty name
@@ -165,6 +170,7 @@ private:
     wxString m_account;
     wxString m_accessKey;
     bool m_useHttps = true;
+    CStorageSettings m_settings;
     wxString m_tableName;
     wxString m_queryString;
     wxString m_lastError;

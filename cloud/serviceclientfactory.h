@@ -16,15 +16,14 @@
 /**
  * @brief Makes a Table or Blob service client for an account and its Shared Key.
  * @tparam Client CTableServiceClient or CBlobServiceClient
+ * @param[in] options scheme, endpoint, limits and trust of the client
  * @param[out] error why no client could be made (a refused key); never holds the key
  * @return the client, or null when the credential was refused
  */
 template <class Client>
-std::unique_ptr<Client> MakeServiceClient(const wxString& account, const wxString& accessKey, bool useHttps,
-                                          wxString& error)
+std::unique_ptr<Client> MakeServiceClient(const wxString& account, const wxString& accessKey,
+                                          CStorageClientOptions options, wxString& error)
 {
-    CStorageClientOptions options;
-    options.UseHttps = useHttps;
     try
     {
         auto credential = std::make_shared<CStorageSharedKeyCredential>(account.utf8_string(), accessKey.utf8_string());

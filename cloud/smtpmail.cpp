@@ -5,6 +5,7 @@
 SMTPMail::SMTPMail()
 {
     SetCaBundle(GetSetting(wxS("MAIL_CA_FILE")));
+    SetLimits(CNetworkLimits::FromSettings());
 }
 
 void SMTPMail::Configure(const wxString& server, const wxString& user, const wxString& password, const wxString& from)

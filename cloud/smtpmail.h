@@ -14,7 +14,8 @@
 class SMTPMail : public CSmtpMailer
 {
 public:
-    /// Takes the trusted certificate authorities from VARNHOLT_MAIL_CA_FILE when set.
+    /// Takes the trusted certificate authorities from VARNHOLT_MAIL_CA_FILE when set, and the
+    /// network limits from their settings.
     SMTPMail();
 
     /**

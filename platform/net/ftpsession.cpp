@@ -1,12 +1,16 @@
 #include "net/ftpsession.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "core/filereplacement.h"
+#include "core/operationdeadline.h"
+#include "core/runtempdir.h"
 #include "core/textcodec.h"
 #include "net/curlhandles.h"
 #include "net/ftplistparser.h"
@@ -119,6 +123,7 @@ struct CFtpSession::Impl
     std::string user;
     std::string password;
     std::string entryPath; // the logon folder as PWD named it
+    CNetworkLimits limits;
     wxString remotePath;
     std::string remotePathUtf8;
     bool useList = false; // the server did not know MLSD
@@ -127,7 +132,7 @@ struct CFtpSession::Impl
     char errorText[CURL_ERROR_SIZE] = {};
 
     static int Trail(CURL*, curl_infotype type, char* data, size_t size, void* context);
-    void SetOptions(const FtpRequest& request);
+    void SetOptions(const FtpRequest& request, long timeoutMs);
     int Perform(const FtpRequest& request);
     int Fail(int code, const wxString& description);
     std::string Resolve(const std::string& name) const;
@@ -169,7 +174,7 @@ int CFtpSession::Impl::Trail(CURL*, curl_infotype type, char* data, size_t size,
     return 0;
 }
 
-void CFtpSession::Impl::SetOptions(const FtpRequest& request)
+void CFtpSession::Impl::SetOptions(const FtpRequest& request, long timeoutMs)
 {
     CURL* h = handle.get();
     const std::string url = "ftp://" + host + "/" + request.urlPath;
@@ -183,10 +188,11 @@ void CFtpSession::Impl::SetOptions(const FtpRequest& request)
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L); // feeds the trail callback, prints nothing itself
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::Trail);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(limits.ConnectSeconds * 1000, timeoutMs));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.ResponseSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.StallSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     // One CWD per folder change keeps the command sequence short and predictable.
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
@@ -212,7 +218,10 @@ void CFtpSession::Impl::SetOptions(const FtpRequest& request)
 
 int CFtpSession::Impl::Perform(const FtpRequest& request)
 {
-    SetOptions(request);
+    const long timeoutMs = COperationDeadline::LimitMs(limits.OperationSeconds * 1000);
+    if (timeoutMs <= 0)
+        return Fail(kTimedOut, wxS("the operation ran out of time"));
+    SetOptions(request, timeoutMs);
     errorText[0] = '\0';
     const CURLcode result = curl_easy_perform(handle.get());
     if (result == CURLE_OK)
@@ -244,6 +253,11 @@ std::string CFtpSession::Impl::Resolve(const std::string& name) const
 CFtpSession::CFtpSession() : m_impl(std::make_unique<Impl>(*this)) {}
 
 CFtpSession::~CFtpSession() = default;
+
+void CFtpSession::SetLimits(const CNetworkLimits& limits)
+{
+    m_impl->limits = limits;
+}
 
 int CFtpSession::Logon(const wxString& host, const wxString& user, const wxString& password)
 {
@@ -344,33 +358,38 @@ int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile,
     const std::string remote = m_impl->Resolve(remoteFile.utf8_string());
     if (remoteFile.empty() || HasControlCharacter(remote))
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote file name"));
-    // The data lands beside the target and replaces it only when complete.
+    // The data is staged in the run's private folder and replaces the target only when complete,
+    // so a download cut short leaves neither half a file nor a partial copy beside the target.
     const std::filesystem::path target = std::filesystem::path(localFile.utf8_string());
-    std::filesystem::path partial = target;
-    partial += ".partial";
     std::error_code error;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), error);
-    unique_FILE file(std::fopen(partial.c_str(), "wb"));
+    std::string stagingFolder;
+    try
+    {
+        stagingFolder = GetRunTempDir().utf8_string();
+    }
+    catch (const std::exception& failure)
+    {
+        return m_impl->Fail(kLocalFileError, wxString::FromUTF8(failure.what()));
+    }
+    CFileReplacement replacement(target.string(), stagingFolder);
+    if (!replacement.Create())
+        return m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
+    unique_FILE file(std::fopen(replacement.PartialPath().c_str(), "wb"));
     if (!file)
-        return m_impl->Fail(kLocalFileError, wxS("cannot create ") + wxString::FromUTF8(partial.string()));
+        return m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
     FtpRequest request;
     request.urlPath = UrlPath(remote);
     request.ascii = mode == FtpTransferMode::Ascii;
     request.download = file.get();
     int result = m_impl->Perform(request);
     const bool flushed = std::fflush(file.get()) == 0;
-    file.reset();
-    if (result == 0 && !flushed)
+    const bool closed = std::fclose(file.release()) == 0;
+    if (result == 0 && !(flushed && closed))
         result = m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
-    if (result == 0)
-    {
-        std::filesystem::rename(partial, target, error);
-        if (error)
-            result = m_impl->Fail(kLocalFileError, wxS("cannot replace ") + localFile);
-    }
-    if (result != 0)
-        std::filesystem::remove(partial, error);
+    if (result == 0 && !replacement.Commit())
+        result = m_impl->Fail(kLocalFileError, wxS("cannot replace ") + localFile);
     return result;
 }
 

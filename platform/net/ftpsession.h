@@ -15,6 +15,11 @@
  * Events: like the component it replaces, the session reports through virtual methods that a
  * subclass overrides; they run on the calling thread while the operation runs.
  *
+ * Bounds: every operation keeps the limits set with SetLimits: the connect, each reply of the
+ * server, a stalled transfer and the whole operation, which the calling thread's operation
+ * deadline (COperationDeadline) may shorten. An operation that runs out of time fails with
+ * kTimedOut; the connection is then dropped without waiting for a QUIT reply.
+ *
  * Thread rule: one thread at a time; the object cannot be copied.
  */
 #pragma once
@@ -23,6 +28,7 @@
 
 #include <wx/string.h>
 
+#include "core/networklimits.h"
 #include "net/ftpdirentry.h"
 
 /// How a file travels; the values are those the callers pass.
@@ -51,17 +57,16 @@ public:
     /// The local file of a transfer could not be opened, written or renamed into place.
     static constexpr int kLocalFileError = 1003;
 
-    /// Seconds allowed to open the control or a data connection.
-    static constexpr long kConnectTimeoutSeconds = 30;
-    /// Seconds to wait for a reply of the server before the operation fails.
-    static constexpr long kResponseTimeoutSeconds = 60;
-    /// A transfer slower than one byte per second for this many seconds fails.
-    static constexpr long kStallTimeoutSeconds = 60;
+    /// The result of an operation whose time ran out (libcurl's "operation timed out").
+    static constexpr int kTimedOut = 28;
 
     CFtpSession();
     virtual ~CFtpSession();
     CFtpSession(const CFtpSession&) = delete;
     CFtpSession& operator=(const CFtpSession&) = delete;
+
+    /// @brief The time bounds of the following operations (the defaults of CNetworkLimits until set).
+    void SetLimits(const CNetworkLimits& limits);
 
     /**
      * @brief Connects and logs on; an open session is logged off first.
@@ -95,6 +100,7 @@ public:
     /**
      * @brief Downloads a remote file into a local file, replacing it only when complete.
      *
+     * The data is staged in the run's private folder and replaces the local file in one step.
      * A missing local folder is created.
      * @param[in] remoteFile a name relative to the remote folder, or an absolute path
      * @param[in] localFile the local path

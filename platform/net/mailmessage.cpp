@@ -156,6 +156,77 @@ std::vector<CMailAddress> CMailMessage::ParseAddressList(const wxString& list)
     return result;
 }
 
+MailAddressFault CMailMessage::CheckAddressList(const wxString& list, wxString& faulty)
+{
+    faulty.clear();
+    const std::string text = list.utf8_string();
+    for (const char c : text)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        {
+            faulty = list;
+            return MailAddressFault::ControlCharacter;
+        }
+    }
+    MailAddressFault fault = MailAddressFault::None;
+    auto check = [&](const std::string& raw) {
+        const std::string entry = Trim(raw);
+        if (entry.empty() || fault != MailAddressFault::None)
+            return;
+        // Brackets and blanks count only outside a quoted display name.
+        std::string outside;
+        bool quoted = false;
+        for (const char c : entry)
+        {
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted)
+                outside += c;
+        }
+        const size_t open = outside.find('<');
+        std::string address;
+        if (open == std::string::npos)
+        {
+            if (outside.find('>') != std::string::npos)
+                fault = MailAddressFault::StrayBracket;
+            address = entry;
+        }
+        else
+        {
+            const size_t close = outside.find('>', open);
+            if (close != outside.size() - 1 || outside.find('<', open + 1) != std::string::npos ||
+                outside.find('>') != close)
+                fault = MailAddressFault::StrayBracket;
+            else
+            {
+                address = Trim(outside.substr(open + 1, close - open - 1));
+                if (address.empty())
+                    fault = MailAddressFault::StrayBracket;
+            }
+        }
+        if (fault == MailAddressFault::None && address.find_first_of(" \t") != std::string::npos)
+            fault = MailAddressFault::Blank;
+        if (fault != MailAddressFault::None)
+            faulty = wxString::FromUTF8(entry);
+    };
+    std::string entry;
+    bool quoted = false;
+    for (const char c : text)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && (c == ';' || c == ','))
+        {
+            check(entry);
+            entry.clear();
+            continue;
+        }
+        entry += c;
+    }
+    check(entry);
+    return fault;
+}
+
 std::vector<std::string> CMailMessage::Recipients() const
 {
     std::vector<std::string> all;

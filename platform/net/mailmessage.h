@@ -21,6 +21,15 @@ struct CMailAddress
     std::string address;  ///< the addr-spec, e.g. "support@example.com"
 };
 
+/// What makes an address list unusable for the envelope.
+enum class MailAddressFault
+{
+    None,
+    ControlCharacter, ///< a control character anywhere in the list
+    StrayBracket,     ///< a "<" or ">" that does not enclose the one address of an entry, or "<>"
+    Blank,            ///< a blank inside an address
+};
+
 /// A plain-text message; set the fields, then Compose.
 class CMailMessage
 {
@@ -45,6 +54,17 @@ public:
      * does not split. Control characters are dropped.
      */
     static std::vector<CMailAddress> ParseAddressList(const wxString& list);
+
+    /**
+     * @brief Checks that every address of a list can go into the envelope as it is.
+     *
+     * An entry is "addr", "<addr>" or "Name <addr>" (the name may be quoted and hold anything
+     * but control characters). The address holds no blank, "<" or ">".
+     * @param[in] list the address list
+     * @param[out] entry the first faulty entry, trimmed (empty when none)
+     * @return the first fault found, or None
+     */
+    static MailAddressFault CheckAddressList(const wxString& list, wxString& entry);
 
     /// @return the envelope recipients: to, cc and bcc, in that order
     std::vector<std::string> Recipients() const;

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/operationdeadline.h"
 #include "net/curlhandles.h"
 
 namespace
@@ -52,9 +53,44 @@ CSmtpMailer::CSmtpMailer() = default;
 
 CSmtpMailer::~CSmtpMailer() = default;
 
+int CSmtpMailer::CheckAddresses()
+{
+    struct List
+    {
+        const wxString* text;
+        const char* name;
+    };
+    const List lists[] = {{&m_message.from, "sender"},
+                          {&m_message.to, "recipient list"},
+                          {&m_message.cc, "copy list"},
+                          {&m_message.bcc, "blind-copy list"},
+                          {&m_message.replyTo, "reply-to address"}};
+    for (const List& list : lists)
+    {
+        wxString entry;
+        switch (CMailMessage::CheckAddressList(*list.text, entry))
+        {
+        case MailAddressFault::None:
+            continue;
+        case MailAddressFault::ControlCharacter:
+            m_lastError = wxString::Format(wxS("the %s holds a control character"), list.name);
+            return kAddressControlCharacter;
+        case MailAddressFault::StrayBracket:
+            m_lastError = wxString::Format(wxS("the %s holds a stray \"<\" or \">\" in \"%s\""), list.name, entry);
+            return kAddressStrayBracket;
+        case MailAddressFault::Blank:
+            m_lastError = wxString::Format(wxS("the %s holds a blank inside the address \"%s\""), list.name, entry);
+            return kAddressBlank;
+        }
+    }
+    return 0;
+}
+
 int CSmtpMailer::Send()
 {
     m_lastError.clear();
+    if (const int fault = CheckAddresses())
+        return fault;
     const std::string server = m_server.Strip(wxString::both).utf8_string();
     if (!UsableServer(server))
     {
@@ -66,6 +102,12 @@ int CSmtpMailer::Send()
     {
         m_lastError = wxS("no recipient");
         return kNoRecipients;
+    }
+    const long timeoutMs = COperationDeadline::LimitMs(m_limits.OperationSeconds * 1000);
+    if (timeoutMs <= 0)
+    {
+        m_lastError = wxS("the operation ran out of time before the send");
+        return kOutOfTime;
     }
     const std::string message = m_message.Compose(std::time(nullptr), UniqueId());
     const std::string url = "smtp://" + server;
@@ -85,10 +127,14 @@ int CSmtpMailer::Send()
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, kSendTimeoutSeconds);
-    // STARTTLS whenever offered; the certificate is always checked.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_limits.ConnectSeconds * 1000, timeoutMs));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, m_limits.ResponseSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_limits.StallSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    // STARTTLS whenever offered, and required before a password goes out; the certificate is
+    // always checked.
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(user.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty())

@@ -5,11 +5,16 @@
  * Stands in for the mailer component of the original program: set the server, login, sender,
  * recipients, subject and text, then Send. The session uses STARTTLS whenever the server offers
  * it, verifying the server's certificate (against the system's store, or the CA bundle given
- * with SetCaBundle); it logs in only when a user is set. The message is composed by CMailMessage.
+ * with SetCaBundle); it logs in only when a user is set, and then only over TLS: a server that
+ * offers no STARTTLS or refuses it gets no password and the send fails. The message is composed
+ * by CMailMessage. Every wait is bounded by the limits (SetLimits): the connect, each reply of
+ * the server, a stalled transfer, and the whole send, which the calling thread's operation
+ * deadline (COperationDeadline) may shorten further.
  *
  * Results of Send: 0 on success; the server's SMTP reply code when it refused (400 to 599, e.g.
  * 535 for a refused login, 550 for a refused recipient); otherwise libcurl's error code (below
- * 100, e.g. 7 when the server cannot be reached, 60 when its certificate is not trusted); or one
+ * 100, e.g. 7 when the server cannot be reached, 28 when a limit ran out, 60 when its
+ * certificate is not trusted, 64 when TLS is required and the server does not give it); or one
  * of the codes of this class (1100 and up).
  *
  * Thread rule: one thread at a time; the object cannot be copied.
@@ -18,6 +23,7 @@
 
 #include <wx/string.h>
 
+#include "core/networklimits.h"
 #include "net/mailmessage.h"
 
 /// One mail to send; the settings stay until changed.
@@ -29,10 +35,14 @@ public:
     /// The server name cannot be used (empty, or holds "/", "@", blanks or control characters).
     static constexpr int kInvalidServer = 1102;
 
-    /// Seconds allowed to reach the server.
-    static constexpr long kConnectTimeoutSeconds = 30;
-    /// Seconds the whole send may take.
-    static constexpr long kSendTimeoutSeconds = 120;
+    /// An address list holds a control character; nothing was sent.
+    static constexpr int kAddressControlCharacter = 1103;
+    /// An address list holds a "<" or ">" that does not enclose an address; nothing was sent.
+    static constexpr int kAddressStrayBracket = 1104;
+    /// An address holds a blank; nothing was sent.
+    static constexpr int kAddressBlank = 1105;
+    /// The time of the operation was up before the send began; nothing was sent.
+    static constexpr int kOutOfTime = 28;
 
     CSmtpMailer();
     virtual ~CSmtpMailer();
@@ -61,6 +71,8 @@ public:
     void SetMessageText(const wxString& text) { m_message.text = text; }
     /// @brief A PEM file of the certificate authorities to trust; empty: the system's store.
     void SetCaBundle(const wxString& path) { m_caBundle = path; }
+    /// @brief The time bounds of the send (the defaults of CNetworkLimits until set).
+    void SetLimits(const CNetworkLimits& limits) { m_limits = limits; }
 
     /// @return the message as set so far
     const CMailMessage& GetMessage() const { return m_message; }
@@ -71,6 +83,10 @@ public:
 
     /**
      * @brief Connects, sends the message to every recipient and disconnects.
+     *
+     * Every address list (sender, recipients, copies, blind copies, reply-to) is checked first
+     * (CMailMessage::CheckAddressList); a faulty one sends nothing, and GetLastError names the
+     * list and the entry.
      * @return 0 when the server accepted the message, otherwise the failure's code (see above)
      */
     int Send();
@@ -79,10 +95,13 @@ public:
     const wxString& GetLastError() const { return m_lastError; }
 
 private:
+    int CheckAddresses();
+
     wxString m_server;
     wxString m_user;
     wxString m_password;
     wxString m_caBundle;
+    CNetworkLimits m_limits;
     CMailMessage m_message;
     wxString m_lastError;
 };

@@ -1,8 +1,8 @@
 #include "rest/blobserviceclient.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <random>
+
+#include "core/filereplacement.h"
 
 #include "rest/curltransport.h"
 #include "rest/httppipeline.h"
@@ -33,27 +33,20 @@ std::string BlobUrl(const std::string& serviceUrl, const std::string& container,
     return ContainerUrl(serviceUrl, container) + "/" + PercentEncode(blob, "/");
 }
 
-/// A name beside @p path for the download in progress, unique within the process and the run.
-std::string PartialPath(const std::string& path)
-{
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".part-%016llx", static_cast<unsigned long long>(random()));
-    return path + suffix;
-}
 } // namespace
 
 CBlobServiceClient::CBlobServiceClient(std::shared_ptr<CStorageSharedKeyCredential> credential,
                                        CStorageClientOptions options)
     : m_credential(std::move(credential)),
-      m_serviceUrl(GetStorageServiceUrl(StorageService::Blob, m_credential->AccountName(), options.UseHttps))
+      m_serviceUrl(
+          GetStorageServiceUrl(StorageService::Blob, m_credential->AccountName(), options.UseHttps, options.Endpoint))
 {
     std::vector<std::unique_ptr<CHttpPolicy>> policies;
     policies.push_back(std::make_unique<CStorageHeadersPolicy>(BlobServiceVersion));
     policies.push_back(std::make_unique<CSharedKeyPolicy>(m_credential, StorageService::Blob));
     std::shared_ptr<CHttpTransport> transport = options.Transport;
     if (!transport)
-        transport = std::make_shared<CCurlTransport>();
+        transport = std::make_shared<CCurlTransport>(options.Curl);
     m_pipeline = std::make_unique<CHttpPipeline>(std::move(policies), std::move(transport));
 }
 
@@ -113,30 +106,24 @@ CStorageResult CBlobServiceClient::PutBlockBlobFromFile(const std::string& conta
 CStorageResult CBlobServiceClient::GetBlobToFile(const std::string& containerName, const std::string& blobName,
                                                  const std::string& localPath, const CGetBlobOptions& options) const
 {
-    const std::string partial = PartialPath(localPath);
     try
     {
         std::error_code error;
         if (!options.Overwrite && std::filesystem::exists(localPath, error))
             throw CStorageException("ClientError", "the local file exists: " + localPath);
+        CFileReplacement replacement(localPath);
+        if (!replacement.Create())
+            throw CStorageException("ClientError", "cannot write the download file: " + replacement.Error());
         CHttpRequest request("GET", BlobUrl(m_serviceUrl, containerName, blobName));
-        request.SetResponseBodyFile(partial);
-        const CHttpResponse response = m_pipeline->Send(request);
-        CStorageResult result = MakeStorageResult(response, {StatusOk});
-        if (result)
-        {
-            std::filesystem::rename(partial, localPath, error);
-            if (error)
-                throw CStorageException("ClientError",
-                                        "cannot move the download to " + localPath + ": " + error.message());
-        }
-        else
-            std::remove(partial.c_str());
+        request.SetResponseBodyFile(replacement.PartialPath());
+        CStorageResult result = MakeStorageResult(m_pipeline->Send(request), {StatusOk});
+        if (result && !replacement.Commit())
+            throw CStorageException("ClientError",
+                                    "cannot move the download to " + localPath + ": " + replacement.Error());
         return result;
     }
     catch (const CStorageException& error)
     {
-        std::remove(partial.c_str());
         return MakeStorageResult(error);
     }
 }

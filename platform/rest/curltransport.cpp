@@ -1,5 +1,6 @@
 #include "rest/curltransport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -7,7 +8,7 @@
 
 #include <curl/curl.h>
 
-#include "core/settings.h"
+#include "core/operationdeadline.h"
 #include "rest/storageexception.h"
 
 namespace
@@ -153,11 +154,15 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     Check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L), "peer verification");
     Check(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L), "host verification");
     // A private certificate authority (a local emulator behind TLS) replaces the system's store.
-    const std::string caFile = GetSetting(wxS("STORAGE_CA_FILE")).utf8_string();
-    if (!caFile.empty())
-        Check(curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()), "CA file");
-    Check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.ConnectTimeoutMs), "connect timeout");
-    Check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_options.RequestTimeoutMs), "timeout");
+    if (!m_options.CaFile.empty())
+        Check(curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.CaFile.c_str()), "CA file");
+    // The operation this request belongs to may have less time left than the request's own limit.
+    const long timeoutMs = COperationDeadline::LimitMs(m_options.RequestTimeoutMs);
+    if (timeoutMs <= 0)
+        throw CStorageException("TransportError", "the operation ran out of time before this request");
+    Check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_options.ConnectTimeoutMs, timeoutMs)),
+          "connect timeout");
+    Check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs), "timeout");
     Check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L), "stall limit");
     Check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_options.StallTimeoutSeconds), "stall time");
     Check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText), "error buffer");

@@ -3,10 +3,9 @@
  * @brief Where the Table and Blob services of an account are reached.
  *
  * By default the public endpoints, https://<account>.table.core.windows.net and
- * https://<account>.blob.core.windows.net (http:// when HTTPS is off). The settings
- * VARNHOLT_STORAGE_TABLE_ENDPOINT and VARNHOLT_STORAGE_BLOB_ENDPOINT, each "host:port", replace
- * them with path-style endpoints such as http://127.0.0.1:10002/<account> (a local Azurite); the
- * scheme still follows the client's UseHttps.
+ * https://<account>.blob.core.windows.net (http:// when HTTPS is off). A local endpoint
+ * "host:port" (from the client options) replaces them with a path-style endpoint such as
+ * http://127.0.0.1:10002/<account> (a local Azurite); the scheme still follows UseHttps.
  */
 #pragma once
 
@@ -24,13 +23,15 @@ enum class StorageService
  * @param[in] service Table or Blob
  * @param[in] accountName the storage account
  * @param[in] useHttps https:// when true, http:// otherwise
+ * @param[in] localEndpoint "host:port" of a local service, or empty for the public endpoint
  * @return e.g. "https://acct.table.core.windows.net" or "http://127.0.0.1:10002/acct"
  */
-std::string GetStorageServiceUrl(StorageService service, const std::string& accountName, bool useHttps);
+std::string GetStorageServiceUrl(StorageService service, const std::string& accountName, bool useHttps,
+                                 const std::string& localEndpoint);
 
 /**
- * @brief Whether the configured endpoint of a service is on this machine (loopback host).
- * @param[in] service Table or Blob
- * @return true when a "host:port" setting names 127.0.0.1, ::1 or localhost; false for the public endpoint
+ * @brief Whether a local endpoint is on this machine (loopback host).
+ * @param[in] localEndpoint "host:port", or empty for the public endpoint
+ * @return true when it names 127.x.x.x, ::1 or localhost; false for the public endpoint
  */
-bool IsStorageEndpointLoopback(StorageService service);
+bool IsStorageEndpointLoopback(const std::string& localEndpoint);

@@ -78,14 +78,15 @@ nlohmann::ordered_json ParseBody(const CHttpResponse& response)
 CTableServiceClient::CTableServiceClient(std::shared_ptr<CStorageSharedKeyCredential> credential,
                                          CStorageClientOptions options)
     : m_credential(std::move(credential)),
-      m_serviceUrl(GetStorageServiceUrl(StorageService::Table, m_credential->AccountName(), options.UseHttps))
+      m_serviceUrl(
+          GetStorageServiceUrl(StorageService::Table, m_credential->AccountName(), options.UseHttps, options.Endpoint))
 {
     std::vector<std::unique_ptr<CHttpPolicy>> policies;
     policies.push_back(std::make_unique<CStorageHeadersPolicy>(TableServiceVersion));
     policies.push_back(std::make_unique<CSharedKeyPolicy>(m_credential, StorageService::Table));
     std::shared_ptr<CHttpTransport> transport = options.Transport;
     if (!transport)
-        transport = std::make_shared<CCurlTransport>();
+        transport = std::make_shared<CCurlTransport>(options.Curl);
     m_pipeline = std::make_unique<CHttpPipeline>(std::move(policies), std::move(transport));
 }
 

@@ -11,9 +11,10 @@ using namespace cloudtest;
 
 namespace
 {
+/// The plain credentials never reach a file: the run's private folder stays empty.
 bool DecryptedCredentialsLeft()
 {
-    return std::filesystem::exists(GetRunTempPath(wxS("lte.dcr")).utf8_string());
+    return !std::filesystem::is_empty(GetRunTempDir().utf8_string());
 }
 } // namespace
 
@@ -32,7 +33,7 @@ TEST(CloudManagerInit, ConnectsOverHttpAfterTheHttpsProbeFails)
     EXPECT_EQ(manager.m_strAccessKey, wxString(CAzurite::AccountKey));
     EXPECT_FALSE(DecryptedCredentialsLeft());
     // Clients made later by operations keep HTTPS.
-    MyTable later(manager.m_strAccount, manager.m_strAccessKey);
+    MyTable later(manager.m_strAccount, manager.m_strAccessKey, manager.GetSettings());
     EXPECT_EQ(later.GetUseHttps(), 1);
 }
 

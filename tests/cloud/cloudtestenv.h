@@ -97,6 +97,7 @@ inline void RemoveEntity(const std::string& table, const std::string& partitionK
 {
     CStorageClientOptions options;
     options.UseHttps = false;
+    options.Endpoint = CAzurite::TableEndpoint();
     CTableServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey),
                         options)
         .DeleteEntity(table, partitionKey, rowKey);
@@ -183,9 +184,11 @@ public:
         auto credential = std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey);
         CStorageClientOptions options;
         options.UseHttps = false;
+        options.Endpoint = CAzurite::TableEndpoint();
         CTableServiceClient tables(credential, options);
         for (const char* table : kSystemTables)
             tables.CreateTable(table); // "already exists" from a parallel test is fine
+        options.Endpoint = CAzurite::BlobEndpoint();
         CBlobServiceClient blobs(credential, options);
         blobs.CreateContainer(kExchangeContainer);
     }

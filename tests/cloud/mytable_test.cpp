@@ -19,8 +19,10 @@ protected:
         m_table.SetAccount(wxString(CAzurite::AccountName));
         m_table.SetAccessKey(wxString(CAzurite::AccountKey));
         m_table.SetUseHttps(0);
+        m_table.SetSettings(CStorageSettings::FromEnvironment());
         CStorageClientOptions options;
         options.UseHttps = false;
+        options.Endpoint = CAzurite::TableEndpoint();
         CTableServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey),
                             options)
             .CreateTable(m_tableName);

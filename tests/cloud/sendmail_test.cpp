@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         m_manager = m_env.ConnectedManager();
-        m_smtp = std::make_unique<CSmtpTestServer>(CSmtpTestServer::Options{false, "mailer", "Mail-Pw-31"});
+        // A login needs TLS: the server offers STARTTLS with a certificate the mailer is told to trust.
+        m_smtp = std::make_unique<CSmtpTestServer>(CSmtpTestServer::Options{true, "mailer", "Mail-Pw-31"});
+        m_mailCa = std::make_unique<CScopedEnv>("VARNHOLT_MAIL_CA_FILE", m_smtp->Certificate());
     }
 
     /// Stores the company's mail settings; the reply address only when not empty.
@@ -54,6 +56,7 @@ protected:
     CHttpsFront m_front{m_env.Scratch().Path()};
     std::unique_ptr<CCloudManager> m_manager;
     std::unique_ptr<CSmtpTestServer> m_smtp;
+    std::unique_ptr<CScopedEnv> m_mailCa;
 };
 
 const wxString kCompany = wxString::FromUTF8("Climatizzazione Citt\xC3\xA0 di Castello");
@@ -113,8 +116,12 @@ TEST_F(SendMail, SettingsAreReadEvenWhenTheStartUpProbeFailed)
 TEST_F(SendMail, UnreachableStorageSendsNothing)
 {
     StoreSettings("");
+    // The endpoints are read when the manager starts.
     CScopedEnv nowhere("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
-    EXPECT_EQ(m_manager->SendMail("support@varnholt.example", "", "testo", "oggetto", ""), kStorageTransport);
+    CCloudManager manager;
+    manager.Init();
+    manager.SetCompany(m_env.Company());
+    EXPECT_EQ(manager.SendMail("support@varnholt.example", "", "testo", "oggetto", ""), kStorageTransport);
     EXPECT_THAT(m_smtp->Messages(), IsEmpty());
 }
 

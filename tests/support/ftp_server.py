@@ -11,7 +11,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -25,6 +25,8 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true", help="answer MLSD as unknown")
     parser.add_argument("--unlistable", action="append", default=[],
                         help="a folder below the root that can be entered but not listed")
+    parser.add_argument("--throttle", type=int, default=0,
+                        help="send file data at this many bytes a second")
     args = parser.parse_args()
 
     quiet = logging.getLogger("pyftpdlib")
@@ -53,6 +55,11 @@ def main():
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items()
                               if k not in ("MLSD", "MLST")}
+
+    if args.throttle:
+        class Throttled(ThrottledDTPHandler):
+            write_limit = args.throttle
+        Handler.dtp_handler = Throttled
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)

@@ -18,6 +18,8 @@ CFtpTestServer::CFtpTestServer(Options options) : m_options(std::move(options))
         args.push_back("--unlistable");
         args.push_back(folder);
     }
+    if (m_options.throttleBytesPerSecond > 0)
+        args.insert(args.end(), {"--throttle", std::to_string(m_options.throttleBytesPerSecond)});
     m_process = std::make_unique<CServerProcess>(SupportScript("ftp_server.py"), args);
 }
 

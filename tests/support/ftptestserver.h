@@ -24,6 +24,7 @@ public:
         std::string password = "S3cret-pw!";
         bool withoutMlsd = false;            ///< answer MLSD as an unknown command
         std::vector<std::string> unlistable; ///< folders (e.g. "/locked") that can be entered, not listed
+        int throttleBytesPerSecond = 0;      ///< send file data at this rate; 0: as fast as it goes
     };
 
     explicit CFtpTestServer(Options options);
@@ -40,6 +41,8 @@ public:
     std::vector<std::string> Commands() const;
     /// @brief Makes the server go away as a crash would.
     void Kill() { m_process->Kill(); }
+    /// @brief Freezes the server (SIGSTOP): connections stay open, nothing answers.
+    void Pause() { m_process->Pause(); }
 
 private:
     Options m_options;

@@ -77,6 +77,12 @@ void CServerProcess::Kill()
     m_pid = -1;
 }
 
+void CServerProcess::Pause()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGSTOP);
+}
+
 std::string SupportScript(const std::string& name)
 {
     return std::string(VARNHOLT_SOURCE_DIR) + "/tests/support/" + name;

@@ -35,6 +35,9 @@ public:
     /// @brief Stops the server now (SIGKILL: it goes away as a crash would); idempotent.
     void Kill();
 
+    /// @brief Freezes the server (SIGSTOP): the kernel still accepts connections, nothing answers.
+    void Pause();
+
 private:
     int m_pid = -1;
     int m_port = 0;

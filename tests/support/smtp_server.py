@@ -2,7 +2,8 @@
 
 Listens on 127.0.0.1 at a free port, prints "PORT <n>" on standard output and writes each message
 it accepts to <out>/msg-<n>.json: the envelope, the raw data, whether the session ran under TLS,
-the user that logged in, and the headers and text as Python's email package decodes them. Stops
+the user that logged in, and the headers and text as Python's email package decodes them. Every
+login attempt adds a line to <out>/logins.txt ("tls" or "clear", then the user). Stops
 by itself after its lifetime or as soon as its parent process ends.
 """
 import argparse
@@ -60,6 +61,8 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--user", help="require a login with this user")
     parser.add_argument("--password")
+    parser.add_argument("--refuse-starttls", action="store_true",
+                        help="offer STARTTLS but answer it with 454")
     args = parser.parse_args()
 
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
@@ -70,12 +73,19 @@ def main():
         context.load_cert_chain(args.cert, args.key)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
+        with open(os.path.join(args.out, "logins.txt"), "a", encoding="utf-8") as f:
+            f.write("%s %s\n" % ("tls" if session.ssl is not None else "clear",
+                                  auth_data.login.decode("utf-8", "replace")))
         ok = (auth_data.login.decode("utf-8") == args.user
               and auth_data.password.decode("utf-8") == args.password)
         return AuthResult(success=ok, handled=False,
                           auth_data=auth_data.login.decode("utf-8") if ok else None)
 
     recorder = Recorder(args.out)
+
+    class RefusingStartTls(SMTP):
+        async def smtp_STARTTLS(self, arg):
+            await self.push("454 4.7.0 TLS not available due to temporary reason")
 
     def factory():
         kwargs = {"hostname": "localhost"}
@@ -84,8 +94,8 @@ def main():
         if args.user:
             kwargs["authenticator"] = authenticator
             kwargs["auth_required"] = True
-            kwargs["auth_require_tls"] = context is not None
-        return SMTP(recorder, **kwargs)
+            kwargs["auth_require_tls"] = context is not None and not args.refuse_starttls
+        return (RefusingStartTls if args.refuse_starttls else SMTP)(recorder, **kwargs)
 
     async def run():
         loop = asyncio.get_running_loop()

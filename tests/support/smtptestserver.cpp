@@ -18,6 +18,8 @@ CSmtpTestServer::CSmtpTestServer(Options options) : m_options(std::move(options)
             throw std::runtime_error("openssl could not make the test certificate");
         args.insert(args.end(), {"--cert", Certificate(), "--key", m_dir.File("key.pem")});
     }
+    if (m_options.refuseStarttls)
+        args.push_back("--refuse-starttls");
     if (!m_options.user.empty())
         args.insert(args.end(), {"--user", m_options.user, "--password", m_options.password});
     m_process = std::make_unique<CServerProcess>(SupportScript("smtp_server.py"), args);
@@ -39,6 +41,27 @@ std::vector<nlohmann::json> CSmtpTestServer::Messages() const
         messages.push_back(nlohmann::json::parse(ReadFileBytes(path)));
     }
     return messages;
+}
+
+std::vector<std::string> CSmtpTestServer::Logins() const
+{
+    std::vector<std::string> lines;
+    const std::string path = m_dir.File("out/logins.txt");
+    if (!std::filesystem::exists(path))
+        return lines;
+    const std::string text = ReadFileBytes(path);
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start))
+    {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void CSmtpTestServer::Pause()
+{
+    m_process->Pause();
 }
 
 std::string CSmtpTestServer::RawData(const nlohmann::json& message)

@@ -25,6 +25,7 @@ public:
         bool starttls = false; ///< offer STARTTLS with a self-signed certificate for 127.0.0.1
         std::string user;      ///< require this login (over TLS when starttls is set)
         std::string password;
+        bool refuseStarttls = false; ///< offer STARTTLS (starttls must be set) but answer it with 454
     };
 
     explicit CSmtpTestServer(Options options);
@@ -43,6 +44,12 @@ public:
      * LF line ends), as Python's email package reads the message.
      */
     std::vector<nlohmann::json> Messages() const;
+
+    /// @return one line per login attempt: "tls <user>" or "clear <user>"
+    std::vector<std::string> Logins() const;
+
+    /// @brief Stops the server process where it stands (SIGSTOP); it keeps its connections.
+    void Pause();
 
     /// @return the raw data of a message
     static std::string RawData(const nlohmann::json& message);

@@ -93,19 +93,94 @@ TEST(CSmtpMailer, UntrustedCertificateSendsNothing)
     EXPECT_THAT(server.Messages(), IsEmpty());
 }
 
-TEST(CSmtpMailer, LogsInWithoutTlsWhenTheServerOffersNone)
+TEST(CSmtpMailer, RefusesToLogInWithoutTls)
 {
-    CSmtpTestServer server({.starttls = false, .user = "mailer", .password = "Pw-smtp-42"});
+    struct Case
+    {
+        const char* name;
+        CSmtpTestServer::Options options;
+        int result;
+    };
+    const Case cases[] = {
+        // libcurl: the required TLS could not be had
+        {"no STARTTLS offered", {.starttls = false, .user = "mailer", .password = "Pw-smtp-42"}, 64},
+        // the server's own refusal
+        {"STARTTLS answered with 454",
+         {.starttls = true, .user = "mailer", .password = "Pw-smtp-42", .refuseStarttls = true},
+         454},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSmtpTestServer server(c.options);
+        CSmtpMailer mailer;
+        FillMessage(mailer, server);
+        mailer.SetUser("mailer");
+        mailer.SetPassword("Pw-smtp-42");
+        mailer.SetCaBundle(wxString::FromUTF8(server.Certificate()));
+        EXPECT_EQ(mailer.Send(), c.result);
+        EXPECT_THAT(server.Logins(), IsEmpty()); // the password never went out
+        EXPECT_THAT(server.Messages(), IsEmpty());
+    }
+}
+
+TEST(CSmtpMailer, WithoutAUserDeliversInTheClearWhenTheServerOffersNoTls)
+{
+    CSmtpTestServer server;
     CSmtpMailer mailer;
     FillMessage(mailer, server);
-    mailer.SetUser("mailer");
-    mailer.SetPassword("wrong");
-    EXPECT_EQ(mailer.Send(), 535);
-    EXPECT_THAT(server.Messages(), IsEmpty());
-    mailer.SetPassword("Pw-smtp-42");
     ASSERT_EQ(mailer.Send(), 0) << mailer.GetLastError();
     ASSERT_EQ(server.Messages().size(), 1u);
-    EXPECT_EQ(server.Messages()[0]["auth_user"], "mailer");
+    EXPECT_FALSE(server.Messages()[0]["tls"].get<bool>());
+}
+
+TEST(CSmtpMailer, RefusesAddressListsThatWouldChangeTheEnvelope)
+{
+    struct Case
+    {
+        const char* name;
+        void (CSmtpMailer::*set)(const wxString&);
+        const char* list;
+        int code;
+        const char* named; // the list's name in the error text
+    };
+    const Case cases[] = {
+        {"command injected through CR LF", &CSmtpMailer::SetSendTo, "a@b.example\r\nRCPT TO:<other@evil.example>",
+         CSmtpMailer::kAddressControlCharacter, "recipient list"},
+        {"tab", &CSmtpMailer::SetCc, "a@b.example\t", CSmtpMailer::kAddressControlCharacter, "copy list"},
+        {"ESMTP parameter after a blank", &CSmtpMailer::SetSendTo, "<a@b.example> NOTIFY=SUCCESS>",
+         CSmtpMailer::kAddressStrayBracket, "recipient list"},
+        {"blank inside brackets", &CSmtpMailer::SetBcc, "x@y.example; <a@b.example NOTIFY=SUCCESS>",
+         CSmtpMailer::kAddressBlank, "blind-copy list"},
+        {"blank in a bare address", &CSmtpMailer::SetSendTo, "a@b.example NOTIFY=SUCCESS", CSmtpMailer::kAddressBlank,
+         "recipient list"},
+        {"closing bracket alone", &CSmtpMailer::SetSendTo, "a@b.example>", CSmtpMailer::kAddressStrayBracket,
+         "recipient list"},
+        {"empty brackets as sender", &CSmtpMailer::SetFrom, "Listini <>", CSmtpMailer::kAddressStrayBracket, "sender"},
+        {"two openings", &CSmtpMailer::SetReplyTo, "<<a@b.example>", CSmtpMailer::kAddressStrayBracket,
+         "reply-to address"},
+    };
+    CSmtpTestServer server;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSmtpMailer mailer;
+        FillMessage(mailer, server);
+        (mailer.*c.set)(wxString::FromUTF8(c.list));
+        EXPECT_EQ(mailer.Send(), c.code);
+        EXPECT_THAT(mailer.GetLastError().utf8_string(), HasSubstr(c.named));
+    }
+    EXPECT_THAT(server.Messages(), IsEmpty());
+
+    // Names, quoted names with brackets and both separators stay allowed.
+    CSmtpMailer mailer;
+    FillMessage(mailer, server);
+    mailer.SetSendTo(
+        wxS("Ufficio Acquisti <acquisti@b.example>; \"Rossi <listini>, Milano\" <rossi@b.example>,c@b.example"));
+    ASSERT_EQ(mailer.Send(), 0) << mailer.GetLastError();
+    ASSERT_EQ(server.Messages().size(), 1u);
+    EXPECT_THAT(Strings(server.Messages()[0]["rcpt_tos"]),
+                ElementsAre("acquisti@b.example", "rossi@b.example", "c@b.example"));
 }
 
 TEST(CSmtpMailer, HeaderValuesCannotAddHeadersOrRecipients)
@@ -115,6 +190,8 @@ TEST(CSmtpMailer, HeaderValuesCannotAddHeadersOrRecipients)
     FillMessage(mailer, server);
     mailer.SetSubject("Richiesta\r\nBcc: evil@attacker.example");
     mailer.SetReplyTo("ufficio@company.example\r\nBcc: evil@attacker.example");
+    EXPECT_EQ(mailer.Send(), CSmtpMailer::kAddressControlCharacter);
+    mailer.SetReplyTo("ufficio@company.example");
     ASSERT_EQ(mailer.Send(), 0) << mailer.GetLastError();
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);

@@ -15,9 +15,9 @@ constexpr char WrongKey[] = "V3JvbmdLZXlXcm9uZ0tleVdyb25nS2V5V3JvbmdLZXlXcm9uZ0t
 
 CBlobServiceClient MakeClient(const std::string& key = CAzurite::AccountKey)
 {
-    CAzurite::UseForThisProcess();
     CStorageClientOptions options;
     options.UseHttps = false;
+    options.Endpoint = CAzurite::BlobEndpoint();
     return CBlobServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, key), options);
 }
 

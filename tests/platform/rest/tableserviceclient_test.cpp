@@ -17,9 +17,9 @@ constexpr char WrongKey[] = "V3JvbmdLZXlXcm9uZ0tleVdyb25nS2V5V3JvbmdLZXlXcm9uZ0t
 
 CTableServiceClient MakeClient(const std::string& key = CAzurite::AccountKey, bool useHttps = false)
 {
-    CAzurite::UseForThisProcess();
     CStorageClientOptions options;
     options.UseHttps = useHttps;
+    options.Endpoint = CAzurite::TableEndpoint();
     return CTableServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, key), options);
 }
 

@@ -1,0 +1,140 @@
+#include "core/filereplacement.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+/// Attempts at a free partial name before giving up.
+constexpr int kNameAttempts = 16;
+
+/// Creates a new, empty file "<folder>/.<name>.part-<random>" with @p mode.
+std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t mode, std::string& error)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+    {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".part-%016llx", static_cast<unsigned long long>(random()));
+        const std::string path = (folder / ("." + name + suffix)).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+        {
+            error = "cannot create " + path + ": " + std::strerror(errno);
+            return std::string();
+        }
+    }
+    error = "no free name for a partial copy in " + folder.string();
+    return std::string();
+}
+
+bool SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+fs::path FolderOf(const std::string& target)
+{
+    const fs::path parent = fs::path(target).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+} // namespace
+
+CFileReplacement::CFileReplacement(std::string target, std::string stagingFolder, mode_t mode)
+    : m_target(std::move(target)), m_stagingFolder(std::move(stagingFolder)), m_mode(mode)
+{
+}
+
+CFileReplacement::~CFileReplacement()
+{
+    Discard();
+}
+
+bool CFileReplacement::Create()
+{
+    Discard();
+    m_error.clear();
+    std::error_code ignored;
+    // A file we could not open for writing is not ours to replace either.
+    if (fs::is_directory(m_target, ignored) || (fs::exists(m_target, ignored) && ::access(m_target.c_str(), W_OK) != 0))
+    {
+        m_error = "cannot write " + m_target;
+        return false;
+    }
+    const fs::path folder = m_stagingFolder.empty() ? FolderOf(m_target) : fs::path(m_stagingFolder);
+    m_partial = CreateUnique(folder, fs::path(m_target).filename().string(), m_mode, m_error);
+    return !m_partial.empty();
+}
+
+bool CFileReplacement::Commit()
+{
+    m_error.clear();
+    if (m_partial.empty())
+    {
+        m_error = "no partial copy to commit";
+        return false;
+    }
+    if (!SyncFile(m_partial))
+    {
+        m_error = "cannot flush " + m_partial;
+        Discard();
+        return false;
+    }
+    if (::rename(m_partial.c_str(), m_target.c_str()) == 0)
+    {
+        m_partial.clear();
+        return true;
+    }
+    if (errno != EXDEV)
+    {
+        m_error = "cannot rename over " + m_target + ": " + std::strerror(errno);
+        Discard();
+        return false;
+    }
+    // The staging folder is on another file system: one more copy, this time beside the target.
+    CFileReplacement beside(m_target, std::string(), m_mode);
+    std::error_code error;
+    const bool copied = beside.Create() &&
+                        fs::copy_file(m_partial, beside.PartialPath(), fs::copy_options::overwrite_existing, error) &&
+                        beside.Commit();
+    if (!copied)
+        m_error = beside.Error().empty() ? "cannot copy to " + m_target : beside.Error();
+    Discard();
+    return copied;
+}
+
+void CFileReplacement::Discard()
+{
+    if (!m_partial.empty())
+        ::unlink(m_partial.c_str());
+    m_partial.clear();
+}
+
+bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+        return false;
+    CFileReplacement replacement(target);
+    return replacement.Create() &&
+           fs::copy_file(source, replacement.PartialPath(), fs::copy_options::overwrite_existing, error) &&
+           replacement.Commit();
+}

@@ -1,0 +1,75 @@
+/**
+ * @file filereplacement.h
+ * @brief The one way a file is replaced: write a partial copy, flush it, rename it over the
+ *        file, remove it on failure.
+ *
+ * The writer fills PartialPath() (through its own file handle, or a library that takes a path)
+ * and closes it; Commit() makes the bytes durable and renames the partial copy over the target
+ * in one step, so the target is always either wholly old or wholly new. A partial copy that is
+ * not committed is removed by Discard() or the destructor.
+ *
+ * The partial copy is written beside the target, or in a staging folder (the run's private
+ * folder, so that half a download never sits beside the target). When the staging folder is on
+ * another file system, Commit copies the bytes beside the target first and renames that copy.
+ *
+ * Thread rule: one object per replacement, used on one thread.
+ */
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+/// One replacement of a file through a partial copy.
+class CFileReplacement
+{
+public:
+    /**
+     * @param[in] target the file to replace (it need not exist)
+     * @param[in] stagingFolder where the partial copy is written; empty: the target's folder
+     * @param[in] mode the new file's mode (the process's umask applies), e.g. 0600 for secrets
+     */
+    explicit CFileReplacement(std::string target, std::string stagingFolder = std::string(), mode_t mode = 0666);
+    /// Removes a partial copy that was not committed.
+    ~CFileReplacement();
+    CFileReplacement(const CFileReplacement&) = delete;
+    CFileReplacement& operator=(const CFileReplacement&) = delete;
+
+    /**
+     * @brief Creates the empty partial copy under a name of its own.
+     * @return false, with nothing created, when the target is a folder, exists without write
+     *         permission, or the partial copy cannot be created
+     */
+    bool Create();
+
+    /// @return the partial copy that the writer fills (valid after a successful Create)
+    const std::string& PartialPath() const { return m_partial; }
+    /// @return the file to replace
+    const std::string& Target() const { return m_target; }
+
+    /**
+     * @brief Flushes the partial copy to disk and renames it over the target.
+     * @return true when the target now holds the partial copy's bytes; false leaves the target
+     *         as it was and removes the partial copy
+     */
+    bool Commit();
+
+    /// @brief Removes the partial copy; the target stays as it was.
+    void Discard();
+
+    /// @return why the last Create or Commit failed (empty after success)
+    const std::string& Error() const { return m_error; }
+
+private:
+    std::string m_target;
+    std::string m_stagingFolder;
+    mode_t m_mode;
+    std::string m_partial;
+    std::string m_error;
+};
+
+/**
+ * @brief Replaces @p target with a copy of @p source through a partial copy beside it.
+ * @return true when the target now holds the source's bytes; false leaves the target as it was
+ */
+bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target);

@@ -1,0 +1,108 @@
+"""A TCP proxy on loopback that stops or slows the bytes between a client and a real server.
+
+Listens on 127.0.0.1 at a free port, prints "PORT <n>" and forwards every connection to the
+target. What it does to the bytes is read, for every chunk, from the control file (one word):
+  pass       forward as they come (also when the file is missing or empty)
+  stall      forward nothing more in either direction; connections stay open, as with a stopped peer
+  drip:<n>   forward the server's bytes at n bytes a second
+With --stall-after TEXT a connection stalls for good once the client has sent TEXT (the chunk
+holding it is not forwarded). Stops by itself after its lifetime or when its parent ends.
+"""
+import argparse
+import os
+import socket
+import sys
+import threading
+import time
+
+
+def mode(control):
+    try:
+        with open(control, encoding="ascii") as f:
+            return f.read().strip() or "pass"
+    except OSError:
+        return "pass"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--target", required=True, help="host:port")
+    parser.add_argument("--control", required=True)
+    parser.add_argument("--stall-after", default="")
+    parser.add_argument("--lifetime", type=float, default=240.0)
+    args = parser.parse_args()
+    host, port = args.target.rsplit(":", 1)
+    trigger = args.stall_after.encode("utf-8").decode("unicode_escape").encode("latin-1")
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(64)
+    listener.settimeout(0.2)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+
+    def serve(client):
+        try:
+            server = socket.create_connection((host, int(port)))
+        except OSError:
+            client.close()
+            return
+        state = {"stalled": False, "sent": b""}
+
+        def hold():
+            while True:
+                time.sleep(3600)
+
+        def upstream():
+            while True:
+                data = client.recv(65536)
+                if not data:
+                    break
+                state["sent"] = (state["sent"] + data)[-4096:]
+                if trigger and trigger in state["sent"]:
+                    state["stalled"] = True
+                if state["stalled"] or mode(args.control) == "stall":
+                    hold()
+                server.sendall(data)
+            server.shutdown(socket.SHUT_WR)
+
+        def downstream():
+            while True:
+                data = server.recv(65536)
+                if not data:
+                    break
+                current = mode(args.control)
+                if state["stalled"] or current == "stall":
+                    hold()
+                if current.startswith("drip:"):
+                    rate = max(1, int(current[5:]))
+                    for i in range(0, len(data), rate):
+                        client.sendall(data[i:i + rate])
+                        time.sleep(1.0)
+                else:
+                    client.sendall(data)
+            client.shutdown(socket.SHUT_WR)
+
+        for pump in (upstream, downstream):
+            threading.Thread(target=lambda p=pump: _quietly(p), daemon=True).start()
+
+    parent = os.getppid()
+    deadline = time.monotonic() + args.lifetime
+    while time.monotonic() < deadline and os.getppid() == parent:
+        try:
+            client, _ = listener.accept()
+        except socket.timeout:
+            continue
+        serve(client)
+    return 0
+
+
+def _quietly(pump):
+    try:
+        pump()
+    except OSError:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
