@@ -1,11 +1,8 @@
 #include "costdata/costworkbook.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
-#include <unistd.h>
-
+#include "core/filereplacement.h"
 #include "core/messagebox.h"
 #include "xlsx/book.h"
 
@@ -36,31 +33,11 @@ bool IsTableType(int nTableType)
     return nTableType >= 0 && nTableType < static_cast<int>(kTableNames.size());
 }
 
-/// Copies a file over another through a temporary file beside the target, so that a failed copy
+/// Copies a file over another through a partial copy beside the target, so that a failed copy
 /// never leaves a half-written target behind.
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target)
 {
-    namespace fs = std::filesystem;
-    const fs::path from(source.utf8_string());
-    const fs::path to(target.utf8_string());
-    fs::path temp = to;
-    temp += ".tmp" + std::to_string(::getpid());
-    std::error_code ec;
-    if (!fs::is_regular_file(from, ec))
-        return false;
-    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec))
-    {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, to, ec);
-    if (ec)
-    {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    return true;
+    return ReplaceFileWithCopyOf(source.utf8_string(), target.utf8_string());
 }
 
 } // namespace
