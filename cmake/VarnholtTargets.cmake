@@ -11,6 +11,10 @@ function(vh_wx_target name components)
                   OUTPUT_VARIABLE libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(cflags UNIX_COMMAND "${cflags}")
   separate_arguments(libs UNIX_COMMAND "${libs}")
+  # wxBase's "-DwxUSE_GUI=0" would reach app/ through the lower libraries and hide the GUI
+  # declarations there; the base and GUI builds share one ABI, so it is left out. What keeps GUI
+  # headers out of the lower layers is the layering check.
+  list(REMOVE_ITEM cflags -DwxUSE_GUI=0)
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   target_compile_options(${name} INTERFACE ${cflags})
   target_link_libraries(${name} INTERFACE ${libs})
@@ -37,3 +41,6 @@ function(vh_add_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# The GUI libraries, for app/ and its tests only.
+vh_wx_target(vh_wx_gui "xrc,html,xml,adv,core,base")

@@ -6,4 +6,10 @@ build=${BUILD_DIR:-$here/build}
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
+# The GUI tests need a display: without one, they get a virtual X server of 24-bit colour at 96 dpi.
+export NO_AT_BRIDGE=1
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+    ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
+fi
+exec ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
