@@ -1,0 +1,418 @@
+#include "app/costlistview.h"
+
+#include <ctime>
+#include <iterator>
+
+#include <wx/dcclient.h>
+
+#include "app/listctrl.h"
+#include "core/coledatetime.h"
+
+namespace
+{
+wxString IntCell(long value)
+{
+    return wxString::Format(wxS("%ld"), value);
+}
+
+// "%f" with a decimal point whatever the process's locale.
+wxString DoubleCell(double value)
+{
+    return wxString::FromCDouble(value, 6);
+}
+
+wxString CurrencyCell(std::int64_t tenThousandths)
+{
+    return DoubleCell(static_cast<double>(tenThousandths) / 10000.0);
+}
+
+template <class TText>
+wxString TextCell(const TText& text)
+{
+    return text.ToString();
+}
+
+wxString PriceCell(const InfoPrice& r, long column)
+{
+    switch (column)
+    {
+    case 0:
+        return IntCell(r.IdPrezzo);
+    case 1:
+        return TextCell(r.CodInterno);
+    case 2:
+        return CCostListView::FormatDate(r.Data);
+    case 3:
+        return CurrencyCell(r.Prezzo);
+    case 4:
+        return TextCell(r.CODART);
+    case 5:
+        return TextCell(r.DESCR);
+    default:
+        return wxString();
+    }
+}
+
+wxString ComponentPriceCell(const InfoComponentPrice& r, long column)
+{
+    switch (column)
+    {
+    case 0:
+        return TextCell(r.CODICE);
+    case 1:
+        return TextCell(r.CODARTICOLO);
+    case 2:
+        return IntCell(r.TIPOCOMP);
+    case 3:
+        return CurrencyCell(r.PREZZO);
+    case 4:
+        return DoubleCell(r.PESO);
+    default:
+        return wxString();
+    }
+}
+
+wxString MixtureChambersPriceCell(const InfoMixtureChambersPrice& r, long column)
+{
+    if (column == 0)
+        return IntCell(r.IdSerranda);
+    if (column == 1)
+        return IntCell(r.Height);
+    const auto price = static_cast<std::size_t>(column - 2);
+    return column >= 2 && price < r.Prices.size() ? DoubleCell(r.Prices[price]) : wxString();
+}
+
+wxString LamieratiCell(const InfoLamierati& r, long column)
+{
+    switch (column)
+    {
+    case 0:
+        return IntCell(r.IDLAMIERA);
+    case 1:
+        return IntCell(r.IDSEZIONE);
+    case 2:
+        return TextCell(r.CODICE);
+    case 3:
+        return TextCell(r.CODPREZZO);
+    case 4:
+        return TextCell(r.DESCR);
+    case 5:
+        return TextCell(r.QTA);
+    case 6:
+        return TextCell(r.COND);
+    case 7:
+        return TextCell(r.COND1);
+    default:
+        return wxString();
+    }
+}
+
+wxString ForiCell(const InfoFori& r, long column)
+{
+    switch (column)
+    {
+    case 0:
+        return IntCell(r.IDFORO);
+    case 1:
+        return TextCell(r.CODICELAM);
+    case 2:
+        return TextCell(r.DESCRIZIONE);
+    case 3:
+        return TextCell(r.COND);
+    case 4:
+        return TextCell(r.DIAMETRO);
+    case 5:
+        return TextCell(r.DIAMETRO1);
+    case 6:
+        return TextCell(r.NUMERO);
+    default:
+        return wxString();
+    }
+}
+
+wxString LenSezioniCell(const InfoLenSezioni& r, long column)
+{
+    switch (column)
+    {
+    case 0:
+        return IntCell(r.idLEN);
+    case 1:
+        return IntCell(r.IDSEZIONE);
+    case 2:
+        return IntCell(r.IDMACCHINA);
+    case 3:
+        return TextCell(r.VAL);
+    case 4:
+        return TextCell(r.COND);
+    case 5:
+        return IntCell(r.order);
+    case 6:
+        return IntCell(r.INCREMENTO);
+    default:
+        return wxString();
+    }
+}
+
+wxString PressureDropCell(const InfoPCarico& r, long column)
+{
+    const std::int32_t drops[] = {r.C15, r.C20, r.C25, r.C30, r.C35, r.C40, r.C45,
+                                  r.C50, r.C55, r.C60, r.C70, r.C80, r.C90, r.C100};
+    if (column == 0)
+        return IntCell(r.IDSEZIONE);
+    if (column >= 1 && column <= static_cast<long>(std::size(drops)))
+        return IntCell(drops[column - 1]);
+    if (column == 15)
+        return TextCell(r.DESCR);
+    if (column == 16)
+        return IntCell(r.IDSERIE);
+    return wxString();
+}
+
+wxString AttenuationCell(const InfoAtt& r, long column)
+{
+    const double values[] = {r.IDSEZIONE, r.db63, r.db125, r.db250, r.db500, r.db1000, r.db2000, r.db4000, r.db8000};
+    if (column == 0)
+        return IntCell(r.IDATT);
+    if (column >= 1 && column <= static_cast<long>(std::size(values)))
+        return DoubleCell(values[column - 1]);
+    if (column == 10)
+        return TextCell(r.DESCR);
+    return wxString();
+}
+
+wxString EuroventCell(const InfoEurovent& r, long column)
+{
+    const std::int32_t ids[] = {r.IDCARATTSTRUT, r.SERIEMAC, r.ISOLANTE, r.TIPOPROF, r.TIPOPANN, r.MATINT, r.MATEST};
+    if (column >= 0 && column < static_cast<long>(std::size(ids)))
+        return IntCell(ids[column]);
+    switch (column)
+    {
+    case 7:
+        return DoubleCell(r.LAMINT);
+    case 8:
+        return DoubleCell(r.LAMEST);
+    case 9:
+        return TextCell(r.MODELBOX);
+    case 10:
+        return TextCell(r.DESCR_RIGA);
+    default:
+        return wxString();
+    }
+}
+
+wxString Strftime(const char* format, const std::tm& fields)
+{
+    char buffer[128];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &fields);
+    return wxString(buffer, wxConvLibc, length);
+}
+} // namespace
+
+wxString CCostListView::FormatDate(const COleDateTime& date)
+{
+    if (date.GetStatus() == COleDateTime::null)
+        return wxString();
+    if (date.GetStatus() != COleDateTime::valid)
+        return wxS("Invalid DateTime");
+    std::tm fields{};
+    fields.tm_year = date.GetYear() - 1900;
+    fields.tm_mon = date.GetMonth() - 1;
+    fields.tm_mday = date.GetDay();
+    fields.tm_hour = date.GetHour();
+    fields.tm_min = date.GetMinute();
+    fields.tm_sec = date.GetSecond();
+    fields.tm_wday = date.GetDayOfWeek() - 1;
+    const bool dayZero = date.GetYear() == 1899 && date.GetMonth() == 12 && date.GetDay() == 30;
+    const bool midnight = fields.tm_hour == 0 && fields.tm_min == 0 && fields.tm_sec == 0;
+    if (dayZero)
+        return Strftime("%X", fields);
+    if (midnight)
+        return Strftime("%x", fields);
+    return Strftime("%x %X", fields);
+}
+
+float CCostListView::ScaleFor(wxWindow& dialog)
+{
+    wxClientDC dc(&dialog);
+    return static_cast<float>(dc.GetPPI().x / 96.0);
+}
+
+int CCostListView::Scaled(int nominal) const
+{
+    return static_cast<int>(static_cast<float>(nominal) * scale);
+}
+
+void CCostListView::SetFixedColumns(const Column* named, int namedCount, int blankWidth)
+{
+    list->Freeze();
+    list->DeleteAllColumns();
+    for (int position = 0; position < kFixedColumns; ++position)
+    {
+        const bool hasName = position < namedCount;
+        list->InsertColumn(position, hasName ? wxString(named[position].title) : wxString(), wxLIST_FORMAT_LEFT,
+                           Scaled(hasName ? named[position].width : blankWidth));
+    }
+    list->Thaw();
+}
+
+void CCostListView::InsertPriceColumns()
+{
+    SetPriceColumns();
+}
+
+void CCostListView::SetPriceColumns()
+{
+    static const Column named[] = {{L"ID Table", 80}, {L"Internal Code", 220}, {L"Date", 100},
+                                   {L"Price", 120},   {L"Part Number", 250},   {L"Description", 300}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 50);
+}
+
+void CCostListView::SetComponentPriceColumns()
+{
+    static const Column named[] = {
+        {L"Code", 120}, {L"Article Code", 250}, {L"Type", 50}, {L"Price", 150}, {L"Weight", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 50);
+}
+
+void CCostListView::SetLamieratiColumns()
+{
+    static const Column named[] = {{L"IdLam", 120}, {L"ID section", 250}, {L"Code", 150}, {L"Price", 150},
+                                   {L"Desc.", 150}, {L"Qty", 150},        {L"Cond", 150}, {L"Cond1", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 150);
+}
+
+void CCostListView::SetForiColumns()
+{
+    static const Column named[] = {{L"IdLam", 120}, {L"Code", 250},   {L"Descr", 150}, {L"Price", 150},
+                                   {L"Diam.", 150}, {L"Diam1.", 150}, {L"Qty", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 150);
+}
+
+void CCostListView::SetLenSezioniColumns()
+{
+    static const Column named[] = {{L"Id Len", 120}, {L"Section ID", 250}, {L"Mac. ID", 150}, {L"Value", 150},
+                                   {L"Cond.", 150},  {L"Order", 150},      {L"Increm.", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 150);
+}
+
+void CCostListView::SetPressureDropColumns()
+{
+    static const Column named[] = {{L"Section id", 120}, {L"15", 120},   {L"20", 120},  {L"25", 120}, {L"30", 120},
+                                   {L"35", 120},         {L"40", 120},   {L"45", 120},  {L"50", 120}, {L"55", 120},
+                                   {L"60", 120},         {L"70", 120},   {L"80", 120},  {L"90", 120}, {L"100", 120},
+                                   {L"Descr", 120},      {L"Id S", 120}, {L"Id S", 120}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 120);
+}
+
+void CCostListView::SetAttenuationColumns()
+{
+    static const Column named[] = {{L"ID", 120},      {L"Section", 150}, {L"63 db", 150},   {L"125 db", 150},
+                                   {L"250 db", 150},  {L"500 db", 150},  {L"1000 db", 150}, {L"2000 db", 150},
+                                   {L"4000 db", 150}, {L"8000 db", 150}, {L"DESCR", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 150);
+}
+
+void CCostListView::SetEuroventColumns()
+{
+    static const Column named[] = {{L"ID", 120},      {L"Serie", 150},    {L"Iso.", 150},    {L"Prof.", 150},
+                                   {L"Pann.", 150},   {L"Mat Int", 150},  {L"Mat Est", 150}, {L"Lam Int", 150},
+                                   {L"Lam Est", 150}, {L"ModelBox", 150}, {L"DESCR", 150}};
+    SetFixedColumns(named, static_cast<int>(std::size(named)), 150);
+}
+
+void CCostListView::InsertMixtureChambersColumns(int priceColumns)
+{
+    list->Freeze();
+    list->DeleteAllColumns();
+    list->InsertColumn(0, wxS("ID Damper"), wxLIST_FORMAT_LEFT, Scaled(80));
+    list->InsertColumn(1, wxS("Height"), wxLIST_FORMAT_LEFT, Scaled(80));
+    // 64-bit so that no count can wrap the last width around.
+    const long long lastWidth = (static_cast<long long>(priceColumns) + 1) * 100;
+    long position = 2;
+    for (long long width = 200; width <= lastWidth; width += 100)
+        list->InsertColumn(position++, wxString::Format(wxS("%lld"), width), wxLIST_FORMAT_LEFT,
+                           kMixturePriceColumnWidth);
+    list->Thaw();
+}
+
+// Deleting a column the list does not have does nothing, as the Windows list does.
+void CCostListView::DeleteColumnIfPresent(int column)
+{
+    if (column < list->GetColumnCount())
+        list->DeleteColumn(column);
+}
+
+void CCostListView::DeleteExtraColumns()
+{
+    for (int i = 0; i < 40; ++i)
+        DeleteColumnIfPresent(1);
+}
+
+void CCostListView::Clear()
+{
+    list->DeleteAllItems();
+    for (int i = 0; i < columnCount + 1; ++i)
+        DeleteColumnIfPresent(1);
+    DeleteColumnIfPresent(0);
+}
+
+template <class TArray, class TCell>
+void CCostListView::Fill(const TArray& array, TCell cell)
+{
+    const std::ptrdiff_t size = array.GetSize();
+    if (size <= 0)
+        return;
+    const long last = list->AppendRows(static_cast<std::size_t>(size), [&array, cell](std::size_t row, long column) {
+        // The array may have shrunk since (the caller deletes the rows when it changes it).
+        if (static_cast<std::ptrdiff_t>(row) >= array.GetSize())
+            return wxString();
+        return cell(array.GetData()[row], column);
+    });
+    if (last >= 0)
+        currentRow = static_cast<int>(last);
+}
+
+void CCostListView::FillPrices(const CPriceArray& array)
+{
+    Fill(array, &PriceCell);
+}
+
+void CCostListView::FillComponentPrices(const CComponentPriceArray& array)
+{
+    Fill(array, &ComponentPriceCell);
+}
+
+void CCostListView::FillMixtureChambersPrices(const CMixtureChambersPriceArray& array)
+{
+    Fill(array, &MixtureChambersPriceCell);
+}
+
+void CCostListView::FillLamierati(const CLamieratiArray& array)
+{
+    Fill(array, &LamieratiCell);
+}
+
+void CCostListView::FillFori(const CForiArray& array)
+{
+    Fill(array, &ForiCell);
+}
+
+void CCostListView::FillLenSezioni(const CLenSezioniArray& array)
+{
+    Fill(array, &LenSezioniCell);
+}
+
+void CCostListView::FillPressureDrops(const CPCaricoArray& array)
+{
+    Fill(array, &PressureDropCell);
+}
+
+void CCostListView::FillAttenuations(const CAttArray& array)
+{
+    Fill(array, &AttenuationCell);
+}
+
+void CCostListView::FillEurovent(const CEuroventArray& array)
+{
+    Fill(array, &EuroventCell);
+}
