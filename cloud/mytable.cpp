@@ -8,6 +8,7 @@
 
 #include "cloud/serviceclientfactory.h"
 #include "cloud/storagetext.h"
+#include "core/utf16.h"
 #include "rest/tableentity.h"
 #include "rest/tableserviceclient.h"
 
@@ -71,6 +72,19 @@ struct MyTable::Impl
         current = CTableEntity();
         hasCurrent = false;
         added.clear();
+    }
+
+    /// Sets a property of the current entity and records it among the added ones.
+    void AddProperty(const std::string& name, EdmType type, const std::string& text)
+    {
+        current.SetProperty(name, type, text);
+        auto it = added.begin();
+        while (it != added.end() && it->Name != name)
+            ++it;
+        if (it == added.end())
+            added.push_back({name, type, text});
+        else
+            *it = {name, type, text};
     }
 };
 
@@ -300,15 +314,7 @@ int MyTable::AddProperty(const wxString& name, int edmType, const wxString& valu
     const std::string text = value.utf8_string();
     if (*type == EdmType::Int32 && !IsInt32Text(text))
         return Fail(kStorageBadArgument, wxS("Int32 property that is not a number"));
-    const std::string propertyName = name.utf8_string();
-    m_impl->current.SetProperty(propertyName, *type, text);
-    auto it = m_impl->added.begin();
-    while (it != m_impl->added.end() && it->Name != propertyName)
-        ++it;
-    if (it == m_impl->added.end())
-        m_impl->added.push_back({propertyName, *type, text});
-    else
-        *it = {propertyName, *type, text};
+    m_impl->AddProperty(name.utf8_string(), *type, text);
     return Succeed();
 }
 
@@ -361,11 +367,15 @@ int MyTable::AddStringProperty(const char* name, wxString& value)
     if (value.empty())
         return 0;
     value.Replace(wxS("&"), wxS("-"));
-    const std::u16string units = ToUtf16(value);
+    // One conversion; the value ends at its first zero character, as the stored text would.
+    std::string utf8;
+    AppendWideAsUtf8(std::wstring_view(value.wc_str(), value.length()).substr(0, value.find(wxUniChar(0))), utf8);
     // A value that does not fit the buffer is refused rather than cut short.
-    if (Utf8LengthOfUtf16(units) > kUtf8ValueBufferBytes - 1)
+    if (utf8.size() > kUtf8ValueBufferBytes - 1)
         return Fail(kStorageValueTooLong, wxS("string value too long"));
-    char utf8[kUtf8ValueBufferBytes];
-    Utf16ToUtf8(units, utf8);
-    return AddProperty(wxString::FromUTF8(name), kEdmString, wxString::FromUTF8(utf8));
+    const wxString propertyName = wxString::FromUTF8(name);
+    if (propertyName.empty())
+        return Fail(kStorageBadArgument, wxS("bad property name or type"));
+    m_impl->AddProperty(propertyName.utf8_string(), EdmType::String, utf8);
+    return Succeed();
 }

@@ -1,96 +1,26 @@
 #include "cloud/storagetext.h"
 
-#include "core/utf8.h"
+#include "core/utf16.h"
 #include "rest/odatafilter.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-/// Walks the code points of a UTF-16 text up to its first zero unit.
-template <typename Sink>
-void ForEachCodePoint(std::u16string_view text, Sink sink)
-{
-    for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i)
-    {
-        const char16_t unit = text[i];
-        char32_t cp = unit;
-        if (IsHighSurrogate(unit))
-        {
-            if (i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            {
-                cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-                ++i;
-            }
-            else
-                cp = kReplacementCharacter;
-        }
-        else if (IsLowSurrogate(unit))
-            cp = kReplacementCharacter;
-        if (!sink(cp))
-            return;
-    }
-}
-
-} // namespace
-
 int Utf16ToUtf8(std::u16string_view text, char (&output)[kUtf8ValueBufferBytes])
 {
-    std::size_t used = 0;
-    ForEachCodePoint(text, [&](char32_t cp) {
-        char bytes[4];
-        const std::size_t n = EncodeUtf8(cp, bytes);
-        if (used + n > kUtf8ValueBufferBytes - 1)
-            return false;
-        std::memcpy(output + used, bytes, n);
-        used += n;
-        return true;
-    });
+    const std::string utf8 = Utf16ToUtf8String(text.substr(0, text.find(u'\0')));
+    std::size_t used = utf8.size();
+    if (used > kUtf8ValueBufferBytes - 1)
+    {
+        // Cut before the character that would not fit whole.
+        used = kUtf8ValueBufferBytes - 1;
+        while (used > 0 && (static_cast<unsigned char>(utf8[used]) & 0xC0) == 0x80)
+            --used;
+    }
+    std::memcpy(output, utf8.data(), used);
     output[used] = '\0';
     return 0;
-}
-
-std::size_t Utf8LengthOfUtf16(std::u16string_view text)
-{
-    std::size_t length = 0;
-    ForEachCodePoint(text, [&](char32_t cp) {
-        char bytes[4];
-        length += EncodeUtf8(cp, bytes);
-        return true;
-    });
-    return length;
-}
-
-std::u16string ToUtf16(const wxString& text)
-{
-    std::u16string units;
-    units.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-    {
-        const char32_t cp = static_cast<char32_t>((*it).GetValue());
-        if (cp >= 0x10000)
-        {
-            const char32_t v = cp - 0x10000;
-            units.push_back(char16_t(0xD800 + (v >> 10)));
-            units.push_back(char16_t(0xDC00 + (v & 0x3FF)));
-        }
-        else
-            units.push_back(char16_t(cp));
-    }
-    return units;
 }
 
 wxString QuoteFilterValue(const wxString& value)

@@ -26,16 +26,6 @@ constexpr std::size_t kUtf8ValueBufferBytes = 1024;
 int Utf16ToUtf8(std::u16string_view text, char (&output)[kUtf8ValueBufferBytes]);
 
 /**
- * @brief Length of the UTF-8 form that Utf16ToUtf8 would write without a size limit.
- * @param[in] text UTF-16 units, read up to the first zero unit or the view's end
- * @return the number of bytes, terminator excluded
- */
-std::size_t Utf8LengthOfUtf16(std::u16string_view text);
-
-/// @return @p text as UTF-16 units
-std::u16string ToUtf16(const wxString& text);
-
-/**
  * @brief Quotes a value as an OData string literal: between apostrophes, each apostrophe doubled.
  *
  * A value that holds an apostrophe then still compares as one literal and cannot change what

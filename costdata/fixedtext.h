@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <wx/string.h>
+
+#include "core/utf16.h"
 
 /**
  * @brief A UTF-16 string stored inside the object in @p N code units, the terminator included,
@@ -50,27 +53,7 @@ public:
     /// @brief Replaces the text with a wxString, cut to fit.
     CFixedText& operator=(const wxString& text)
     {
-        const wchar_t* src = text.wc_str();
-        const std::size_t srcLen = text.length();
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < srcLen; ++i)
-        {
-            const auto cp = static_cast<char32_t>(src[i]);
-            if (cp >= 0x10000)
-            {
-                if (out + 2 > kMaxLength)
-                    break;
-                m_text[out++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                m_text[out++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            }
-            else
-            {
-                if (out + 1 > kMaxLength)
-                    break;
-                m_text[out++] = static_cast<char16_t>(cp);
-            }
-        }
-        ZeroFrom(out);
+        ZeroFrom(StringToUtf16(text, m_text, kMaxLength));
         return *this;
     }
     /// @brief Replaces the text with a terminated UTF-16 string, cut to fit.
@@ -127,27 +110,7 @@ public:
     const char16_t* c_str() const noexcept { return m_text; }
 
     /// @return the text as a wxString (a lone surrogate becomes U+FFFD)
-    wxString ToString() const
-    {
-        wxString out;
-        const std::size_t len = Length();
-        out.reserve(len);
-        for (std::size_t i = 0; i < len; ++i)
-        {
-            const char16_t c = m_text[i];
-            if (IsHighSurrogate(c) && i + 1 < len && m_text[i + 1] >= 0xDC00 && m_text[i + 1] <= 0xDFFF)
-            {
-                const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (m_text[i + 1] - 0xDC00);
-                out += wxUniChar(static_cast<unsigned>(cp));
-                ++i;
-            }
-            else if (c >= 0xD800 && c <= 0xDFFF)
-                out += wxUniChar(0xFFFDu);
-            else
-                out += wxUniChar(static_cast<unsigned>(c));
-        }
-        return out;
-    }
+    wxString ToString() const { return Utf16ToString(std::u16string_view(m_text, Length())); }
 
     /// @brief Compares the texts (not the capacities).
     template <std::size_t M>
@@ -163,7 +126,6 @@ public:
     bool operator==(const wxString& other) const { return ToString() == other; }
 
 private:
-    static constexpr bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
     void ZeroFrom(std::size_t n) noexcept { std::memset(m_text + n, 0, (N - n) * sizeof(char16_t)); }
 
     char16_t m_text[N]; ///< the text, terminated, zero after the terminator

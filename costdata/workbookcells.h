@@ -67,23 +67,11 @@ inline std::int32_t CellInt(const Sheet& sheet, int row, int col)
     return ToInt32(sheet.readNum(row, col));
 }
 
-/**
- * @return a record text as a wxString. The common case, a text without surrogates, is widened
- *         in one pass; a text with surrogate pairs takes the record's own conversion.
- */
+/// @return a record text as a wxString
 template <std::size_t N>
 wxString FieldText(const CFixedText<N>& field)
 {
-    wchar_t wide[N];
-    const char16_t* text = field.c_str();
-    std::size_t length = 0;
-    for (; text[length] != 0; ++length)
-    {
-        if (text[length] >= 0xD800 && text[length] <= 0xDFFF)
-            return field.ToString();
-        wide[length] = static_cast<wchar_t>(text[length]);
-    }
-    return wxString(wide, length);
+    return field.ToString();
 }
 
 /// @return the stamp row's date: day, month and year without leading zeros ("5/3/2024")

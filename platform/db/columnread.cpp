@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/utf16.h"
 #include "db/valueconvert.h"
 
 namespace detail

@@ -8,7 +8,7 @@
 #include "core/textcodec.h"
 #include "db/connection.h"
 #include "db/errorinfo.h"
-#include "db/utf16.h"
+#include "core/utf16.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "db/columnread.h"
 #include "db/connection.h"
-#include "db/utf16.h"
+#include "core/utf16.h"
 #include "db/valueconvert.h"
 
 namespace
@@ -93,7 +93,7 @@ HRESULT CDynamicAccessor::GetData(CRowset& rowset)
             }
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column0));
             const auto bytes = static_cast<size_t>(sqlite3_column_bytes(statement, column0));
-            detail::Utf8ToUtf16(std::string_view(text ? text : "", text ? bytes : 0), column.text);
+            Utf8ToUtf16(std::string_view(text ? text : "", text ? bytes : 0), column.text);
             column.status = DBSTATUS_S_OK;
             continue;
         }

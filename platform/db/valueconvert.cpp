@@ -6,70 +6,11 @@
 #include <limits>
 
 #include "core/coledatetime.h"
-#include "core/utf8.h"
 
 namespace detail
 {
 namespace
 {
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at text[i], advancing i; invalid input gives U+FFFD and one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i)
-{
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80)
-    {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0)
-    {
-        extra = 1;
-        cp = b0 & 0x1F;
-    }
-    else if ((b0 & 0xF0) == 0xE0)
-    {
-        extra = 2;
-        cp = b0 & 0x0F;
-    }
-    else if ((b0 & 0xF8) == 0xF0)
-    {
-        extra = 3;
-        cp = b0 & 0x07;
-    }
-    else
-    {
-        ++i;
-        return kReplacement;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size())
-    {
-        ++i;
-        return kReplacement;
-    }
-    for (int k = 1; k <= extra; ++k)
-    {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80)
-        {
-            ++i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    {
-        ++i;
-        return kReplacement;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
-}
-
 int Digits(std::string_view text, std::size_t pos, std::size_t count)
 {
     if (pos + count > text.size())
@@ -86,103 +27,6 @@ int Digits(std::string_view text, std::size_t pos, std::size_t count)
 }
 
 } // namespace
-
-bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity)
-{
-    if (capacity == 0)
-        return utf8.empty();
-    const std::size_t limit = capacity - 1;
-    std::size_t out = 0;
-    std::size_t i = 0;
-    bool complete = true;
-    while (i < utf8.size())
-    {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80)
-        {
-            if (out >= limit)
-            {
-                complete = false;
-                break;
-            }
-            buffer[out++] = b;
-            ++i;
-            continue;
-        }
-        const char32_t cp = DecodeUtf8(utf8, i);
-        if (cp >= 0x10000)
-        {
-            if (out + 2 > limit)
-            {
-                complete = false;
-                break;
-            }
-            const char32_t v = cp - 0x10000;
-            buffer[out++] = static_cast<char16_t>(0xD800 + (v >> 10));
-            buffer[out++] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        }
-        else
-        {
-            if (out >= limit)
-            {
-                complete = false;
-                break;
-            }
-            buffer[out++] = static_cast<char16_t>(cp);
-        }
-    }
-    buffer[out] = 0;
-    return complete;
-}
-
-void Utf8ToUtf16(std::string_view utf8, std::u16string& out)
-{
-    out.clear();
-    std::size_t i = 0;
-    while (i < utf8.size())
-    {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80)
-        {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        const char32_t cp = DecodeUtf8(utf8, i);
-        if (cp >= 0x10000)
-        {
-            const char32_t v = cp - 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        }
-        else
-        {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-}
-
-std::string Utf16ToUtf8(const char16_t* text)
-{
-    std::string out;
-    if (!text)
-        return out;
-    for (std::size_t i = 0; text[i]; ++i)
-    {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-        {
-            cp = kReplacement;
-        }
-        AppendCodePointUtf8(out, cp);
-    }
-    return out;
-}
 
 DATE OleDateFromTimestamp(const DBTIMESTAMP& t)
 {

@@ -13,20 +13,6 @@
 
 namespace detail
 {
-/**
- * @brief Converts UTF-8 into a fixed UTF-16 buffer with its terminator.
- *
- * Invalid sequences become U+FFFD. A surrogate pair is never split.
- * @return false when the text was cut to fit
- */
-bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity);
-
-/// @brief Converts UTF-8 into a UTF-16 string (reusing its storage).
-void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
-
-/// @brief Converts a terminated UTF-16 text to UTF-8 (unpaired surrogates become U+FFFD).
-std::string Utf16ToUtf8(const char16_t* text);
-
 /// @return the OLE date of a broken-down date and time (no range check).
 DATE OleDateFromTimestamp(const DBTIMESTAMP& timestamp);
 

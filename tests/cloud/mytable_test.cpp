@@ -119,6 +119,15 @@ TEST(MyTable, RefusesWhatTheServiceWouldRefuseWithoutARequest)
     EXPECT_EQ(table.AddProperty(wxS("n"), kEdmInt32, wxS("12x")), kStorageBadArgument);
     wxString tooLong(wxUniChar(0x20AC), 400); // 1200 bytes of UTF-8
     EXPECT_EQ(table.AddStringProperty("long", tooLong), kStorageValueTooLong);
+    wxString fits = wxString(wxUniChar(0x20AC), 341) + wxS("ab"); // 1025 bytes
+    EXPECT_EQ(table.AddStringProperty("fits", fits), kStorageValueTooLong);
+    fits.RemoveLast(); // 1024 bytes
+    EXPECT_EQ(table.AddStringProperty("fits", fits), kStorageValueTooLong);
+    fits.RemoveLast(); // 1023 bytes
+    EXPECT_EQ(table.AddStringProperty("fits", fits), 0);
+    // The value ends at its first zero character, so what follows it does not count.
+    wxString zero = wxS("ab") + wxString(wxUniChar(0), 1) + tooLong;
+    EXPECT_EQ(table.AddStringProperty("zero", zero), 0);
     EXPECT_EQ(MyTable::RequestCount(), before);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cloud/storagetext.h"
+#include "core/utf16.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
 #include "db/jetdialect.h"
-#include "db/utf16.h"
+#include "core/utf16.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"
 

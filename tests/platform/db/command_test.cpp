@@ -6,7 +6,7 @@
 
 #include "db/command.h"
 #include "db/errorinfo.h"
-#include "db/utf16.h"
+#include "core/utf16.h"
 
 namespace
 {

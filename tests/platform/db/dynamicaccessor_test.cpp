@@ -2,7 +2,7 @@
 
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
-#include "db/utf16.h"
+#include "core/utf16.h"
 
 namespace
 {

@@ -76,19 +76,4 @@ TEST(IsoDateTime, OleDatesBeforeTheEpochKeepTheTimeAsAPositiveFraction)
     EXPECT_EQ(detail::TimestampFromOleDate(std::numeric_limits<double>::infinity()).year, 0);
 }
 
-TEST(Utf16Text, IsCutToItsBufferWithoutSplittingAPair)
-{
-    char16_t buffer[4];
-    EXPECT_TRUE(detail::Utf8ToUtf16("abc", buffer, 4));
-    EXPECT_EQ(std::u16string(buffer), u"abc");
-    EXPECT_FALSE(detail::Utf8ToUtf16("ab\xF0\x9D\x84\x9E", buffer, 4));
-    EXPECT_EQ(std::u16string(buffer), u"ab");
-    EXPECT_TRUE(detail::Utf8ToUtf16("\xC3\xA0\xF0\x9D\x84\x9E", buffer, 4));
-    EXPECT_EQ(std::u16string(buffer), u"\u00E0\U0001D11E");
-    EXPECT_TRUE(detail::Utf8ToUtf16("\xFF"
-                                    "a",
-                                    buffer, 4)); // invalid byte: replacement character
-    EXPECT_EQ(std::u16string(buffer), u"\uFFFDa");
-    EXPECT_EQ(detail::Utf16ToUtf8(u"\u00E0\U0001D11E"), "\xC3\xA0\xF0\x9D\x84\x9E");
-}
 } // namespace
