@@ -5,14 +5,13 @@
 #include <memory>
 #include <string_view>
 
-#include <openssl/crypto.h>
-
 #include "core/filereplacement.h"
 
 #include "core/settings.h"
 #include "crypto/cryptoexception.h"
 #include "crypto/md5digest.h"
 #include "crypto/rc4cipher.h"
+#include "crypto/securewipe.h"
 
 namespace
 {
@@ -74,7 +73,7 @@ bool TransformStream(std::FILE* source, CRc4Cipher& cipher, Sink sink)
     {
         ok = false;
     }
-    OPENSSL_cleanse(buffer, sizeof buffer);
+    SecureWipe(buffer, sizeof buffer);
     return ok;
 }
 
@@ -161,6 +160,6 @@ int DecryptFileToMemory(const char* sourcePath, const char* passPhrase, std::str
 void WipeSecret(std::string& secret)
 {
     if (!secret.empty())
-        OPENSSL_cleanse(secret.data(), secret.size());
+        SecureWipe(secret.data(), secret.size());
     secret.clear();
 }
