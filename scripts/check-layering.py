@@ -5,6 +5,7 @@
       < platform/crypto, platform/db, platform/xlsx, platform/rest, platform/net  (each on core alone)
       < costdata, cloud                                                           (never each other)
       < app                                   (the only code that may include a wx GUI header)
+    res (dialog templates and icons compiled into the program) is for app alone.
 
 A third-party library is reached through the platform library that stands in for it, so
 costdata and cloud do not include SQLite, libcurl, OpenSSL, libzip, pugixml or the JSON library.
@@ -27,6 +28,7 @@ LIBRARIES = {
     "net": "platform/net",
     "costdata": "costdata",
     "cloud": "cloud",
+    "res": "res",
     "app": "app",
 }
 
@@ -42,8 +44,15 @@ MAY_INCLUDE = {
     "net": {"core"},
     "costdata": PLATFORM,
     "cloud": PLATFORM,
-    "app": PLATFORM | {"costdata", "cloud"},
+    "res": set(),
+    "app": PLATFORM | {"costdata", "cloud", "res"},
 }
+
+# Height in the layering, for the messages.
+RANK = {"core": 0, "crypto": 1, "db": 1, "xlsx": 1, "rest": 1, "net": 1, "costdata": 2, "cloud": 2, "res": 2, "app": 3}
+
+# The libraries that link the wx GUI.
+GUI_LIBRARIES = {"app", "res"}
 
 # Third-party headers (a file name or a folder ending in "/") and the libraries that wrap them.
 THIRD_PARTY = {
@@ -141,9 +150,10 @@ def check_file(root, library, path):
             if other == "outside":
                 problems.append(f"{where} {library} includes a file that belongs to no library")
             elif other is not None and other != library and other not in MAY_INCLUDE[library]:
-                relation = "above" if library in MAY_INCLUDE[other] else "beside"
+                height = RANK[other] - RANK[library]
+                relation = "above" if height > 0 else "beside" if height == 0 else "below"
                 problems.append(f"{where} {library} may not include {other} ({relation} it)")
-            if library != "app" and is_gui_header(target):
+            if library not in GUI_LIBRARIES and is_gui_header(target):
                 problems.append(f"{where} only app/ may include a GUI header; {library} links wxBase alone")
             owners = third_party_owners(target)
             if owners is not None and library not in owners:

@@ -20,6 +20,7 @@ EXISTING = [
     "costdata/costdatabase.h",
     "cloud/mytable.h",
     "app/mainframe.h",
+    "res/resources.h",
     "tests/support/scratchdir.h",
 ]
 
@@ -48,7 +49,8 @@ class LayeringCheck(unittest.TestCase):
                 "platform/rest/detail/a.h": '#include "../tableentity.h"\n#include <openssl/hmac.h>\n',
                 "costdata/a.cpp": '#include "db/session.h"\n#include "xlsx/book.h"\n#include "costdata/costdatabase.h"\n',
                 "cloud/a.cpp": '#include "rest/tableentity.h"\n#include "net/smtpmailer.h"\n#include <wx/arrstr.h>\n',
-                "app/a.cpp": '#include "cloud/mytable.h"\n#include "costdata/costdatabase.h"\n#include <wx/dialog.h>\n',
+                "app/a.cpp": '#include "cloud/mytable.h"\n#include "res/resources.h"\n#include <wx/dialog.h>\n',
+                "res/a.h": "#include <wx/xrc/xmlres.h>\n",
             }
         )
         self.assertEqual((code, output), (0, ""))
@@ -62,6 +64,8 @@ class LayeringCheck(unittest.TestCase):
             ("costdata/a.cpp", '#include "cloud/mytable.h"', "costdata may not include cloud (beside it)"),
             ("cloud/a.cpp", '#include "costdata/costdatabase.h"', "cloud may not include costdata (beside it)"),
             ("cloud/a.cpp", '#include "app/mainframe.h"', "cloud may not include app (above it)"),
+            ("costdata/a.cpp", '#include "res/resources.h"', "costdata may not include res (beside it)"),
+            ("res/a.cpp", '#include "core/settings.h"', "res may not include core (below it)"),
             ("platform/db/detail/a.h", '#include "../../rest/tableentity.h"', "db may not include rest (beside it)"),
             ("costdata/a.cpp", '#include "../tests/support/scratchdir.h"', "belongs to no library"),
             ("costdata/a.cpp", '#include "missing.h"', "belongs to no library"),
