@@ -65,6 +65,7 @@ CCloudManager::~CCloudManager() = default;
 
 void CCloudManager::Init()
 {
+    StartProcessGuard();
     m_settings = CStorageSettings::FromEnvironment();
     m_table.SetSettings(m_settings);
     m_blob.SetSettings(m_settings);

@@ -1,17 +1,28 @@
 /**
  * @file runtempdir.h
- * @brief The run's private temporary folder.
+ * @brief The run's private temporary folder, and the start-up guard of every program of ours.
  *
  * Decrypted settings, staged uploads and downloads never go to a fixed name in a shared folder:
  * they go into one folder made for the run (mode 0700) below the user's temporary folder
- * ($TMPDIR, else /tmp), removed with everything in it when the program ends.
+ * ($TMPDIR, else /tmp), named "varnholt-<pid>-XXXXXX". It is removed with everything in it when
+ * the program ends: by a normal exit, on SIGTERM, SIGINT and SIGHUP (the signal then ends the
+ * program as it would have) and on std::terminate. A run killed outright (SIGKILL) leaves its
+ * folder, which the next run removes: at start, the folders of this user whose process is gone
+ * are swept.
  */
 #pragma once
 
 #include <wx/string.h>
 
 /**
- * @brief The run's private temporary folder, made on first use.
+ * @brief The start-up guard: makes the process non-dumpable (no core file, no ptrace by other
+ *        processes of the user) and sweeps the private folders of dead runs. Runs once; every
+ *        program calls it first (the cloud manager's start and the private folder call it too).
+ */
+void StartProcessGuard();
+
+/**
+ * @brief The run's private temporary folder, made on first use (after StartProcessGuard).
  * @return its path, without a trailing separator
  * @throw std::runtime_error when the folder cannot be made
  */

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+
+#include <sys/socket.h>
 
 #include "core/operationdeadline.h"
 #include "net/curlhandles.h"
@@ -24,6 +27,38 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* context)
     std::memcpy(buffer, source->data->data() + source->offset, n);
     source->offset += n;
     return n;
+}
+
+/// The connection of one send, so that a timed-out session can be cut without a QUIT.
+struct Connection
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    bool cut = false;
+
+    void Cut()
+    {
+        if (socket != CURL_SOCKET_BAD && !cut)
+            ::shutdown(socket, SHUT_RDWR);
+        cut = true;
+    }
+};
+
+int KeepSocket(void* context, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Connection*>(context)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+/// libcurl answers a reply that timed out with a QUIT and waits for its reply as long again;
+/// once a wait has timed out the connection is cut instead, so the QUIT fails at once.
+int WatchForTimeout(CURL*, curl_infotype type, char* data, size_t size, void* context)
+{
+    if (type != CURLINFO_TEXT)
+        return 0;
+    const std::string_view text(data, size);
+    if (text.find("timeout") != std::string_view::npos || text.find("timed out") != std::string_view::npos)
+        static_cast<Connection*>(context)->Cut();
+    return 0;
 }
 
 bool UsableServer(const std::string& server)
@@ -119,6 +154,7 @@ int CSmtpMailer::Send()
     for (const auto& address : recipients)
         detail::AppendToList(rcpt, ("<" + address + ">").c_str());
     Source source{&message};
+    Connection connection;
     char errorText[CURL_ERROR_SIZE] = {};
 
     detail::unique_CURL handle = detail::MakeEasyHandle();
@@ -151,9 +187,17 @@ int CSmtpMailer::Send()
     curl_easy_setopt(h, CURLOPT_READDATA, &source);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
 
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &KeepSocket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &connection);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L); // feeds WatchForTimeout, prints nothing itself
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &WatchForTimeout);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &connection);
+
     const CURLcode result = curl_easy_perform(h);
     if (result == CURLE_OK)
         return 0;
+    // A failed session is not closed politely: no QUIT that a stalled server would never answer.
+    connection.Cut();
     long reply = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
     m_lastError = wxString::FromUTF8(errorText[0] ? errorText : curl_easy_strerror(result));

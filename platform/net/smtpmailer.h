@@ -9,7 +9,8 @@
  * offers no STARTTLS or refuses it gets no password and the send fails. The message is composed
  * by CMailMessage. Every wait is bounded by the limits (SetLimits): the connect, each reply of
  * the server, a stalled transfer, and the whole send, which the calling thread's operation
- * deadline (COperationDeadline) may shorten further.
+ * deadline (COperationDeadline) may shorten further. A session that failed is cut without a
+ * QUIT, so a stalled server costs no second wait.
  *
  * Results of Send: 0 on success; the server's SMTP reply code when it refused (400 to 599, e.g.
  * 535 for a refused login, 550 for a refused recipient); otherwise libcurl's error code (below

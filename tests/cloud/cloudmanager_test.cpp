@@ -184,3 +184,30 @@ TEST(CloudManagerBlob, DownloadReplacesTheLocalFileOnlyWhenTheBlobArrives)
     EXPECT_FALSE(manager->DownloadBlob(wxS("NoSuchFolder/AHU_Costs3.xlsx"), wxString(blobName), wxS("scambiodb")));
     EXPECT_FALSE(std::filesystem::exists("NoSuchFolder"));
 }
+
+TEST(CloudManagerInit, OnlyALineFeedEndsACredentialsLine)
+{
+    struct Case
+    {
+        const char* plain;
+        const char* account;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"acct\r\nkey\r\n", "acct", "key"},
+        {"acct\nkey", "acct", "key"},
+        {"ac\rct\nkey\n", "ac\rct", "key"}, // a lone CR does not move the key to another line
+        {"acct\nk\rey\nthird\n", "acct", "k\rey"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plain);
+        CCloudTestEnv env;
+        CCloudTestEnv::WriteAzureCfg(c.plain);
+        CCloudManager manager;
+        manager.Init();
+        EXPECT_EQ(manager.m_strAccount, wxString::FromUTF8(c.account));
+        EXPECT_EQ(manager.m_strAccessKey, wxString::FromUTF8(c.key));
+        EXPECT_FALSE(DecryptedCredentialsLeft());
+    }
+}

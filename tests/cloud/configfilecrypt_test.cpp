@@ -158,3 +158,20 @@ TEST(ConfigFileCrypt, WithoutTheLegacyProviderNothingIsWrittenAndTheResultIsZero
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(ConfigFileCrypt, DecryptFileToMemoryReadsFilesMadeElsewhereWithoutWritingAny)
+{
+    unsetenv("VARNHOLT_AZURE_PASSPHRASE");
+    CScratchDir scratch;
+    WriteFileBytes(scratch.File("azure.cfg"), FromHex(EncryptedAzureHex));
+    std::string plain = "stale";
+    ASSERT_EQ(DecryptFileToMemory(scratch.File("azure.cfg").c_str(), GetAzureFilePassPhrase().c_str(), plain), 1);
+    EXPECT_EQ(plain, PlainAzure);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()), {}), 1);
+    WipeSecret(plain);
+    EXPECT_TRUE(plain.empty());
+
+    plain = "stale";
+    EXPECT_EQ(DecryptFileToMemory(scratch.File("missing.cfg").c_str(), "p", plain), 0);
+    EXPECT_TRUE(plain.empty());
+}
