@@ -55,7 +55,9 @@ class FlatComboBoxTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("flat"), wxPoint(0, 0), wxSize(600, 200));
+        // Below where the other GUI tests' dialogs open on the shared display, so that the real pointer
+        // finds this window.
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("flat"), wxPoint(650, 820), wxSize(600, 180));
         m_first = Make<CDAOCombo>(wxPoint(10, 10));
         m_second = Make<CDAOCombo>(wxPoint(10 + kWidth + 20, 10));
         m_frame->Show();
@@ -320,6 +322,8 @@ TEST_F(FlatComboBoxTest, TwoBoxesAreNeverBothRaised)
 TEST_F(FlatComboBoxTest, RealTimerFollowsTheRealPointer)
 {
     CFlatComboBox::SetCursorSource(nullptr);
+    m_frame->Raise();
+    wxYield();
     wxUIActionSimulator simulator;
     const wxRect rect = m_first->GetScreenRect();
     simulator.MouseMove(rect.GetLeft() + 20, rect.GetTop() + rect.GetHeight() / 2);
