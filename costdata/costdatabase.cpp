@@ -89,20 +89,31 @@ wxString CCostDatabase::GetTablesVersion()
 bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxString blobPrezzi, wxString blobCamera)
 {
     const wxString today = TodayText();
+    // Both statements or neither: a version row without the matching VERSIONE, or the reverse,
+    // would tell the cloud a version that the database does not have. Inside a caller's
+    // transaction the caller's commit or abort decides.
+    const bool own = !m_session.InTransaction() && SUCCEEDED(m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED));
     // The texts come from the cloud: bound, so a quote in them is stored, not parsed.
-    const bool inserted = ExecuteSql(m_session,
-                                     wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, "
-                                         "BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
-                                     {today, version, blobStruttura, blobPrezzi, blobCamera});
-
-    const wxString current = GetDbVersion();
-    const size_t lastDot = current.rfind('.');
-    const wxString head = lastDot == wxString::npos ? wxString() : current.Left(lastDot);
-    const wxString newVersion = head + wxS(".") + version;
-
-    const bool updated =
-        ExecuteSql(m_session, wxS("UPDATE [VERSIONE] SET DATA = ?, VERSIONE = ?"), {today, newVersion});
-    return inserted && updated;
+    bool ok = ExecuteSql(m_session,
+                         wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, "
+                             "BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
+                         {today, version, blobStruttura, blobPrezzi, blobCamera});
+    if (ok)
+    {
+        const wxString current = GetDbVersion();
+        const size_t lastDot = current.rfind('.');
+        const wxString head = lastDot == wxString::npos ? wxString() : current.Left(lastDot);
+        const wxString newVersion = head + wxS(".") + version;
+        ok = ExecuteSql(m_session, wxS("UPDATE [VERSIONE] SET DATA = ?, VERSIONE = ?"), {today, newVersion});
+    }
+    if (own)
+    {
+        if (ok)
+            ok = SUCCEEDED(m_session.Commit());
+        else
+            m_session.Abort();
+    }
+    return ok;
 }
 
 bool ExecuteSql(CSession session, const wxString& sql)
@@ -113,6 +124,11 @@ bool ExecuteSql(CSession session, const wxString& sql)
 bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params)
 {
     return SUCCEEDED(session.Execute(sql, params));
+}
+
+bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params, std::int64_t& rowsAffected)
+{
+    return SUCCEEDED(session.Execute(sql, params, &rowsAffected));
 }
 
 namespace

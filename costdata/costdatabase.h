@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <wx/string.h>
@@ -60,7 +61,10 @@ public:
     /**
      * @brief Records a shared version: inserts a VERSIONI TABELLE row and sets VERSIONE to the
      *        current version with its last part replaced by @p version.
-     * @return true when both statements succeeded (the second runs also when the first failed)
+     *        Both statements run in one transaction of their own (all or nothing); when the
+     *        caller holds a transaction already, they run inside it and the update is skipped
+     *        when the insert failed.
+     * @return true when both statements succeeded (and, in a transaction of its own, were committed)
      */
     bool AddVersion(wxString version, wxString blobStruttura, wxString blobPrezzi, wxString blobCamera);
 
@@ -93,6 +97,14 @@ bool ExecuteSql(CSession session, const wxString& sql);
  * @return true when it was prepared and executed
  */
 bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params);
+
+/**
+ * @brief Runs one statement with values bound to its "?" markers and tells how many rows it
+ *        changed, so a caller can tell an UPDATE that found its row from one that found none.
+ * @param[out] rowsAffected the rows inserted, changed or deleted (0 when it failed)
+ * @return true when it was prepared and executed
+ */
+bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params, std::int64_t& rowsAffected);
 
 /**
  * @brief Shows the thread's data-access error records, one message box per line group:

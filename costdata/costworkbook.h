@@ -14,6 +14,8 @@
  */
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 #include "costdata/costarrays.h"
@@ -106,7 +108,9 @@ public:
      *
      * Runs inside the transaction the caller started on db's session. At the first failure it
      * tells the user, empties that array, releases the book and aborts the transaction; on
-     * success the transaction stays open and array and book are kept.
+     * success the transaction stays open and array and book are kept, and the records whose
+     * statement changed no row are counted (m_nUnmatchedRows; see ImportResultMessage). A price
+     * record that finds its row already holding its values is not counted.
      * @param[in] db the signed-in database
      * @param[in] session the session on which the mixing-box columns are looked up (db's own)
      */
@@ -114,6 +118,14 @@ public:
                         CSession session, CMixtureChambersPriceArray& arMixtureChambersPrices,
                         CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
                         CPCaricoArray& arPressureDrops, CAttArray& arAttenuations, CEuroventArray& arEurovent);
+
+    /**
+     * @brief The message that closes a successful import: "New version succesfully imported on
+     *        the database!", followed, when some workbook rows matched no row of the table (a
+     *        key that the table does not hold, or one cut or trimmed on the way), by how many
+     *        and the sheet row (as the spreadsheet numbers it) and key of the first.
+     */
+    wxString ImportResultMessage() const;
 
     /// @name Writers, one per table type: stamp row, then the records below the used rows
     /// @{
@@ -128,9 +140,11 @@ public:
     void WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar);
     /// @}
 
-    /// @name Readers, one per table type: rows 2 to the last used row replace the array.
-    /// Only the first three check values; a rejected value empties the array, releases the book
-    /// and gives false.
+    /// @name Readers, one per table type: every row from row 2 on that holds a cell replaces the
+    /// array (an empty row is no record; m_dataRows keeps each record's row). Only the first three
+    /// check values: a price or weight cell must hold a number (or a text spelling one) within
+    /// its limits. A rejected value, or an allocation failure, empties the array, releases the
+    /// book and gives false.
     /// @{
     bool ReadPrices(Sheet* pSheet, CPriceArray& ar);
     bool ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar);
@@ -154,8 +168,21 @@ public:
     wxString m_strAttTemplate;        ///< template of ATTENUAZIONI_SEZ
     wxString m_strEuroventTemplate;   ///< template of CARATTERISTICHE_STRUTTURALI
     wxString m_strOutputPath;         ///< the workbook written or appended to
+    /// Sheet row of each record that the last reader read, in array order (empty rows have none).
+    std::vector<int> m_dataRows;
+    /// Records of the last UpdateDatabase whose statement changed no row (0 after a failure).
+    int m_nUnmatchedRows = 0;
+    /// Zero-based sheet row of the first of them, or -1.
+    int m_nFirstUnmatchedRow = -1;
+    /// Key of the first of them: the internal code, component code or numeric id.
+    wxString m_strFirstUnmatchedCode;
 
 private:
+    /// @brief Runs a reader; an allocation failure empties @p ar, releases the book and tells the
+    ///        user instead of leaving the reader.
+    template <class Array, class Read>
+    bool ReadGuarded(Array& ar, Read read);
+
     /// @return the template path of a table type (PREZZI's outside 0 to 8)
     const wxString& TemplatePath(int nTableType) const;
     /// @brief Shows a rejected value's message, empties nothing, releases the book.

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <optional>
+#include <vector>
 
+#include "core/cmemoryexception.h"
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
 #include "costdata/workbookcells.h"
@@ -18,80 +22,109 @@ namespace
 constexpr int kFirstDataRow = 2;
 /// Prices a mixing-box row carries in a workbook: columns 2 to 45.
 constexpr int kMixturePriceCount = 44;
-/// Most characters of the texts that a cutout row takes, whatever room its field has.
-constexpr std::size_t kForiTextLimit = 39;
 /// Most characters of a price row's internal code, article code and description.
 constexpr std::size_t kCodInternoLimit = 39;
 constexpr std::size_t kCodartLimit = 50;
 constexpr std::size_t kPriceDescrLimit = 254;
-/// Most characters of a component row's two codes (taken as they stand, not stripped).
-constexpr std::size_t kComponentCodeLimit = 29;
+/// Most characters of a component row's two codes (taken as they stand, not stripped): all that
+/// their fields and columns hold.
+constexpr std::size_t kComponentCodeLimit = 30;
+/// Last column of the mixing-box price headers that a workbook may carry.
+constexpr int kMixtureLastPriceColumn = 2 + kMixturePriceCount - 1;
 
 const char* const kPriceMessage =
     "The detected price is not an admissible value within the database.\n Importing operation aborted";
 const char* const kWeightMessage =
     "The detected weight is not an admissible value within the database.\n Importing operation aborted";
+const char* const kMemoryMessage =
+    "There is not enough memory to read every row of the workbook.\n Importing operation aborted";
 
-/// A price from -1 up to the largest finite double; NaN and infinities are not admissible.
-bool IsAdmissiblePrice(double value)
+/// A price: a number (or a text spelling one) from -1 up to the largest finite double. An empty
+/// cell, a boolean, an error, a text that is no number and a formula without a value are not.
+bool ReadPrice(const Sheet& sheet, int row, int col, double& value)
 {
-    return value >= -1.0 && value <= std::numeric_limits<double>::max();
+    const std::optional<double> number = sheet.readNumStrict(row, col);
+    if (!number || !(*number >= -1.0 && *number <= std::numeric_limits<double>::max()))
+        return false;
+    value = *number;
+    return true;
 }
 
-/// A weight from 0 up to the largest finite double.
-bool IsAdmissibleWeight(double value)
+/// A weight: a number (or a text spelling one) from 0 up to the largest finite double.
+bool ReadWeight(const Sheet& sheet, int row, int col, double& value)
 {
-    return value >= 0.0 && value <= std::numeric_limits<double>::max();
+    const std::optional<double> number = sheet.readNumStrict(row, col);
+    if (!number || !(*number >= 0.0 && *number <= std::numeric_limits<double>::max()))
+        return false;
+    value = *number;
+    return true;
 }
 
-/// Fills one record's fields from one row; texts stripped and cut to their limit.
+/// The rows of a sheet that hold records: from row 2 on, every row with a cell. A row left
+/// empty between records is no record, so it never writes default values to the database.
+std::vector<int> DataRows(const Sheet& sheet)
+{
+    std::vector<int> rows;
+    for (int row = sheet.nextRow(kFirstDataRow); row < kMaxRows; row = sheet.nextRow(row + 1))
+        rows.push_back(row);
+    return rows;
+}
+
+/**
+ * How many price columns a mixing-box sheet carries: up to the last one that has a header (row 1)
+ * or a value in any data row, at most 44. The export empties the headers beyond the prices of its
+ * table, so a workbook of a narrower table is not read as if its missing columns were emptied.
+ */
+int MixturePriceColumns(const Sheet& sheet, const std::vector<int>& rows)
+{
+    int last = 1;
+    for (int col = kMixtureLastPriceColumn; col > last; --col)
+        if (!detail::CellText(sheet, 1, col).empty())
+            last = col;
+    for (int row : rows)
+        for (int col = kMixtureLastPriceColumn; col > last; --col)
+            if (sheet.readStr(row, col))
+            {
+                last = col;
+                break;
+            }
+    return last - 1;
+}
+
+/// Fills one record's fields from one row; texts stripped and cut to what their field holds.
 class CRowReader
 {
 public:
-    CRowReader(const Sheet& sheet, int row, std::size_t textLimit) : m_sheet(sheet), m_row(row), m_textLimit(textLimit)
-    {
-    }
+    CRowReader(const Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
     void Int(int col, std::int32_t& value) { value = detail::CellInt(m_sheet, m_row, col); }
     void Dbl(int col, double& value) { value = m_sheet.readNum(m_row, col); }
     template <std::size_t N>
     void Text(int col, CFixedText<N>& value)
     {
-        value = detail::CellTrimmedText(m_sheet, m_row, col, std::min(m_textLimit, N - 1));
+        value = detail::CellTrimmedText(m_sheet, m_row, col, N - 1);
     }
 
 private:
     const Sheet& m_sheet;
     int m_row;
-    std::size_t m_textLimit;
 };
 
-/**
- * Makes room for every data row at once. Appending one record at a time would move a large
- * array about a hundred times on its way to 100,000 rows; the elements made here are the
- * records' defaults and are overwritten row by row (a rejected value empties the array again).
- */
-template <class Array>
-void PresizeArray(Array& ar, int endRow)
-{
-    if (endRow > kFirstDataRow)
-        ar.SetSize(endRow - kFirstDataRow);
-}
-
-/// The reader of a machine table: every row from row 2 through its column map, no checks.
+/// The reader of a machine table: every data row through its column map, no checks.
 template <class Record, class Array, class Visit>
-bool ReadMachineTable(Sheet* pSheet, Array& ar, std::size_t textLimit, Visit visit)
+bool ReadMachineTable(Sheet* pSheet, Array& ar, std::vector<int>& rows, Visit visit)
 {
     ar.RemoveAll();
+    rows.clear();
     if (pSheet == nullptr)
         return true;
-    const int endRow = pSheet->lastRow();
-    PresizeArray(ar, endRow);
-    for (int row = kFirstDataRow; row < endRow; ++row)
+    rows = DataRows(*pSheet);
+    ar.SetSize(static_cast<std::ptrdiff_t>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
     {
         Record record;
-        CRowReader reader(*pSheet, row, textLimit);
+        CRowReader reader(*pSheet, rows[i]);
         visit(record, reader);
-        ar[row - kFirstDataRow] = record;
+        ar[static_cast<std::ptrdiff_t>(i)] = record;
     }
     return true;
 }
@@ -161,125 +194,164 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
     return true;
 }
 
+template <class Array, class Read>
+bool CCostWorkbook::ReadGuarded(Array& ar, Read read)
+{
+    try
+    {
+        return read();
+    }
+    catch (const CMemoryException&)
+    {
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    ar.RemoveAll();
+    m_dataRows.clear();
+    m_dataRows.shrink_to_fit();
+    RejectValue(kMemoryMessage);
+    return false;
+}
+
 bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
 {
-    ar.RemoveAll();
-    if (pSheet == nullptr)
-        return true;
-    const int endRow = pSheet->lastRow();
-    PresizeArray(ar, endRow);
-    for (int row = kFirstDataRow; row < endRow; ++row)
-    {
-        // Filled in place: the element is a fresh default record (its date is now), and the
-        // internal code keeps what a record copy would keep of it.
-        InfoPrice& record = ar[row - kFirstDataRow];
-        record.IdPrezzo = detail::CellInt(*pSheet, row, 0);
-        record.PrezzoExcel = pSheet->readNum(row, 3);
-        if (!IsAdmissiblePrice(record.PrezzoExcel))
+    return ReadGuarded(ar, [&] {
+        ar.RemoveAll();
+        m_dataRows.clear();
+        if (pSheet == nullptr)
+            return true;
+        m_dataRows = DataRows(*pSheet);
+        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
+        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
         {
-            ar.RemoveAll();
-            RejectValue(kPriceMessage);
-            return false;
-        }
-        record.CodInterno =
-            detail::CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
-        record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
-        record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
-    }
-    return true;
-}
-
-bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
-{
-    ar.RemoveAll();
-    if (pSheet == nullptr)
-        return true;
-    const int endRow = pSheet->lastRow();
-    PresizeArray(ar, endRow);
-    for (int row = kFirstDataRow; row < endRow; ++row)
-    {
-        InfoComponentPrice record;
-        record.CODICE = detail::CellRawText(*pSheet, row, 0, kComponentCodeLimit);
-        record.CODARTICOLO = detail::CellRawText(*pSheet, row, 1, kComponentCodeLimit);
-        record.TIPOCOMP = detail::CellInt(*pSheet, row, 2);
-        record.PrezzoExcel = pSheet->readNum(row, 3);
-        record.PESO = pSheet->readNum(row, 4);
-        const char* message = !IsAdmissiblePrice(record.PrezzoExcel) ? kPriceMessage
-                              : !IsAdmissibleWeight(record.PESO)     ? kWeightMessage
-                                                                     : nullptr;
-        if (message != nullptr)
-        {
-            ar.RemoveAll();
-            RejectValue(message);
-            return false;
-        }
-        ar[row - kFirstDataRow] = record;
-    }
-    return true;
-}
-
-bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPriceArray& ar)
-{
-    ar.RemoveAll();
-    if (pSheet == nullptr)
-        return true;
-    const int endRow = pSheet->lastRow();
-    PresizeArray(ar, endRow);
-    for (int row = kFirstDataRow; row < endRow; ++row)
-    {
-        InfoMixtureChambersPrice record;
-        record.IdSerranda = detail::CellInt(*pSheet, row, 0);
-        record.Prices.reserve(kMixturePriceCount);
-        for (int k = 0; k < kMixturePriceCount; ++k)
-        {
-            const double price = pSheet->readNum(row, 2 + k);
-            if (!IsAdmissiblePrice(price))
+            const int row = m_dataRows[i];
+            // Filled in place: the element is a fresh default record (its date is now), and the
+            // internal code keeps what a record copy would keep of it.
+            InfoPrice& record = ar[static_cast<std::ptrdiff_t>(i)];
+            record.IdPrezzo = detail::CellInt(*pSheet, row, 0);
+            if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
             {
                 ar.RemoveAll();
                 RejectValue(kPriceMessage);
                 return false;
             }
-            record.Prices.push_back(price);
+            record.CodInterno =
+                detail::CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
+            record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
+            record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
         }
-        ar[row - kFirstDataRow] = record;
-    }
-    return true;
+        return true;
+    });
+}
+
+bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
+{
+    return ReadGuarded(ar, [&] {
+        ar.RemoveAll();
+        m_dataRows.clear();
+        if (pSheet == nullptr)
+            return true;
+        m_dataRows = DataRows(*pSheet);
+        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
+        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
+        {
+            const int row = m_dataRows[i];
+            InfoComponentPrice record;
+            record.CODICE = detail::CellRawText(*pSheet, row, 0, kComponentCodeLimit);
+            record.CODARTICOLO = detail::CellRawText(*pSheet, row, 1, kComponentCodeLimit);
+            record.TIPOCOMP = detail::CellInt(*pSheet, row, 2);
+            const bool priceOk = ReadPrice(*pSheet, row, 3, record.PrezzoExcel);
+            const bool weightOk = ReadWeight(*pSheet, row, 4, record.PESO);
+            if (!priceOk || !weightOk)
+            {
+                ar.RemoveAll();
+                RejectValue(!priceOk ? kPriceMessage : kWeightMessage);
+                return false;
+            }
+            ar[static_cast<std::ptrdiff_t>(i)] = record;
+        }
+        return true;
+    });
+}
+
+bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPriceArray& ar)
+{
+    return ReadGuarded(ar, [&] {
+        ar.RemoveAll();
+        m_dataRows.clear();
+        if (pSheet == nullptr)
+            return true;
+        m_dataRows = DataRows(*pSheet);
+        const int priceCount = MixturePriceColumns(*pSheet, m_dataRows);
+        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
+        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
+        {
+            const int row = m_dataRows[i];
+            InfoMixtureChambersPrice record;
+            record.IdSerranda = detail::CellInt(*pSheet, row, 0);
+            record.Prices.reserve(static_cast<std::size_t>(priceCount));
+            for (int k = 0; k < priceCount; ++k)
+            {
+                double price = 0;
+                if (!ReadPrice(*pSheet, row, 2 + k, price))
+                {
+                    ar.RemoveAll();
+                    RejectValue(kPriceMessage);
+                    return false;
+                }
+                record.Prices.push_back(price);
+            }
+            ar[static_cast<std::ptrdiff_t>(i)] = record;
+        }
+        return true;
+    });
 }
 
 bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)
 {
-    return ReadMachineTable<InfoLamierati>(
-        pSheet, ar, std::numeric_limits<std::size_t>::max(),
-        [](InfoLamierati& r, CRowReader& v) { detail::VisitLamieratiColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoLamierati>(
+            pSheet, ar, m_dataRows, [](InfoLamierati& r, CRowReader& v) { detail::VisitLamieratiColumns(r, v); });
+    });
 }
 
 bool CCostWorkbook::ReadFori(Sheet* pSheet, CForiArray& ar)
 {
-    return ReadMachineTable<InfoFori>(pSheet, ar, kForiTextLimit,
-                                      [](InfoFori& r, CRowReader& v) { detail::VisitForiColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoFori>(pSheet, ar, m_dataRows,
+                                          [](InfoFori& r, CRowReader& v) { detail::VisitForiColumns(r, v); });
+    });
 }
 
 bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
 {
-    return ReadMachineTable<InfoLenSezioni>(
-        pSheet, ar, std::numeric_limits<std::size_t>::max(),
-        [](InfoLenSezioni& r, CRowReader& v) { detail::VisitLenSezioniColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoLenSezioni>(
+            pSheet, ar, m_dataRows, [](InfoLenSezioni& r, CRowReader& v) { detail::VisitLenSezioniColumns(r, v); });
+    });
 }
 
 bool CCostWorkbook::ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar)
 {
-    return ReadMachineTable<InfoPCarico>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
-                                         [](InfoPCarico& r, CRowReader& v) { detail::VisitPressureDropColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoPCarico>(
+            pSheet, ar, m_dataRows, [](InfoPCarico& r, CRowReader& v) { detail::VisitPressureDropColumns(r, v); });
+    });
 }
 
 bool CCostWorkbook::ReadAttenuations(Sheet* pSheet, CAttArray& ar)
 {
-    return ReadMachineTable<InfoAtt>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
-                                     [](InfoAtt& r, CRowReader& v) { detail::VisitAttenuationColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoAtt>(pSheet, ar, m_dataRows,
+                                         [](InfoAtt& r, CRowReader& v) { detail::VisitAttenuationColumns(r, v); });
+    });
 }
 
 bool CCostWorkbook::ReadEurovent(Sheet* pSheet, CEuroventArray& ar)
 {
-    return ReadMachineTable<InfoEurovent>(pSheet, ar, std::numeric_limits<std::size_t>::max(),
-                                          [](InfoEurovent& r, CRowReader& v) { detail::VisitEuroventColumns(r, v); });
+    return ReadGuarded(ar, [&] {
+        return ReadMachineTable<InfoEurovent>(
+            pSheet, ar, m_dataRows, [](InfoEurovent& r, CRowReader& v) { detail::VisitEuroventColumns(r, v); });
+    });
 }

@@ -1,11 +1,15 @@
 // The database update of an import: one UPDATE per record (two for the components), every value
-// bound as a parameter, stopping at the first failure.
+// bound as a parameter, stopping at the first failure. Doubles are bound exactly as read, so an
+// unchanged workbook writes back what it was exported from; prices going to a currency column
+// are rounded to ten-thousandths, all that such a column holds.
 
 #include "costdata/costworkbook.h"
 
 #include <charconv>
+#include <cctype>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/messagebox.h"
@@ -19,17 +23,15 @@
 namespace
 {
 
-/// Room for any double printed with six decimals (the largest has 309 digits before the point).
+/// Room for any double printed in fixed notation (the largest has 309 digits before the point).
 constexpr std::size_t kFixedDoubleChars = 400;
 
-/**
- * A double as the statement carried it when values were printed with "%f": six decimals. Binding
- * the rounded value keeps the stored figures what they always were.
- */
-double AsSixDecimals(double value)
+/// A price as a currency column holds it: rounded to ten-thousandths, and as the double nearest
+/// to that decimal figure.
+double AsCurrency(double value)
 {
     char text[kFixedDoubleChars];
-    const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
     if (printed.ec != std::errc())
         return value;
     double parsed = value;
@@ -52,6 +54,42 @@ bool GetMixtureChambersPriceColumns(const CSession& session, std::vector<wxStrin
     return true;
 }
 
+/// First data row of every workbook; rows 0 and 1 are the stamp and the header.
+constexpr int kFirstDataRow = 2;
+
+/// Counts the records whose statements changed no row of the table, and keeps the first.
+class CUnmatchedRows
+{
+public:
+    /// @param[in] dataRows the sheet row of each record, as the reader left them
+    /// @param[in] records the number of records about to be written
+    CUnmatchedRows(const std::vector<int>& dataRows, std::ptrdiff_t records)
+        : m_dataRows(dataRows), m_rowsKnown(dataRows.size() == static_cast<std::size_t>(records))
+    {
+    }
+
+    void Add(std::ptrdiff_t index, const wxString& code)
+    {
+        if (m_count++ == 0)
+        {
+            m_firstRow =
+                m_rowsKnown ? m_dataRows[static_cast<std::size_t>(index)] : kFirstDataRow + static_cast<int>(index);
+            m_firstCode = code;
+        }
+    }
+
+    int Count() const { return m_count; }
+    int FirstRow() const { return m_firstRow; }
+    const wxString& FirstCode() const { return m_firstCode; }
+
+private:
+    const std::vector<int>& m_dataRows;
+    bool m_rowsKnown;
+    int m_count = 0;
+    int m_firstRow = -1;
+    wxString m_firstCode;
+};
+
 /**
  * Collects one statement of a machine table: the SET list in column order and the values bound to
  * it. The first record's pass also builds the statement text.
@@ -62,7 +100,7 @@ public:
     CSetList(const char* table, bool buildText) : m_table(table), m_buildText(buildText) {}
 
     void operator()(const char* column, std::int32_t value) { Add(column, CDBValue(value)); }
-    void operator()(const char* column, double value) { Add(column, CDBValue(AsSixDecimals(value))); }
+    void operator()(const char* column, double value) { Add(column, CDBValue(value)); }
     template <std::size_t N>
     void operator()(const char* column, const CFixedText<N>& value)
     {
@@ -75,7 +113,10 @@ public:
         if (m_buildText)
             m_text += wxString::Format(" WHERE [%s].%s = ?", m_table, keyColumn);
         m_values.emplace_back(key);
+        m_key = key;
     }
+
+    std::int32_t Key() const { return m_key; }
 
     wxString& Text() { return m_text; }
     const std::vector<CDBValue>& Values() const { return m_values; }
@@ -95,6 +136,7 @@ private:
     bool m_buildText;
     wxString m_text;
     std::vector<CDBValue> m_values;
+    std::int32_t m_key = 0;
 };
 
 // The SET lists of the machine tables: every field of the record, in the column order of the
@@ -259,7 +301,7 @@ void EuroventSet(const InfoEurovent& r, V& v)
 
 /// Runs one statement per record of a machine table; false at the first that fails.
 template <class Array, class Set>
-bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, Set set)
+bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, CUnmatchedRows& unmatched, Set set)
 {
     wxString text;
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
@@ -268,58 +310,125 @@ bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, S
         set(ar[i], list);
         if (text.empty())
             text = list.Text();
-        if (!ExecuteSql(db.m_session, text, list.Values()))
+        std::int64_t changed = 0;
+        if (!ExecuteSql(db.m_session, text, list.Values(), changed))
             return false;
+        if (changed == 0)
+            unmatched.Add(i, wxString::Format("%d", list.Key()));
     }
     return true;
 }
 
+// CodInterno compares without regard to case, as the column does; the article code is compared
+// exactly, so that a code whose letter case was corrected in the workbook is stored.
 const char* const kPriceUpdate = "UPDATE [PREZZI] SET [PREZZI].Prezzo = ?,[PREZZI].CODART = ?,[PREZZI].Data = Date() "
                                  "WHERE [PREZZI].IDPrezzo = ? AND [PREZZI].CodInterno = ? "
-                                 "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? )";
+                                 "AND ([PREZZI].Prezzo <> ? OR [PREZZI].CODART <> ? COLLATE BINARY )";
 const char* const kComponentPriceUpdate = "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PREZZO = ? "
                                           "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
 const char* const kComponentWeightUpdate = "UPDATE [COMPONENTI STRUTTURA] SET [COMPONENTI STRUTTURA].PESO = ? "
                                            "WHERE [COMPONENTI STRUTTURA].CODICE = ?";
 
-bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar)
+/// Whether two texts are equal as a NOCASE column compares them: ASCII letters without case.
+bool EqualNoCase(const wxString& a, const wxString& b)
 {
-    const wxString text(kPriceUpdate);
-    std::vector<CDBValue> values(6);
-    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    if (a.length() != b.length())
+        return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
     {
-        const InfoPrice& r = ar[i];
-        const double price = AsSixDecimals(r.PrezzoExcel);
-        const wxString codart = detail::FieldText(r.CODART);
-        values[0] = CDBValue(price);
-        values[1] = CDBValue(codart);
-        values[2] = CDBValue(r.IdPrezzo);
-        values[3] = CDBValue(detail::FieldText(r.CodInterno));
-        values[4] = CDBValue(price);
-        values[5] = CDBValue(codart);
-        if (!ExecuteSql(db.m_session, text, values))
+        wxUniChar x = *i, y = *j;
+        if (x != y && !(x.IsAscii() && y.IsAscii() &&
+                        std::tolower(static_cast<int>(x.GetValue())) == std::tolower(static_cast<int>(y.GetValue()))))
             return false;
     }
     return true;
 }
 
-bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar)
+/**
+ * The internal code of every PREZZI row by id, read once when a price statement changed nothing:
+ * such a statement either met a row that already holds the workbook's values or no row at all.
+ */
+class CPriceKeys
+{
+public:
+    explicit CPriceKeys(const CSession& session) : m_session(session) {}
+
+    /// @return whether a row with this id and internal code exists
+    bool Exists(std::int32_t id, const wxString& code)
+    {
+        if (!m_loaded)
+            Load();
+        const auto it = m_codes.find(id);
+        return it != m_codes.end() && EqualNoCase(it->second, code);
+    }
+
+private:
+    void Load()
+    {
+        m_loaded = true;
+        CCommand<CDynamicAccessor> query;
+        if (FAILED(query.Open(m_session, "SELECT IdPrezzo, CodInterno FROM [PREZZI]")))
+            return;
+        for (HRESULT hr = query.MoveFirst(); hr == S_OK; hr = query.MoveNext())
+        {
+            std::int32_t id = 0;
+            query.GetValue(1, &id);
+            m_codes.emplace(id, query.GetValueText(2));
+        }
+    }
+
+    const CSession& m_session;
+    bool m_loaded = false;
+    std::unordered_map<std::int32_t, wxString> m_codes;
+};
+
+bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar, CUnmatchedRows& unmatched)
+{
+    const wxString text(kPriceUpdate);
+    std::vector<CDBValue> values(6);
+    CPriceKeys keys(db.m_session);
+    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
+    {
+        const InfoPrice& r = ar[i];
+        const double price = AsCurrency(r.PrezzoExcel);
+        const wxString codart = detail::FieldText(r.CODART);
+        const wxString code = detail::FieldText(r.CodInterno);
+        values[0] = CDBValue(price);
+        values[1] = CDBValue(codart);
+        values[2] = CDBValue(r.IdPrezzo);
+        values[3] = CDBValue(code);
+        values[4] = CDBValue(price);
+        values[5] = CDBValue(codart);
+        std::int64_t changed = 0;
+        if (!ExecuteSql(db.m_session, text, values, changed))
+            return false;
+        if (changed == 0 && !keys.Exists(r.IdPrezzo, code))
+            unmatched.Add(i, code);
+    }
+    return true;
+}
+
+bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar, CUnmatchedRows& unmatched)
 {
     const wxString priceText(kComponentPriceUpdate);
     const wxString weightText(kComponentWeightUpdate);
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoComponentPrice& r = ar[i];
-        const CDBValue code(detail::FieldText(r.CODICE));
-        if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsSixDecimals(r.PrezzoExcel)), code}))
+        const wxString code = detail::FieldText(r.CODICE);
+        std::int64_t changed = 0;
+        if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsCurrency(r.PrezzoExcel)), CDBValue(code)}, changed))
             return false;
-        if (!ExecuteSql(db.m_session, weightText, {CDBValue(AsSixDecimals(r.PESO)), code}))
+        if (changed == 0)
+            unmatched.Add(i, code);
+        if (!ExecuteSql(db.m_session, weightText, {CDBValue(r.PESO), CDBValue(code)}))
             return false;
     }
     return true;
 }
 
-bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session, const CMixtureChambersPriceArray& ar)
+bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session, const CMixtureChambersPriceArray& ar,
+                                 CUnmatchedRows& unmatched)
 {
     if (ar.GetSize() == 0)
         return true;
@@ -332,20 +441,24 @@ bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session, const CMi
         const InfoMixtureChambersPrice& r = ar[i];
         // A record never gives more prices than it holds; the table's further columns keep theirs.
         const std::size_t n = std::min(priceColumns.size(), r.Prices.size());
-        if (n == 0)
-            continue;
-        wxString text = "UPDATE [PREZZI CAMERA DI MISCELA] SET ";
-        std::vector<CDBValue> values;
-        values.reserve(n + 1);
-        for (std::size_t k = 0; k < n; ++k)
+        std::int64_t changed = 0;
+        if (n > 0)
         {
-            text += wxString::Format(k == 0 ? " [%s] = ?" : ",[%s] = ?", priceColumns[k]);
-            values.emplace_back(AsSixDecimals(r.Prices[k]));
+            wxString text = "UPDATE [PREZZI CAMERA DI MISCELA] SET ";
+            std::vector<CDBValue> values;
+            values.reserve(n + 1);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                text += wxString::Format(k == 0 ? " [%s] = ?" : ",[%s] = ?", priceColumns[k]);
+                values.emplace_back(r.Prices[k]);
+            }
+            text += " WHERE [PREZZI CAMERA DI MISCELA].[ID SERRANDA] = ?";
+            values.emplace_back(r.IdSerranda);
+            if (!ExecuteSql(db.m_session, text, values, changed))
+                return false;
         }
-        text += " WHERE [PREZZI CAMERA DI MISCELA].[ID SERRANDA] = ?";
-        values.emplace_back(r.IdSerranda);
-        if (!ExecuteSql(db.m_session, text, values))
-            return false;
+        if (changed == 0)
+            unmatched.Add(i, wxString::Format("%d", r.IdSerranda));
     }
     return true;
 }
@@ -358,59 +471,77 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
                                    CPCaricoArray& arPressureDrops, CAttArray& arAttenuations,
                                    CEuroventArray& arEurovent)
 {
+    m_nUnmatchedRows = 0;
+    m_nFirstUnmatchedRow = -1;
+    m_strFirstUnmatchedCode.clear();
     if (m_pBook == nullptr)
         return;
-    const int nTableType = GetTableType();
     bool ok = true;
     std::function<void()> empty;
-    switch (nTableType)
+    auto run = [&](auto& ar, auto update) {
+        CUnmatchedRows unmatched(m_dataRows, ar.GetSize());
+        ok = update(ar, unmatched);
+        empty = [&ar] { ar.RemoveAll(); };
+        m_nUnmatchedRows = unmatched.Count();
+        m_nFirstUnmatchedRow = unmatched.FirstRow();
+        m_strFirstUnmatchedCode = unmatched.FirstCode();
+    };
+    auto machine = [&](const char* table, auto set) {
+        return [&db, table, set](const auto& ar, CUnmatchedRows& unmatched) {
+            return UpdateMachineTable(db, table, ar, unmatched, set);
+        };
+    };
+    switch (GetTableType())
     {
     case 1:
-        ok = UpdateComponentPrices(db, arComponentPrices);
-        empty = [&] { arComponentPrices.RemoveAll(); };
+        run(arComponentPrices, [&](const auto& ar, CUnmatchedRows& u) { return UpdateComponentPrices(db, ar, u); });
         break;
     case 2:
-        ok = UpdateMixtureChambersPrices(db, session, arMixtureChambersPrices);
-        empty = [&] { arMixtureChambersPrices.RemoveAll(); };
+        run(arMixtureChambersPrices,
+            [&](const auto& ar, CUnmatchedRows& u) { return UpdateMixtureChambersPrices(db, session, ar, u); });
         break;
     case 3:
-        ok = UpdateMachineTable(db, "LAMIERATI", arLamierati,
-                                [](const InfoLamierati& r, CSetList& v) { LamieratiSet(r, v); });
-        empty = [&] { arLamierati.RemoveAll(); };
+        run(arLamierati, machine("LAMIERATI", [](const InfoLamierati& r, CSetList& v) { LamieratiSet(r, v); }));
         break;
     case 4:
-        ok = UpdateMachineTable(db, "FORI PER LAMIERE", arFori, [](const InfoFori& r, CSetList& v) { ForiSet(r, v); });
-        empty = [&] { arFori.RemoveAll(); };
+        run(arFori, machine("FORI PER LAMIERE", [](const InfoFori& r, CSetList& v) { ForiSet(r, v); }));
         break;
     case 5:
-        ok = UpdateMachineTable(db, "INFO LEN SEZIONI", arLenSezioni,
-                                [](const InfoLenSezioni& r, CSetList& v) { LenSezioniSet(r, v); });
-        empty = [&] { arLenSezioni.RemoveAll(); };
+        run(arLenSezioni,
+            machine("INFO LEN SEZIONI", [](const InfoLenSezioni& r, CSetList& v) { LenSezioniSet(r, v); }));
         break;
     case 6:
-        ok = UpdateMachineTable(db, "PERDITE DI CARICO VAR", arPressureDrops,
-                                [](const InfoPCarico& r, CSetList& v) { PressureDropSet(r, v); });
-        empty = [&] { arPressureDrops.RemoveAll(); };
+        run(arPressureDrops,
+            machine("PERDITE DI CARICO VAR", [](const InfoPCarico& r, CSetList& v) { PressureDropSet(r, v); }));
         break;
     case 7:
-        ok = UpdateMachineTable(db, "ATTENUAZIONI_SEZ", arAttenuations,
-                                [](const InfoAtt& r, CSetList& v) { AttenuationSet(r, v); });
-        empty = [&] { arAttenuations.RemoveAll(); };
+        run(arAttenuations, machine("ATTENUAZIONI_SEZ", [](const InfoAtt& r, CSetList& v) { AttenuationSet(r, v); }));
         break;
     case 8:
-        ok = UpdateMachineTable(db, "CARATTERISTICHE_STRUTTURALI", arEurovent,
-                                [](const InfoEurovent& r, CSetList& v) { EuroventSet(r, v); });
-        empty = [&] { arEurovent.RemoveAll(); };
+        run(arEurovent,
+            machine("CARATTERISTICHE_STRUTTURALI", [](const InfoEurovent& r, CSetList& v) { EuroventSet(r, v); }));
         break;
     default:
-        ok = UpdatePrices(db, arPrices);
-        empty = [&] { arPrices.RemoveAll(); };
+        run(arPrices, [&](const auto& ar, CUnmatchedRows& u) { return UpdatePrices(db, ar, u); });
         break;
     }
     if (ok)
         return;
+    m_nUnmatchedRows = 0;
+    m_nFirstUnmatchedRow = -1;
+    m_strFirstUnmatchedCode.clear();
     AfxMessageBox("An error occured while updating the database", 0);
     empty();
     ReleaseBook();
     db.m_session.Abort();
+}
+
+wxString CCostWorkbook::ImportResultMessage() const
+{
+    wxString text = "New version succesfully imported on the database!";
+    if (m_nUnmatchedRows > 0)
+        text += wxString::Format("\n\n%d row(s) of the workbook matched no row of the database and changed nothing; "
+                                 "the first is row %d, code %s.",
+                                 m_nUnmatchedRows, m_nFirstUnmatchedRow + 1, m_strFirstUnmatchedCode);
+    return text;
 }

@@ -16,8 +16,8 @@
  * Used as CCommand<CAccessor<CEuroventAccessor>>; after each move the members hold the row (a NULL column
  * reads as 0 or the empty text).
  *
- * LAMINT and LAMEST are double columns bound as 32-bit integers: a fractional value arrives
- * rounded to a whole number, and the record takes it as a double.
+ * LAMINT and LAMEST are double columns and are bound as doubles, as the record holds them, so a
+ * fractional thickness (0.6) arrives whole and an export and import give it back unchanged.
  */
 class CEuroventAccessor
 {
@@ -36,8 +36,8 @@ public:
     std::int32_t m_TIPOPANN;
     std::int32_t m_MATINT;
     std::int32_t m_MATEST;
-    std::int32_t m_LAMINT;
-    std::int32_t m_LAMEST;
+    double m_LAMINT;
+    double m_LAMEST;
     char16_t m_MODELBOX[30];
     char16_t m_RESISTENZAMECCANICA[10];
     char16_t m_TRAFILAMENTO400_MB[10];
@@ -77,8 +77,8 @@ public:
     COLUMN_ENTRY_TYPE_SIZE_STATUS(5, DBTYPE_I4, 0, m_TIPOPANN, m_TIPOPANNStatus)
     COLUMN_ENTRY_TYPE_SIZE_STATUS(6, DBTYPE_I4, 0, m_MATINT, m_MATINTStatus)
     COLUMN_ENTRY_TYPE_SIZE_STATUS(7, DBTYPE_I4, 0, m_MATEST, m_MATESTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(8, DBTYPE_I4, 0, m_LAMINT, m_LAMINTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(9, DBTYPE_I4, 0, m_LAMEST, m_LAMESTStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(8, DBTYPE_R8, 0, m_LAMINT, m_LAMINTStatus)
+    COLUMN_ENTRY_TYPE_SIZE_STATUS(9, DBTYPE_R8, 0, m_LAMEST, m_LAMESTStatus)
     COLUMN_ENTRY_TYPE_SIZE_STATUS(10, DBTYPE_WSTR, 30, m_MODELBOX, m_MODELBOXStatus)
     COLUMN_ENTRY_TYPE_SIZE_STATUS(11, DBTYPE_WSTR, 10, m_RESISTENZAMECCANICA, m_RESISTENZAMECCANICAStatus)
     COLUMN_ENTRY_TYPE_SIZE_STATUS(12, DBTYPE_WSTR, 10, m_TRAFILAMENTO400_MB, m_TRAFILAMENTO400_MBStatus)

@@ -89,8 +89,10 @@ HRESULT CSession::Abort(void* reason, bool retaining, bool async) const
     return hr;
 }
 
-HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& params) const
+HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& params, std::int64_t* rowsAffected) const
 {
+    if (rowsAffected != nullptr)
+        *rowsAffected = 0;
     CDBErrorInfo::Clear();
     if (!m_connection)
         return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
@@ -109,6 +111,8 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
         // A statement that yields rows has run once its first row is there.
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             hr = detail::RecordSqliteError(db, rc, detail::kGuidICommand);
+        else if (rowsAffected != nullptr)
+            *rowsAffected = sqlite3_changes(db);
     }
     // Reset at once, so the statement holds no lock between calls.
     sqlite3_reset(statement);

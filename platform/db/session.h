@@ -87,9 +87,12 @@ public:
      *        with the same text (only the bound values change).
      * @param[in] text the statement in the Jet dialect, "?" for each bound value
      * @param[in] params the values, in marker order
+     * @param[out] rowsAffected when not null, receives the number of rows the statement inserted,
+     *             changed or deleted (0 when it failed)
      * @return S_OK, or a failure with error records
      */
-    HRESULT Execute(const wxString& text, const std::vector<CDBValue>& params = {}) const;
+    HRESULT Execute(const wxString& text, const std::vector<CDBValue>& params = {},
+                    std::int64_t* rowsAffected = nullptr) const;
 
 private:
     friend class CRowset;

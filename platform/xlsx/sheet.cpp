@@ -77,6 +77,26 @@ double Sheet::readNum(int row, int col) const
     }
 }
 
+std::optional<double> Sheet::readNumStrict(int row, int col) const
+{
+    using detail::CellKind;
+    if (!InLimits(row, col))
+        return std::nullopt;
+    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    if (!cell)
+        return std::nullopt;
+    switch (cell->kind)
+    {
+    case CellKind::Number:
+        return cell->number;
+    case CellKind::Text:
+    case CellKind::FormulaText:
+        return detail::ParseNumber(m_worksheet.Strings().Text(cell->text));
+    default:
+        return std::nullopt;
+    }
+}
+
 bool Sheet::writeNum(int row, int col, double value)
 {
     if (!InLimits(row, col))
@@ -111,4 +131,11 @@ bool Sheet::clear(int rowFirst, int rowLast, int colFirst, int colLast)
 int Sheet::lastRow() const
 {
     return static_cast<int>(m_worksheet.FirstFreeRow());
+}
+
+int Sheet::nextRow(int row) const
+{
+    if (row >= kMaxRows)
+        return kMaxRows;
+    return static_cast<int>(m_worksheet.NextUsedRow(static_cast<std::uint32_t>(std::max(row, 0))));
 }

@@ -70,6 +70,16 @@ public:
     double readNum(int row, int col) const;
 
     /**
+     * @brief The number a cell holds or spells, for a value that must be a number.
+     * @param[in] row zero-based row  @param[in] col zero-based column
+     * @return the number of a number cell (also a formula's cached number), or the number that a
+     *         text (also a formula's cached text) spells whole, as readNum reads it; nothing for
+     *         an empty cell, a boolean, an error, a date, a formula without a cached value and a
+     *         text that spells no number
+     */
+    std::optional<double> readNumStrict(int row, int col) const;
+
+    /**
      * @brief Stores a number cell, replacing what the cell held; its format is kept. A NaN or an
      *        infinity, which a workbook cannot hold as a number, is stored as the error #NUM!.
      * @param[in] row zero-based row  @param[in] col zero-based column  @param[in] value the number
@@ -91,6 +101,14 @@ public:
      *         (an empty text counts; a cell with a format only does not); 0 for an empty sheet
      */
     int lastRow() const;
+
+    /**
+     * @brief The next row that holds data, so that a reader can pass over empty rows.
+     * @param[in] row the first row to look at
+     * @return the first row at or after @p row holding a cell with a value (as lastRow counts
+     *         them), or kMaxRows when there is none
+     */
+    int nextRow(int row) const;
 
 private:
     friend class Book;

@@ -547,6 +547,17 @@ std::uint32_t CWorksheet::FirstFreeRow() const
     return 0;
 }
 
+std::uint32_t CWorksheet::NextUsedRow(std::uint32_t row) const
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                               [](const CRow& r, std::uint32_t row) { return r.index < row; });
+    for (; it != m_rows.end(); ++it)
+        for (const auto& cell : it->cells)
+            if (cell.HasValue())
+                return it->index;
+    return kMaxRows;
+}
+
 std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
 {
     size_t cellCount = 0;

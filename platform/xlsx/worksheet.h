@@ -103,6 +103,8 @@ public:
     void Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint32_t colFirst, std::uint32_t colLast);
     /// @return the row after the last row with a used cell
     std::uint32_t FirstFreeRow() const;
+    /// @return the first row at or after @p row with a used cell, or kMaxRows when none
+    std::uint32_t NextUsedRow(std::uint32_t row) const;
     /// @return the book's text pool
     CSharedStrings& Strings() const { return m_strings; }
 

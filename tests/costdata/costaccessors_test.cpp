@@ -177,7 +177,8 @@ TEST_F(MachineTables, ReservedWordColumnsArriveInTheirMembers)
     EXPECT_EQ(sheets.m_ORDER, 12);
 }
 
-TEST_F(MachineTables, PanelThicknessesArriveAsWholeNumbers)
+// The thicknesses are doubles in the table and in the record; a fraction arrives whole.
+TEST_F(MachineTables, PanelThicknessesArriveWithTheirFractions)
 {
     Make(CostSchema::Macchine, 3);
     m_fixture->Exec("UPDATE CARATTERISTICHE_STRUTTURALI SET LAMINT = 12, LAMEST = 15 WHERE IDCARATTSTRUT = 1");
@@ -191,8 +192,8 @@ TEST_F(MachineTables, PanelThicknessesArriveAsWholeNumbers)
     EXPECT_EQ(record.LAMINT, 12.0);
     EXPECT_EQ(record.LAMEST, 15.0);
     ASSERT_EQ(command.MoveNext(), S_OK);
-    EXPECT_EQ(command.m_LAMINT, 12); // half to even
-    EXPECT_EQ(command.m_LAMEST, 13);
+    EXPECT_EQ(command.m_LAMINT, 12.5);
+    EXPECT_EQ(command.m_LAMEST, 12.6);
 }
 
 TEST_F(MachineTables, PressureDropsNamedByNumberArriveInOrder)

@@ -175,20 +175,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, CostDatabaseAddVersion,
                                          AddVersionCase{"1.2.", "7", "1.2.7"},
                                          AddVersionCase{"2.7.11", "it's \"13\" [x]", "2.7.it's \"13\" [x]"}));
 
-TEST_F(CostDatabaseTest, AddVersionRunsTheUpdateEvenWhenTheInsertFails)
+// A failure of either statement leaves both tables as they were.
+TEST_F(CostDatabaseTest, AddVersionWritesBothOrNeither)
 {
-    m_fixture->Exec("DROP TABLE [VERSIONI TABELLE]");
-    OpenDatabase();
-    EXPECT_FALSE(m_db.AddVersion(L"12", L"a", L"b", L"c"));
-    EXPECT_EQ(m_fixture->QueryText("SELECT VERSIONE FROM VERSIONE"), "2.7.12");
+    struct Case
+    {
+        const char* name;
+        const char* sabotage;
+    };
+    const Case cases[] = {
+        {"insert fails", "CREATE TRIGGER refuse BEFORE INSERT ON [VERSIONI TABELLE] "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"},
+        {"update fails", "CREATE TRIGGER refuse BEFORE UPDATE ON VERSIONE BEGIN SELECT RAISE(ABORT, 'refused'); END;"},
+    };
+    for (const Case& c : cases)
+    {
+        m_db.Close();
+        m_fixture->Exec("DROP TRIGGER IF EXISTS refuse; DELETE FROM [VERSIONI TABELLE]; "
+                        "UPDATE VERSIONE SET DATA = '05/03/2024', VERSIONE = '2.7.11';");
+        m_fixture->Exec(c.sabotage);
+        OpenDatabase();
+        EXPECT_FALSE(m_db.AddVersion(L"12", L"a", L"b", L"c")) << c.name;
+        EXPECT_EQ(m_fixture->QueryRows("SELECT DATA, VERSIONE FROM VERSIONE"),
+                  (std::vector<std::vector<std::string>>{{"05/03/2024", "2.7.11"}}))
+            << c.name;
+        EXPECT_EQ(m_fixture->QueryInt("SELECT COUNT(*) FROM [VERSIONI TABELLE]"), 0) << c.name;
+        EXPECT_FALSE(m_db.m_session.InTransaction()) << c.name;
+    }
 }
 
-TEST_F(CostDatabaseTest, AddVersionWithoutVersionTableFails)
+TEST_F(CostDatabaseTest, AddVersionWithoutVersionTableWritesNothing)
 {
     m_fixture->Exec("DROP TABLE VERSIONE");
     OpenDatabase();
     EXPECT_FALSE(m_db.AddVersion(L"12", L"a", L"b", L"c"));
-    EXPECT_EQ(m_fixture->QueryText("SELECT VERSIONE FROM [VERSIONI TABELLE]"), "12");
+    EXPECT_EQ(m_fixture->QueryInt("SELECT COUNT(*) FROM [VERSIONI TABELLE]"), 0);
+}
+
+// Inside a caller's transaction the caller's abort takes both statements back.
+TEST_F(CostDatabaseTest, AddVersionInsideCallersTransactionLeavesTheEndToTheCaller)
+{
+    OpenDatabase();
+    ASSERT_EQ(m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED), S_OK);
+    EXPECT_TRUE(m_db.AddVersion(L"12", L"a", L"b", L"c"));
+    EXPECT_TRUE(m_db.m_session.InTransaction());
+    m_db.m_session.Abort();
+    EXPECT_EQ(m_fixture->QueryText("SELECT VERSIONE FROM VERSIONE"), "2.7.11");
+    EXPECT_EQ(m_fixture->QueryInt("SELECT COUNT(*) FROM [VERSIONI TABELLE]"), 0);
 }
 
 TEST_F(CostDatabaseTest, ExecuteSqlAnswersWhetherTheStatementRan)

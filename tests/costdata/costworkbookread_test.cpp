@@ -2,7 +2,13 @@
 
 #include "costdata/costworkbook.h"
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -265,22 +271,149 @@ TEST_F(CostWorkbookRead, ComponentChecksAndUnstrippedCodes)
     }
 }
 
-TEST_F(CostWorkbookRead, MixtureRowsAlwaysCarryFortyFourPrices)
+// A mixing-box row carries the prices of the columns that have a header or a value in some row;
+// the export empties the headers beyond the prices of a narrower table.
+TEST_F(CostWorkbookRead, MixtureRowsCarryThePricesOfTheirColumns)
 {
-    SheetSpec sheet = Stamped("PREZZI CAMERA DI MISCELA", "ID Damper");
-    sheet.Num(2, 0, 21).Num(2, 1, 900);
-    for (int k = 0; k < 30; ++k)
-        sheet.Num(2, 2 + k, 10.0 + k);
+    struct Case
+    {
+        int headers; // price headers written, from column 2
+        int filled;  // prices written per row, from column 2
+        std::size_t expected;
+    };
+    for (const Case& c : {Case{0, 30, 30}, Case{10, 10, 10}, Case{44, 44, 44}, Case{12, 3, 12}})
+    {
+        SheetSpec sheet = Stamped("PREZZI CAMERA DI MISCELA", "ID Damper");
+        for (int k = 0; k < c.headers; ++k)
+            sheet.Text(1, 2 + k, std::to_string(200 + 100 * k));
+        for (int row : {2, 3})
+        {
+            sheet.Num(row, 0, 20 + row).Num(row, 1, 900);
+            for (int k = 0; k < static_cast<int>(c.expected); ++k)
+                sheet.Num(row, 2 + k, k < c.filled ? 10.0 + k : 0.5);
+        }
+        CMessageBoxScript local;
+        CCostWorkbook workbook;
+        ASSERT_TRUE(Read(workbook, Write(sheet))) << c.headers << "/" << c.filled;
+        ASSERT_EQ(mixtures.GetSize(), 2);
+        EXPECT_EQ(mixtures[0].IdSerranda, 22);
+        EXPECT_EQ(mixtures[0].Height, -1) << "the height is not read";
+        ASSERT_EQ(mixtures[1].Prices.size(), c.expected) << c.headers << "/" << c.filled;
+        EXPECT_EQ(mixtures[1].Prices[0], 10.0);
+        workbook.ReleaseBook();
+    }
+}
+
+// A price or weight cell must hold a number or a text that spells one; anything else is rejected
+// with the reader's message, so that no value the user did not type reaches the database.
+TEST_F(CostWorkbookRead, PriceAndWeightCellsMustHoldNumbers)
+{
+    struct Cell
+    {
+        const char* name;
+        std::function<void(SheetSpec&, int, int)> put;
+        std::optional<double> read; // nothing: rejected
+    };
+    const std::vector<Cell> cells = {
+        {"decimal comma", [](SheetSpec& s, int r, int c) { s.Text(r, c, "12,5"); }, std::nullopt},
+        {"word", [](SheetSpec& s, int r, int c) { s.Text(r, c, "n/a"); }, std::nullopt},
+        {"emptied", [](SheetSpec&, int, int) {}, std::nullopt},
+        {"boolean", [](SheetSpec& s, int r, int c) { s.Value(r, c, true); }, std::nullopt},
+        {"error", [](SheetSpec& s, int r, int c) { s.Value(r, c, "#N/A"); }, std::nullopt},
+        {"uncalculated formula", [](SheetSpec& s, int r, int c) { s.Uncalculated(r, c, "=1+1"); }, std::nullopt},
+        {"number as text", [](SheetSpec& s, int r, int c) { s.Text(r, c, " 12.5 "); }, 12.5},
+        {"calculated formula", [](SheetSpec& s, int r, int c) { s.Calc(r, c, "=2*3", 6.0); }, 6.0},
+        {"zero", [](SheetSpec& s, int r, int c) { s.Num(r, c, 0.0); }, 0.0},
+    };
+    struct Column
+    {
+        const char* table;
+        const char* header;
+        int col;
+        const char* message;
+    };
+    const Column columns[] = {{"PREZZI", "IDTable", 3, kPriceMessage},
+                              {"COMPONENTI STRUTTURA", "Code", 3, kPriceMessage},
+                              {"COMPONENTI STRUTTURA", "Code", 4, kWeightMessage},
+                              {"PREZZI CAMERA DI MISCELA", "ID Damper", 4, kPriceMessage}};
+    std::vector<std::pair<std::string, SheetSpec>> books;
+    for (const Column& column : columns)
+        for (const Cell& cell : cells)
+        {
+            SheetSpec sheet = Stamped(column.table, column.header);
+            // A good first row, then the row under test with every other value sound.
+            for (int row : {2, 3})
+            {
+                sheet.Num(row, 0, row).Text(row, 1, "C" + std::to_string(row));
+                for (int col = 2; col <= 5; ++col)
+                    if (row == 2 || col != column.col)
+                        sheet.Num(row, col, 1.0);
+            }
+            cell.put(sheet, 3, column.col);
+            books.emplace_back(m_dir.File("case" + std::to_string(books.size()) + ".xlsx"), sheet);
+        }
+    WriteManyWithOpenpyxl(m_dir, books);
+
+    std::size_t book = 0;
+    for (const Column& column : columns)
+        for (const Cell& cell : cells)
+        {
+            SCOPED_TRACE(std::string(column.table) + " column " + std::to_string(column.col) + ": " + cell.name);
+            const std::string table = column.table;
+            prices.SetSize(1);
+            components.SetSize(1);
+            mixtures.SetSize(1);
+            auto size = [&] {
+                return table == "PREZZI"                 ? prices.GetSize()
+                       : table == "COMPONENTI STRUTTURA" ? components.GetSize()
+                                                         : mixtures.GetSize();
+            };
+            CMessageBoxScript local;
+            CCostWorkbook workbook;
+            EXPECT_EQ(Read(workbook, books[book++].first), cell.read.has_value());
+            if (!cell.read)
+            {
+                EXPECT_EQ(local.Texts(), std::vector<wxString>{column.message});
+                EXPECT_EQ(workbook.m_pBook, nullptr);
+                EXPECT_EQ(size(), 0);
+                continue;
+            }
+            EXPECT_TRUE(local.Boxes().empty());
+            ASSERT_EQ(size(), 2);
+            double read = 0;
+            if (table == "PREZZI")
+                read = prices[1].PrezzoExcel;
+            else if (table == "COMPONENTI STRUTTURA")
+                read = column.col == 3 ? components[1].PrezzoExcel : components[1].PESO;
+            else
+                read = mixtures[1].Prices[2];
+            EXPECT_EQ(read, *cell.read);
+            workbook.ReleaseBook();
+        }
+}
+
+// Rows left empty between records, or one far below, are no records and cost no memory.
+TEST_F(CostWorkbookRead, EmptyRowsAreNoRecords)
+{
+    SheetSpec sheet = Stamped("LAMIERATI", "ID LAMIERA");
+    sheet.Num(2, 0, 1).Text(2, 5, "A").Num(5, 0, 2).Text(5, 5, "B").Text(999999, 5, "far");
     CCostWorkbook workbook;
     ASSERT_TRUE(Read(workbook, Write(sheet)));
-    ASSERT_EQ(mixtures.GetSize(), 1);
-    EXPECT_EQ(mixtures[0].IdSerranda, 21);
-    EXPECT_EQ(mixtures[0].Height, -1) << "the height is not read";
-    ASSERT_EQ(mixtures[0].Prices.size(), 44u);
-    EXPECT_EQ(mixtures[0].Prices[29], 39.0);
-    for (std::size_t k = 30; k < 44; ++k)
-        EXPECT_EQ(mixtures[0].Prices[k], 0.0);
+    ASSERT_EQ(lamierati.GetSize(), 3);
+    EXPECT_LT(lamierati.GetCapacity(), 16) << "room only for the rows that hold cells";
+    EXPECT_EQ(workbook.m_dataRows, (std::vector<int>{2, 5, 999999}));
+    EXPECT_EQ(lamierati[1].IDLAMIERA, 2);
+    EXPECT_EQ(lamierati[1].CODICE.ToString(), "B");
+    EXPECT_EQ(lamierati[2].CODICE.ToString(), "far");
     workbook.ReleaseBook();
+
+    // The same far cell in a price sheet is a row without a price: refused, nothing allocated.
+    SheetSpec prices_sheet = Stamped("PREZZI", "IDTable");
+    prices_sheet.Num(2, 0, 1).Num(2, 3, 1.0).Num(999999, 0, 7);
+    CCostWorkbook refused;
+    EXPECT_FALSE(Read(refused, Write(prices_sheet)));
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    EXPECT_EQ(prices.GetSize(), 0);
 }
 
 TEST_F(CostWorkbookRead, MixturePriceBelowLimitIsRejected)
@@ -320,17 +453,20 @@ TEST_F(CostWorkbookRead, EuroventTextsByColumn)
     workbook.ReleaseBook();
 }
 
-// Cutout texts take at most 39 characters whatever room their field has; longer ones are cut.
-TEST_F(CostWorkbookRead, ForiTextsAreCutToTheirLimit)
+// A cutout text keeps all that its field holds (DESCRIZIONE 249 characters); only a longer one is cut.
+TEST_F(CostWorkbookRead, ForiTextsAreCutToTheirFields)
 {
     SheetSpec sheet = Stamped("FORI PER LAMIERE", "ID FORO");
     sheet.Num(2, 0, 8).Text(2, 15, std::string(60, 'D')).Num(2, 10, 7.2).Text(2, 11, "d1");
+    sheet.Num(3, 0, 9).Text(3, 15, std::string(300, 'E')).Text(3, 5, std::string(60, 'F'));
     CCostWorkbook workbook;
     ASSERT_TRUE(Read(workbook, Write(sheet)));
-    ASSERT_EQ(fori.GetSize(), 1);
-    EXPECT_EQ(fori[0].DESCRIZIONE.ToString(), wxString(std::string(39, 'D')));
+    ASSERT_EQ(fori.GetSize(), 2);
+    EXPECT_EQ(fori[0].DESCRIZIONE.ToString(), wxString(std::string(60, 'D')));
     EXPECT_EQ(fori[0].TIPO, 7);
     EXPECT_EQ(fori[0].DIAMETRO1.ToString(), "d1");
+    EXPECT_EQ(fori[1].DESCRIZIONE.ToString(), wxString(std::string(249, 'E')));
+    EXPECT_EQ(fori[1].DIAMETRO.ToString(), wxString(std::string(49, 'F')));
     workbook.ReleaseBook();
 }
 
@@ -344,4 +480,52 @@ TEST_F(CostWorkbookRead, NumberInTextColumnKeepsItsDigits)
     ASSERT_EQ(prices.GetSize(), 1);
     EXPECT_EQ(prices[0].CODART.ToString(), "12345");
     workbook.ReleaseBook();
+}
+
+namespace
+{
+/// @return the process's address space in bytes, from /proc/self/status
+std::size_t AddressSpaceBytes()
+{
+    std::istringstream status(ReadFileBytes("/proc/self/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+} // namespace
+
+// Under a memory limit, a sheet whose records do not fit is refused with a message; the
+// allocation failure never leaves the reader.
+TEST_F(CostWorkbookRead, AllocationFailureIsARefusal)
+{
+    constexpr int kRows = 120000; // about 1 GB of metal-sheet records
+    const std::string path = m_dir.File("many.xlsx");
+    {
+        SheetSpec sheet = Stamped("LAMIERATI", "ID LAMIERA");
+        WriteWithOpenpyxl(m_dir, path, sheet);
+        Book* book = xlCreateXMLBookW();
+        ASSERT_TRUE(book->load(path));
+        Sheet* first = book->getSheet(0);
+        for (int row = 2; row < 2 + kRows; ++row)
+            first->writeNum(row, 0, row);
+        ASSERT_TRUE(book->save(path));
+        book->release();
+    }
+    auto readUnderLimit = [&] {
+        CMessageBoxScript local;
+        CCostWorkbook workbook;
+        if (!workbook.m_pBook->load(path))
+            return 3;
+        const rlimit limit{AddressSpaceBytes() + (256u << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return 4;
+        const bool read =
+            workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent);
+        const std::vector<wxString> told{"There is not enough memory to read every row of the workbook.\n Importing "
+                                         "operation aborted"};
+        return !read && local.Texts() == told && lamierati.GetSize() == 0 && workbook.m_pBook == nullptr ? 0 : 1;
+    };
+    EXPECT_EXIT(std::_Exit(readUnderLimit()), ::testing::ExitedWithCode(0), "");
 }

@@ -2,6 +2,8 @@
 
 #include "costdata/costworkbook.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "costdata/costdatabase.h"
@@ -118,14 +120,150 @@ TEST_F(CostWorkbookUpdate, PricesChangeOnlyWhenPriceOrCodeDiffers)
     EXPECT_EQ(prices.GetSize(), 5) << "the array is kept";
 }
 
-// Prices are stored as the statements always carried them: with six decimals.
-TEST_F(CostWorkbookUpdate, PricesKeepSixDecimals)
+// A price bound for a currency column is rounded to ten-thousandths; a double column takes the
+// value exactly as read.
+TEST_F(CostWorkbookUpdate, CurrencyColumnsTakeTenThousandthsDoublesStayExact)
+{
+    struct Case
+    {
+        double value;
+        const char* stored;
+    };
+    const Case cases[] = {{12.34567, "12.3457"}, {12.34564, "12.3456"}, {0.00004, "0"}, {7.0, "7"}};
+    for (const Case& c : cases)
+    {
+        Prepare(CostSchema::Prezzi, "PREZZI");
+        const Rows before = Check().QueryRows(kPriceQuery);
+        prices.RemoveAll();
+        prices.Add(Price(1, before[0][1], c.value, before[0][4]));
+        ASSERT_TRUE(Update()) << c.value;
+        EXPECT_EQ(Check().QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = 1"), c.stored) << c.value;
+        m_workbook.ReleaseBook();
+        m_db.Close();
+        m_workbook.m_pBook = xlCreateXMLBookW();
+    }
+
+    Prepare(CostSchema::Prezzi, "COMPONENTI STRUTTURA");
+    InfoComponentPrice r;
+    r.CODICE = wxString("CODICE-1");
+    r.PrezzoExcel = 3.14159;
+    r.PESO = 1.23456789;
+    components.Add(r);
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(Check().QueryRows("SELECT PREZZO, PESO FROM [COMPONENTI STRUTTURA] WHERE CODICE = 'CODICE-1'"),
+              (Rows{{"3.1416", "1.23456789"}}));
+}
+
+// Text keys match without regard to letter case, as in Jet; a change of case in the article code
+// is still a change.
+TEST_F(CostWorkbookUpdate, TextKeysIgnoreCase)
 {
     Prepare(CostSchema::Prezzi, "PREZZI");
     const Rows before = Check().QueryRows(kPriceQuery);
-    prices.Add(Price(1, before[0][1], 12.34567891, before[0][4]));
+    ASSERT_EQ(before[0][1], "CodInterno-0");
+    prices.Add(Price(1, "CODINTERNO-0", 55.0, before[0][4]));
+    prices.Add(Price(2, "codinterno-1", std::stod(before[1][2]), "codart-1"));
+    ASSERT_EQ(before[1][4], "CODART-1");
     ASSERT_TRUE(Update());
-    EXPECT_EQ(Check().QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = 1"), "12.345679");
+    Rows expected = before;
+    expected[0][2] = "55";
+    expected[0][3] = Today();
+    expected[1][4] = "codart-1";
+    expected[1][3] = Today();
+    EXPECT_EQ(Check().QueryRows(kPriceQuery), expected);
+
+    m_workbook.ReleaseBook();
+    m_db.Close();
+    m_workbook.m_pBook = xlCreateXMLBookW();
+    Prepare(CostSchema::Prezzi, "COMPONENTI STRUTTURA");
+    InfoComponentPrice r;
+    r.CODICE = wxString("codice-2");
+    r.PrezzoExcel = 9.5;
+    r.PESO = 4.0;
+    components.Add(r);
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(Check().QueryRows("SELECT PREZZO, PESO FROM [COMPONENTI STRUTTURA] WHERE CODICE = 'CODICE-2'"),
+              (Rows{{"9.5", "4.0"}}));
+}
+
+// Records whose statement reached no row are counted and the first is named; a price record whose
+// row already holds its values is no such record.
+TEST_F(CostWorkbookUpdate, RecordsThatReachNoRowAreCounted)
+{
+    struct Case
+    {
+        const char* table;
+        std::function<void(const Rows&)> fill;
+        int unmatched;
+        const char* firstCode;
+    };
+    const Case cases[] = {
+        {"PREZZI",
+         [this](const Rows& before) {
+             prices.Add(Price(1, before[0][1], std::stod(before[0][2]), before[0][4])); // unchanged
+             prices.Add(Price(2, std::string(31, 'K'), 3.0, "A"));                      // cut code
+             prices.Add(Price(3, "codinterno-2", 4.0, "B"));                            // case differs
+             prices.Add(Price(99, "nobody", 1.0, "none"));                              // no such id
+         },
+         2, "KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK"},
+        {"COMPONENTI STRUTTURA",
+         [this](const Rows&) {
+             InfoComponentPrice r;
+             r.CODICE = wxString("CODICE-0");
+             components.Add(r);
+             r.CODICE = wxString(" CODICE-1");
+             components.Add(r);
+         },
+         1, " CODICE-1"},
+        {"PREZZI CAMERA DI MISCELA",
+         [this](const Rows&) {
+             InfoMixtureChambersPrice r;
+             r.IdSerranda = 1;
+             r.Prices = {1.0, 2.0};
+             mixtures.Add(r);
+             r.IdSerranda = 404;
+             mixtures.Add(r);
+         },
+         1, "404"},
+        {"INFO LEN SEZIONI",
+         [this](const Rows&) {
+             InfoLenSezioni r;
+             r.idLEN = 2;
+             len.Add(r);
+             r.idLEN = 777;
+             len.Add(r);
+             r.idLEN = 778;
+             len.Add(r);
+         },
+         2, "777"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const bool prezzi = std::string(c.table) != "INFO LEN SEZIONI";
+        Prepare(prezzi ? CostSchema::Prezzi : CostSchema::Macchine, c.table);
+        c.fill(Check().QueryRows(prezzi ? kPriceQuery : "SELECT 1"));
+        // The records came from sheet rows 2, 4, 5 and 9 (rows 3 and 6 to 8 were empty).
+        m_workbook.m_dataRows = {2, 4, 5, 9};
+        m_workbook.m_dataRows.resize(
+            static_cast<std::size_t>(prices.GetSize() + components.GetSize() + mixtures.GetSize() + len.GetSize()));
+        ASSERT_TRUE(Update());
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(m_workbook.m_nUnmatchedRows, c.unmatched);
+        EXPECT_EQ(m_workbook.m_nFirstUnmatchedRow, 4);
+        EXPECT_EQ(m_workbook.m_strFirstUnmatchedCode, wxString::FromUTF8(c.firstCode));
+        EXPECT_EQ(m_workbook.ImportResultMessage(),
+                  wxString::Format("New version succesfully imported on the database!\n\n%d row(s) of the workbook "
+                                   "matched no row of the database and changed nothing; the first is row 5, code %s.",
+                                   c.unmatched, wxString::FromUTF8(c.firstCode)));
+        m_workbook.ReleaseBook();
+        m_db.Close();
+        m_workbook.m_pBook = xlCreateXMLBookW();
+        prices.RemoveAll();
+        components.RemoveAll();
+        mixtures.RemoveAll();
+        len.RemoveAll();
+    }
 }
 
 TEST_F(CostWorkbookUpdate, FailedStatementUndoesEverythingAndTellsUser)

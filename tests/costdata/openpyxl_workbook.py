@@ -9,6 +9,8 @@ Rows and columns are zero-based here, as in the tool; openpyxl counts from 1.
   write SPEC PATH        write a new book from SPEC (a JSON file):
                          {"strings": "inline" | "shared", "sheets": [[[row, col, value], ...], ...]}
                          value: a number, a text, or {"f": "=B3*2", "v": cached value}
+  write-many SPEC        write several books in one run: {"books": [{"path": PATH, "strings": ...,
+                         "sheets": ...}, ...]}, each as "write" makes it
   edit PATH EDITS        load PATH, apply EDITS (JSON [[row, col, value or null], ...]) to the
                          first sheet, save PATH in place
 
@@ -57,7 +59,16 @@ def cell_name(row, col):
 
 def write(spec_path, path):
     with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
+        write_book(json.load(f), path)
+
+
+def write_many(spec_path):
+    with open(spec_path, encoding="utf-8") as f:
+        for book in json.load(f)["books"]:
+            write_book(book, book["path"])
+
+
+def write_book(spec, path):
     wb = openpyxl.Workbook()
     cached = {}
     for index, cells in enumerate(spec["sheets"]):
@@ -151,6 +162,8 @@ def main():
         dump(sys.argv[2])
     elif command == "write":
         write(sys.argv[2], sys.argv[3])
+    elif command == "write-many":
+        write_many(sys.argv[2])
     elif command == "edit":
         edit(sys.argv[2], sys.argv[3])
     else:

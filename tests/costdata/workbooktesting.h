@@ -105,6 +105,18 @@ public:
         m_cells.push_back({row, col, {{"f", formula}, {"v", cached}}});
         return *this;
     }
+    /// A formula saved without a cached value, as a program that never calculated the book saves it.
+    SheetSpec& Uncalculated(int row, int col, const std::string& formula)
+    {
+        m_cells.push_back({row, col, {{"f", formula}}});
+        return *this;
+    }
+    /// Any value openpyxl takes: true/false become booleans, "#N/A" an error cell.
+    SheetSpec& Value(int row, int col, nlohmann::json value)
+    {
+        m_cells.push_back({row, col, std::move(value)});
+        return *this;
+    }
     const nlohmann::json& Cells() const { return m_cells; }
 
 private:
@@ -121,6 +133,19 @@ inline void WriteWithOpenpyxl(const CScratchDir& dir, const std::string& path, c
     const std::string specPath = dir.File("spec.json");
     WriteFileBytes(specPath, spec.dump());
     RunScript({"write", specPath, path});
+}
+
+/// Writes several workbooks in one openpyxl run (path and first sheet each), inline strings.
+inline void WriteManyWithOpenpyxl(const CScratchDir& dir, const std::vector<std::pair<std::string, SheetSpec>>& books)
+{
+    nlohmann::json spec;
+    spec["books"] = nlohmann::json::array();
+    for (const auto& [path, sheet] : books)
+        spec["books"].push_back(
+            {{"path", path}, {"strings", "inline"}, {"sheets", nlohmann::json::array({sheet.Cells()})}});
+    const std::string specPath = dir.File("many.json");
+    WriteFileBytes(specPath, spec.dump());
+    RunScript({"write-many", specPath});
 }
 
 /// Changes cells of the first sheet with openpyxl and saves in place; a null value empties a cell.
