@@ -6,7 +6,8 @@
 
 /**
  * @brief A cost table. The first three live in "Prezzi.mdb", the other six in "Macchine.mdb".
- *        A table's cloud slot is its value plus one (1 to 9).
+ *        A table's cloud slot is its value plus one (1 to 9); what else the system knows of each
+ *        type is the table kCostTables (costdata/costtables.h).
  */
 enum CostTableType : int
 {

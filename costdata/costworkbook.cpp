@@ -1,37 +1,11 @@
 #include "costdata/costworkbook.h"
 
-#include <array>
-
 #include "core/filereplacement.h"
 #include "core/messagebox.h"
 #include "xlsx/book.h"
 
 namespace
 {
-
-/// Stamp-row table name and id header of each table type, indexed by the type.
-struct TableNames
-{
-    const char* table;
-    const char* idHeader;
-};
-
-constexpr std::array<TableNames, 9> kTableNames = {{
-    {"PREZZI", "IDTable"},
-    {"COMPONENTI STRUTTURA", "Code"},
-    {"PREZZI CAMERA DI MISCELA", "ID Damper"},
-    {"LAMIERATI", "ID LAMIERA"},
-    {"FORI PER LAMIERE", "ID FORO"},
-    {"INFO LEN SEZIONI", "ID LEN"},
-    {"PERDITE DI CARICO VAR", "ID SEZIONE"},
-    {"ATTENUAZIONI_SEZ", "ID ATT"},
-    {"CARATTERISTICHE_STRUTTURALI", "IDCARATTSTRUT"},
-}};
-
-bool IsTableType(int nTableType)
-{
-    return nTableType >= 0 && nTableType < static_cast<int>(kTableNames.size());
-}
 
 /// Copies a file over another through a partial copy beside the target, so that a failed copy
 /// never leaves a half-written target behind.
@@ -44,26 +18,21 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target)
 
 wxString GetIdHeader(int nTableType)
 {
-    return wxString::FromUTF8(kTableNames[IsTableType(nTableType) ? nTableType : 0].idHeader);
+    const CostTableInfo* info = CostTableOf(nTableType);
+    return wxString::FromUTF8((info != nullptr ? *info : kCostTables[ctPrezzi]).idHeader);
 }
 
 wxString GetWorkbookTableName(int nTableType)
 {
-    return IsTableType(nTableType) ? wxString::FromUTF8(kTableNames[nTableType].table) : wxString();
+    const CostTableInfo* info = CostTableOf(nTableType);
+    return info != nullptr ? wxString::FromUTF8(info->tableName) : wxString();
 }
 
-CCostWorkbook::CCostWorkbook()
-    : m_strComponentTemplate("./Excel/AHU_Component_Costs_Template.xlsx"),
-      m_strMixtureTemplate("./Excel/AHU_Mixture_Chambers_Costs_Template.xlsx"),
-      m_strPriceTemplate("./Excel/AHU_Costs_Template.xlsx"),
-      m_strLamieratiTemplate("./Excel/AHU_Lam_Template.xlsx"),
-      m_strForiTemplate("./Excel/AHU_Fori_Template.xlsx"),
-      m_strLenSezioniTemplate("./Excel/AHU_Len_Template.xlsx"),
-      m_strPCaricoTemplate("./Excel/AHU_Pc_Template.xlsx"),
-      m_strAttTemplate("./Excel/AHU_Att_Template.xlsx"),
-      m_strEuroventTemplate("./Excel/AHU_MbEu_Template.xlsx"),
-      m_strOutputPath("AHU_Costs.xlsx")
+CCostWorkbook::CCostWorkbook() : m_strOutputPath("AHU_Costs.xlsx")
 {
+    ForEachCostTable([this](auto table) {
+        this->*table.template templatePath<CCostWorkbook> = wxString::FromUTF8(table.Info().templatePath);
+    });
     m_pBook = xlCreateXMLBookW();
     if (m_pBook == nullptr)
         AfxMessageBox("An error occurred while generating the XLSX book, please retry.", MB_ICONERROR);
@@ -83,27 +52,9 @@ void CCostWorkbook::ReleaseBook()
 
 const wxString& CCostWorkbook::TemplatePath(int nTableType) const
 {
-    switch (nTableType)
-    {
-    case 1:
-        return m_strComponentTemplate;
-    case 2:
-        return m_strMixtureTemplate;
-    case 3:
-        return m_strLamieratiTemplate;
-    case 4:
-        return m_strForiTemplate;
-    case 5:
-        return m_strLenSezioniTemplate;
-    case 6:
-        return m_strPCaricoTemplate;
-    case 7:
-        return m_strAttTemplate;
-    case 8:
-        return m_strEuroventTemplate;
-    default:
-        return m_strPriceTemplate;
-    }
+    return VisitCostTable(
+        nTableType, [this](auto table) -> const wxString& { return this->*table.template templatePath<CCostWorkbook>; },
+        [this]() -> const wxString& { return m_strPriceTemplate; });
 }
 
 bool CCostWorkbook::PrepareFile(bool copy, int nTableType)
@@ -146,10 +97,10 @@ int CCostWorkbook::GetTableType()
 {
     Sheet* pSheet = m_pBook != nullptr ? m_pBook->getSheet(0) : nullptr;
     if (pSheet == nullptr)
-        return 0;
+        return ctPrezzi;
     const wxString name = pSheet->readStr(0, 5).value_or(wxString());
-    for (int type = 0; type < static_cast<int>(kTableNames.size()); ++type)
-        if (name == wxString::FromUTF8(kTableNames[type].table))
-            return type;
-    return 0;
+    for (const CostTableInfo& table : kCostTables)
+        if (name == wxString::FromUTF8(table.tableName))
+            return table.type;
+    return ctPrezzi;
 }

@@ -19,6 +19,7 @@
 #include <wx/string.h>
 
 #include "costdata/costarrays.h"
+#include "costdata/costtables.h"
 #include "db/session.h"
 
 class Book;
@@ -27,7 +28,7 @@ class Sheet;
 class CCostDatabase;
 
 /**
- * @brief One workbook for one command: the libxl book, the nine template paths and the output
+ * @brief One workbook for one command: its Book, the nine template paths and the output
  *        path.
  *
  * Ownership: the object holds the book but never releases it in its destructor; the command that
@@ -50,7 +51,7 @@ public:
     /**
      * @brief Copies the template of a table type over the output path.
      * @param[in] copy false for an export that appends to the existing output: nothing is touched
-     * @param[in] nTableType the table type (0 to 8; others take the PREZZI template)
+     * @param[in] nTableType a CostTableType; other numbers take the PREZZI template
      * @return true when the output file is ready; false after telling the user
      */
     bool PrepareFile(bool copy, int nTableType);
@@ -64,7 +65,7 @@ public:
      */
     void Save(bool quiet);
 
-    /// @return the table type named in the stamp row of the first sheet; 0 when none matches
+    /// @return the CostTableType named in the stamp row of the first sheet; ctPrezzi when none matches
     int GetTableType();
 
     /// @brief Releases the book if the object still holds one; the book is gone afterwards.
@@ -74,7 +75,7 @@ public:
      * @brief Writes the records of one table type into the first sheet: the stamp row, then one
      *        row per record below the rows already used.
      * @param[in] strVersion the database version to stamp
-     * @param[in] nTableType the table type; outside 0 to 8 nothing is written
+     * @param[in] nTableType a CostTableType; for any other number nothing is written
      */
     void ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
                      CComponentPriceArray& arComponentPrices, CMixtureChambersPriceArray& arMixtureChambersPrices,

@@ -148,27 +148,15 @@ bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComp
     Sheet* pSheet = m_pBook->getSheet(0);
     if (!CheckWorkbook(pSheet, db, nTableType))
         return false;
-    switch (nTableType)
-    {
-    case 1:
-        return ReadComponentPrices(pSheet, arComponentPrices);
-    case 2:
-        return ReadMixtureChambersPrices(pSheet, arMixtureChambersPrices);
-    case 3:
-        return ReadLamierati(pSheet, arLamierati);
-    case 4:
-        return ReadFori(pSheet, arFori);
-    case 5:
-        return ReadLenSezioni(pSheet, arLenSezioni);
-    case 6:
-        return ReadPressureDrops(pSheet, arPressureDrops);
-    case 7:
-        return ReadAttenuations(pSheet, arAttenuations);
-    case 8:
-        return ReadEurovent(pSheet, arEurovent);
-    default:
-        return ReadPrices(pSheet, arPrices);
-    }
+    const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
+                             arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
+    return VisitCostTable(
+        nTableType,
+        [&](auto table) {
+            using Table = decltype(table);
+            return (this->*Table::template read<CCostWorkbook>)(pSheet, Table::ArrayOf(arrays));
+        },
+        [&] { return ReadPrices(pSheet, arPrices); });
 }
 
 bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableType)

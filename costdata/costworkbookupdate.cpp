@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cctype>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -139,11 +138,11 @@ private:
     std::int32_t m_key = 0;
 };
 
-// The SET lists of the machine tables: every field of the record, in the column order of the
-// table's query; the key column is set to the value it already has.
+// The SET lists of the machine tables, one overload per record: every field of the record, in the
+// column order of the table's query; the key column is set to the value it already has.
 
 template <class V>
-void LamieratiSet(const InfoLamierati& r, V& v)
+void SetList(const InfoLamierati& r, V& v)
 {
     v("EXTRA", r.EXTRA);
     v("REGOLAZIONE", r.REGOLAZIONE);
@@ -197,7 +196,7 @@ void LamieratiSet(const InfoLamierati& r, V& v)
 }
 
 template <class V>
-void ForiSet(const InfoFori& r, V& v)
+void SetList(const InfoFori& r, V& v)
 {
     v("IDFORO", r.IDFORO);
     v("CODICELAM", r.CODICELAM);
@@ -220,7 +219,7 @@ void ForiSet(const InfoFori& r, V& v)
 }
 
 template <class V>
-void LenSezioniSet(const InfoLenSezioni& r, V& v)
+void SetList(const InfoLenSezioni& r, V& v)
 {
     v("idLEN", r.idLEN);
     v("IDSEZIONE", r.IDSEZIONE);
@@ -235,7 +234,7 @@ void LenSezioniSet(const InfoLenSezioni& r, V& v)
 // The fourteen pressure drops go to the columns named after their air speed, [15] to [100],
 // which are the columns the table's query reads them from.
 template <class V>
-void PressureDropSet(const InfoPCarico& r, V& v)
+void SetList(const InfoPCarico& r, V& v)
 {
     v("IDSEZIONE", r.IDSEZIONE);
     v("[15]", r.C15);
@@ -258,7 +257,7 @@ void PressureDropSet(const InfoPCarico& r, V& v)
 }
 
 template <class V>
-void AttenuationSet(const InfoAtt& r, V& v)
+void SetList(const InfoAtt& r, V& v)
 {
     v("IDATT", r.IDATT);
     v("IDSEZIONE", r.IDSEZIONE);
@@ -275,7 +274,7 @@ void AttenuationSet(const InfoAtt& r, V& v)
 }
 
 template <class V>
-void EuroventSet(const InfoEurovent& r, V& v)
+void SetList(const InfoEurovent& r, V& v)
 {
     v("IDCARATTSTRUT", r.IDCARATTSTRUT);
     v("SERIEMAC", r.SERIEMAC);
@@ -300,14 +299,14 @@ void EuroventSet(const InfoEurovent& r, V& v)
 }
 
 /// Runs one statement per record of a machine table; false at the first that fails.
-template <class Array, class Set>
-bool UpdateMachineTable(CCostDatabase& db, const char* table, const Array& ar, CUnmatchedRows& unmatched, Set set)
+template <class Array>
+bool UpdateRecords(CCostDatabase& db, CSession&, const char* table, const Array& ar, CUnmatchedRows& unmatched)
 {
     wxString text;
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         CSetList list(table, text.empty());
-        set(ar[i], list);
+        SetList(ar[i], list);
         if (text.empty())
             text = list.Text();
         std::int64_t changed = 0;
@@ -382,7 +381,7 @@ private:
     std::unordered_map<std::int32_t, wxString> m_codes;
 };
 
-bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar, CUnmatchedRows& unmatched)
+bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CPriceArray& ar, CUnmatchedRows& unmatched)
 {
     const wxString text(kPriceUpdate);
     std::vector<CDBValue> values(6);
@@ -408,7 +407,7 @@ bool UpdatePrices(CCostDatabase& db, const CPriceArray& ar, CUnmatchedRows& unma
     return true;
 }
 
-bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar, CUnmatchedRows& unmatched)
+bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CComponentPriceArray& ar, CUnmatchedRows& unmatched)
 {
     const wxString priceText(kComponentPriceUpdate);
     const wxString weightText(kComponentWeightUpdate);
@@ -427,8 +426,8 @@ bool UpdateComponentPrices(CCostDatabase& db, const CComponentPriceArray& ar, CU
     return true;
 }
 
-bool UpdateMixtureChambersPrices(CCostDatabase& db, CSession& session, const CMixtureChambersPriceArray& ar,
-                                 CUnmatchedRows& unmatched)
+bool UpdateRecords(CCostDatabase& db, CSession& session, const char*, const CMixtureChambersPriceArray& ar,
+                   CUnmatchedRows& unmatched)
 {
     if (ar.GetSize() == 0)
         return true;
@@ -476,62 +475,29 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
     m_strFirstUnmatchedCode.clear();
     if (m_pBook == nullptr)
         return;
-    bool ok = true;
-    std::function<void()> empty;
-    auto run = [&](auto& ar, auto update) {
-        CUnmatchedRows unmatched(m_dataRows, ar.GetSize());
-        ok = update(ar, unmatched);
-        empty = [&ar] { ar.RemoveAll(); };
-        m_nUnmatchedRows = unmatched.Count();
-        m_nFirstUnmatchedRow = unmatched.FirstRow();
-        m_strFirstUnmatchedCode = unmatched.FirstCode();
-    };
-    auto machine = [&](const char* table, auto set) {
-        return [&db, table, set](const auto& ar, CUnmatchedRows& unmatched) {
-            return UpdateMachineTable(db, table, ar, unmatched, set);
-        };
-    };
-    switch (GetTableType())
-    {
-    case 1:
-        run(arComponentPrices, [&](const auto& ar, CUnmatchedRows& u) { return UpdateComponentPrices(db, ar, u); });
-        break;
-    case 2:
-        run(arMixtureChambersPrices,
-            [&](const auto& ar, CUnmatchedRows& u) { return UpdateMixtureChambersPrices(db, session, ar, u); });
-        break;
-    case 3:
-        run(arLamierati, machine("LAMIERATI", [](const InfoLamierati& r, CSetList& v) { LamieratiSet(r, v); }));
-        break;
-    case 4:
-        run(arFori, machine("FORI PER LAMIERE", [](const InfoFori& r, CSetList& v) { ForiSet(r, v); }));
-        break;
-    case 5:
-        run(arLenSezioni,
-            machine("INFO LEN SEZIONI", [](const InfoLenSezioni& r, CSetList& v) { LenSezioniSet(r, v); }));
-        break;
-    case 6:
-        run(arPressureDrops,
-            machine("PERDITE DI CARICO VAR", [](const InfoPCarico& r, CSetList& v) { PressureDropSet(r, v); }));
-        break;
-    case 7:
-        run(arAttenuations, machine("ATTENUAZIONI_SEZ", [](const InfoAtt& r, CSetList& v) { AttenuationSet(r, v); }));
-        break;
-    case 8:
-        run(arEurovent,
-            machine("CARATTERISTICHE_STRUTTURALI", [](const InfoEurovent& r, CSetList& v) { EuroventSet(r, v); }));
-        break;
-    default:
-        run(arPrices, [&](const auto& ar, CUnmatchedRows& u) { return UpdatePrices(db, ar, u); });
-        break;
-    }
+    const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
+                             arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
+    // Every type runs its records through the UpdateRecords overload of its array.
+    const bool ok = VisitCostTable(
+        GetTableType(),
+        [&](auto table) {
+            using Table = decltype(table);
+            auto& ar = Table::ArrayOf(arrays);
+            CUnmatchedRows unmatched(m_dataRows, ar.GetSize());
+            if (!UpdateRecords(db, session, Table::Info().tableName, ar, unmatched))
+            {
+                ar.RemoveAll();
+                return false;
+            }
+            m_nUnmatchedRows = unmatched.Count();
+            m_nFirstUnmatchedRow = unmatched.FirstRow();
+            m_strFirstUnmatchedCode = unmatched.FirstCode();
+            return true;
+        },
+        [] { return true; });
     if (ok)
         return;
-    m_nUnmatchedRows = 0;
-    m_nFirstUnmatchedRow = -1;
-    m_strFirstUnmatchedCode.clear();
     AfxMessageBox("An error occured while updating the database", 0);
-    empty();
     ReleaseBook();
     db.m_session.Abort();
 }

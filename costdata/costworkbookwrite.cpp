@@ -69,45 +69,22 @@ void CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPri
     if (m_pBook == nullptr)
         return;
     Sheet* pSheet = m_pBook->getSheet(0);
-    switch (nTableType)
-    {
-    case 0:
-        WritePrices(pSheet, strVersion, arPrices);
-        break;
-    case 1:
-        WriteComponentPrices(pSheet, strVersion, arComponentPrices);
-        break;
-    case 2:
-        WriteMixtureChambersPrices(pSheet, strVersion, arMixtureChambersPrices);
-        break;
-    case 3:
-        WriteLamierati(pSheet, strVersion, arLamierati);
-        break;
-    case 4:
-        WriteFori(pSheet, strVersion, arFori);
-        break;
-    case 5:
-        WriteLenSezioni(pSheet, strVersion, arLenSezioni);
-        break;
-    case 6:
-        WritePressureDrops(pSheet, strVersion, arPressureDrops);
-        break;
-    case 7:
-        WriteAttenuations(pSheet, strVersion, arAttenuations);
-        break;
-    case 8:
-        WriteEurovent(pSheet, strVersion, arEurovent);
-        break;
-    default:
-        break;
-    }
+    const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
+                             arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
+    VisitCostTable(
+        nTableType,
+        [&](auto table) {
+            using Table = decltype(table);
+            (this->*Table::template write<CCostWorkbook>)(pSheet, strVersion, Table::ArrayOf(arrays));
+        },
+        [] {});
 }
 
 void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar)
 {
     if (pSheet == nullptr)
         return;
-    WriteStamp(*pSheet, strVersion, 0);
+    WriteStamp(*pSheet, strVersion, ctPrezzi);
     const int firstRow = pSheet->lastRow();
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
@@ -126,7 +103,7 @@ void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersi
 {
     if (pSheet == nullptr)
         return;
-    WriteStamp(*pSheet, strVersion, 1);
+    WriteStamp(*pSheet, strVersion, ctComponentiStruttura);
     const int firstRow = pSheet->lastRow();
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
@@ -145,7 +122,7 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
 {
     if (pSheet == nullptr)
         return;
-    WriteStamp(*pSheet, strVersion, 2);
+    WriteStamp(*pSheet, strVersion, ctPrezziCameraDiMiscela);
     if (ar.GetSize() > 0)
     {
         // Keep the headers of the price columns the first record fills, drop the rest.
@@ -167,36 +144,36 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
 
 void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 3, ar,
+    WriteMachineTable(pSheet, strVersion, ctLamierati, ar,
                       [](const InfoLamierati& r, CRowWriter& w) { detail::VisitLamieratiColumns(r, w); });
 }
 
 void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 4, ar,
+    WriteMachineTable(pSheet, strVersion, ctForiPerLamiere, ar,
                       [](const InfoFori& r, CRowWriter& w) { detail::VisitForiColumns(r, w); });
 }
 
 void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 5, ar,
+    WriteMachineTable(pSheet, strVersion, ctInfoLenSezioni, ar,
                       [](const InfoLenSezioni& r, CRowWriter& w) { detail::VisitLenSezioniColumns(r, w); });
 }
 
 void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 6, ar,
+    WriteMachineTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar,
                       [](const InfoPCarico& r, CRowWriter& w) { detail::VisitPressureDropColumns(r, w); });
 }
 
 void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 7, ar,
+    WriteMachineTable(pSheet, strVersion, ctAttenuazioniSez, ar,
                       [](const InfoAtt& r, CRowWriter& w) { detail::VisitAttenuationColumns(r, w); });
 }
 
 void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, 8, ar,
+    WriteMachineTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar,
                       [](const InfoEurovent& r, CRowWriter& w) { detail::VisitEuroventColumns(r, w); });
 }

@@ -51,21 +51,20 @@ TEST_P(CostWorkbookTemplate, CopiedTemplateHasIdHeaderAndNoDataRows)
     workbook.ReleaseBook();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, CostWorkbookTemplate,
-                         ::testing::Values(TemplateCase{0, "AHU_Costs_Template.xlsx", "IDTable"},
-                                           TemplateCase{1, "AHU_Component_Costs_Template.xlsx", "Code"},
-                                           TemplateCase{2, "AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
-                                           TemplateCase{3, "AHU_Lam_Template.xlsx", "ID LAMIERA"},
-                                           TemplateCase{4, "AHU_Fori_Template.xlsx", "ID FORO"},
-                                           TemplateCase{5, "AHU_Len_Template.xlsx", "ID LEN"},
-                                           TemplateCase{6, "AHU_Pc_Template.xlsx", "ID SEZIONE"},
-                                           TemplateCase{7, "AHU_Att_Template.xlsx", "ID ATT"},
-                                           TemplateCase{8, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
-                                           // An unknown type takes the price template.
-                                           TemplateCase{9, "AHU_Costs_Template.xlsx", "IDTable"}),
-                         [](const ::testing::TestParamInfo<TemplateCase>& info) {
-                             return "Type" + std::to_string(info.param.type);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllTables, CostWorkbookTemplate,
+    ::testing::Values(TemplateCase{ctPrezzi, "AHU_Costs_Template.xlsx", "IDTable"},
+                      TemplateCase{ctComponentiStruttura, "AHU_Component_Costs_Template.xlsx", "Code"},
+                      TemplateCase{ctPrezziCameraDiMiscela, "AHU_Mixture_Chambers_Costs_Template.xlsx", "ID Damper"},
+                      TemplateCase{ctLamierati, "AHU_Lam_Template.xlsx", "ID LAMIERA"},
+                      TemplateCase{ctForiPerLamiere, "AHU_Fori_Template.xlsx", "ID FORO"},
+                      TemplateCase{ctInfoLenSezioni, "AHU_Len_Template.xlsx", "ID LEN"},
+                      TemplateCase{ctPerditeDiCaricoVar, "AHU_Pc_Template.xlsx", "ID SEZIONE"},
+                      TemplateCase{ctAttenuazioniSez, "AHU_Att_Template.xlsx", "ID ATT"},
+                      TemplateCase{ctCaratteristicheStrutturali, "AHU_MbEu_Template.xlsx", "IDCARATTSTRUT"},
+                      // An unknown type takes the price template.
+                      TemplateCase{kCostTableCount, "AHU_Costs_Template.xlsx", "IDTable"}),
+    [](const ::testing::TestParamInfo<TemplateCase>& info) { return "Type" + std::to_string(info.param.type); });
 
 TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
 {
@@ -79,9 +78,9 @@ TEST(CostWorkbook, MixtureTemplateNamesAllFortyFourPriceColumns)
 
 TEST(CostWorkbook, IdHeaderOfUnknownTypeIsPrices)
 {
-    EXPECT_EQ(GetIdHeader(9), "IDTable");
+    EXPECT_EQ(GetIdHeader(kCostTableCount), "IDTable");
     EXPECT_EQ(GetIdHeader(-1), "IDTable");
-    EXPECT_EQ(GetIdHeader(9), GetIdHeader(0));
+    EXPECT_EQ(GetIdHeader(kCostTableCount), GetIdHeader(ctPrezzi));
 }
 
 TEST(CostWorkbook, PrepareWithoutCopyTouchesNothing)
@@ -89,10 +88,10 @@ TEST(CostWorkbook, PrepareWithoutCopyTouchesNothing)
     CWorkbookDir dir;
     CMessageBoxScript boxes;
     CCostWorkbook workbook;
-    EXPECT_TRUE(workbook.PrepareFile(false, 3));
+    EXPECT_TRUE(workbook.PrepareFile(false, ctLamierati));
     EXPECT_FALSE(std::filesystem::exists(dir.File("AHU_Costs.xlsx")));
     WriteFileBytes(dir.File("AHU_Costs.xlsx"), "not a workbook");
-    EXPECT_TRUE(workbook.PrepareFile(false, 3));
+    EXPECT_TRUE(workbook.PrepareFile(false, ctLamierati));
     EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), "not a workbook");
     EXPECT_TRUE(boxes.Boxes().empty());
     workbook.ReleaseBook();
@@ -103,7 +102,7 @@ TEST(CostWorkbook, PrepareReplacesExistingOutput)
     CWorkbookDir dir;
     WriteFileBytes(dir.File("AHU_Costs.xlsx"), "an older export");
     CCostWorkbook workbook;
-    EXPECT_TRUE(workbook.PrepareFile(true, 4));
+    EXPECT_TRUE(workbook.PrepareFile(true, ctForiPerLamiere));
     EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), ReadFileBytes(dir.File("Excel/AHU_Fori_Template.xlsx")));
     workbook.ReleaseBook();
 }
@@ -114,7 +113,7 @@ TEST(CostWorkbook, PrepareFailureNamesPathWithoutSlashDots)
     CMessageBoxScript boxes;
     CCostWorkbook workbook;
     workbook.m_strOutputPath = "./nowhere/./AHU_Costs.xlsx";
-    EXPECT_FALSE(workbook.PrepareFile(true, 0));
+    EXPECT_FALSE(workbook.PrepareFile(true, ctPrezzi));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
               "An error occured while generating the file ./nowhere/AHU_Costs.xlsx, the exporting "
@@ -131,7 +130,7 @@ TEST(CostWorkbook, PrepareFailureKeepsExistingOutput)
     std::filesystem::remove(dir.File("Excel/AHU_Len_Template.xlsx"));
     WriteFileBytes(dir.File("AHU_Costs.xlsx"), "keep me");
     CCostWorkbook workbook;
-    EXPECT_FALSE(workbook.PrepareFile(true, 5));
+    EXPECT_FALSE(workbook.PrepareFile(true, ctInfoLenSezioni));
     EXPECT_EQ(ReadFileBytes(dir.File("AHU_Costs.xlsx")), "keep me");
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
@@ -157,7 +156,7 @@ TEST(CostWorkbook, SaveTellsSuccessUnlessQuietAndFailureAlways)
     CWorkbookDir dir;
     CMessageBoxScript boxes;
     CCostWorkbook workbook;
-    ASSERT_TRUE(workbook.PrepareFile(true, 0));
+    ASSERT_TRUE(workbook.PrepareFile(true, ctPrezzi));
     workbook.LoadOutput();
     workbook.Save(true);
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -178,19 +177,20 @@ TEST(CostWorkbook, SaveTellsSuccessUnlessQuietAndFailureAlways)
 TEST(CostWorkbook, TableTypeComesFromExactStampName)
 {
     CWorkbookDir dir;
-    const std::vector<std::pair<std::string, int>> cases = {{"PREZZI", 0},
-                                                            {"COMPONENTI STRUTTURA", 1},
-                                                            {"PREZZI CAMERA DI MISCELA", 2},
-                                                            {"LAMIERATI", 3},
-                                                            {"FORI PER LAMIERE", 4},
-                                                            {"INFO LEN SEZIONI", 5},
-                                                            {"PERDITE DI CARICO VAR", 6},
-                                                            {"ATTENUAZIONI_SEZ", 7},
-                                                            {"CARATTERISTICHE_STRUTTURALI", 8},
-                                                            {"lamierati", 0},
-                                                            {"LAMIERATI ", 0},
-                                                            {"SOMETHING ELSE", 0},
-                                                            {"", 0}};
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"PREZZI", ctPrezzi},
+        {"COMPONENTI STRUTTURA", ctComponentiStruttura},
+        {"PREZZI CAMERA DI MISCELA", ctPrezziCameraDiMiscela},
+        {"LAMIERATI", ctLamierati},
+        {"FORI PER LAMIERE", ctForiPerLamiere},
+        {"INFO LEN SEZIONI", ctInfoLenSezioni},
+        {"PERDITE DI CARICO VAR", ctPerditeDiCaricoVar},
+        {"ATTENUAZIONI_SEZ", ctAttenuazioniSez},
+        {"CARATTERISTICHE_STRUTTURALI", ctCaratteristicheStrutturali},
+        {"lamierati", ctPrezzi},
+        {"LAMIERATI ", ctPrezzi},
+        {"SOMETHING ELSE", ctPrezzi},
+        {"", ctPrezzi}};
     for (const auto& [name, type] : cases)
     {
         const std::string path = dir.File("stamp.xlsx");
@@ -211,7 +211,7 @@ TEST(CostWorkbook, TableTypeOfBookWithoutSheetIsPrices)
     CCostWorkbook workbook;
     ASSERT_NE(workbook.m_pBook, nullptr);
     EXPECT_EQ(workbook.m_pBook->getSheet(0), nullptr);
-    EXPECT_EQ(workbook.GetTableType(), 0);
+    EXPECT_EQ(workbook.GetTableType(), ctPrezzi);
     workbook.ReleaseBook();
     EXPECT_EQ(workbook.m_pBook, nullptr);
 }
@@ -245,4 +245,22 @@ TEST(CostWorkbook, FieldTextKeepsEveryCharacter)
         field = text;
         EXPECT_EQ(detail::FieldText(field), text);
     }
+}
+
+// Each number reaches the traits of its own type, and a number outside the nine reaches none.
+TEST(CostTables, VisitReachesTheTraitsOfEachType)
+{
+    for (int type = -1; type <= kCostTableCount; ++type)
+    {
+        const int reached = VisitCostTable(
+            type, [](auto table) { return static_cast<int>(decltype(table)::type); }, [] { return -100; });
+        EXPECT_EQ(reached, CostTableOf(type) != nullptr ? type : -100) << type;
+    }
+    int visited = 0;
+    ForEachCostTable([&](auto table) {
+        EXPECT_EQ(table.Info().type, decltype(table)::type);
+        EXPECT_EQ(table.Info().cloudSlot, visited + 1);
+        ++visited;
+    });
+    EXPECT_EQ(visited, kCostTableCount);
 }

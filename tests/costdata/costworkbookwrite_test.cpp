@@ -74,7 +74,7 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
     second.Data.SetStatus(COleDateTime::invalid);
     a.prices.Add(second);
 
-    Export(0, a, "2.7.11");
+    Export(ctPrezzi, a, "2.7.11");
     EXPECT_TRUE(boxes.Boxes().empty());
 
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
@@ -103,7 +103,7 @@ TEST(CostWorkbookExport, ComponentRow)
     r.PREZZO = 125000;
     r.PESO = 3.5;
     a.components.Add(r);
-    Export(1, a, "1.0");
+    Export(ctComponentiStruttura, a, "1.0");
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
     EXPECT_EQ(Row(dump, 0), StampRow("1.0", "COMPONENTI STRUTTURA"));
     EXPECT_EQ(Row(dump, 2),
@@ -114,7 +114,7 @@ TEST(CostWorkbookExport, EmptyArrayWritesStampOnly)
 {
     CWorkbookDir dir;
     Arrays a;
-    Export(5, a, "3.2");
+    Export(ctInfoLenSezioni, a, "3.2");
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
     EXPECT_EQ(Row(dump, 0), StampRow("3.2", "INFO LEN SEZIONI"));
     EXPECT_EQ(Row(dump, 1).at(0), T("ID LEN"));
@@ -127,10 +127,10 @@ TEST(CostWorkbookExport, UnknownTypeWritesNothing)
     Arrays a;
     a.prices.Add(InfoPrice());
     CCostWorkbook workbook;
-    ASSERT_TRUE(workbook.PrepareFile(true, 9));
+    ASSERT_TRUE(workbook.PrepareFile(true, kCostTableCount));
     workbook.LoadOutput();
-    workbook.ExportTable("9.9", 9, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
-                         a.eurovent);
+    workbook.ExportTable("9.9", kCostTableCount, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc,
+                         a.att, a.eurovent);
     workbook.Save(true);
     workbook.ReleaseBook();
     const SheetDump written = Dump(dir.File("AHU_Costs.xlsx"));
@@ -147,11 +147,11 @@ TEST(CostWorkbookExport, AppendStacksRowsAndRestamps)
     a.len.Add(r);
     r.idLEN = 2;
     a.len.Add(r);
-    Export(5, a, "1.1");
+    Export(ctInfoLenSezioni, a, "1.1");
     a.len.RemoveAll();
     r.idLEN = 3;
     a.len.Add(r);
-    Export(5, a, "1.2", false);
+    Export(ctInfoLenSezioni, a, "1.2", false);
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
     EXPECT_EQ(Row(dump, 0), StampRow("1.2", "INFO LEN SEZIONI"));
     EXPECT_EQ(Row(dump, 2).at(0), N(1));
@@ -175,7 +175,7 @@ TEST(CostWorkbookExport, MixtureHeadersFollowFirstRecord)
     second.Prices.push_back(110.5);
     second.Prices.push_back(111.5);
     a.mixtures.Add(second);
-    Export(2, a, "4.0");
+    Export(ctPrezziCameraDiMiscela, a, "4.0");
 
     const SheetDump dump = Dump(dir.File("AHU_Costs.xlsx"));
     std::map<int, CellValue> header{{0, T("ID Damper")}, {1, T("Height")}};
@@ -234,7 +234,7 @@ TEST(CostWorkbookExport, LamieratiInTheirOwnColumnOrder)
     r.VAL4 = wxString("val4");
     r.VAL411 = wxString("val411");
     a.lamierati.Add(r);
-    Export(3, a, "5.1");
+    Export(ctLamierati, a, "5.1");
 
     std::map<int, CellValue> expected{
         {0, N(501)},     {1, N(2)},        {2, N(3)},       {3, N(4)},       {4, T("TL")},          {5, T("COD")},
@@ -275,7 +275,7 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     f.DESCRIZIONE = wxString("desc");
     f.LENSMUSSO = wxString("ls");
     a.fori.Add(f);
-    Export(4, a, "v");
+    Export(ctForiPerLamiere, a, "v");
     EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2), (std::map<int, CellValue>{{0, N(9)},
                                                                                   {1, T("CL")},
                                                                                   {2, T("x0")},
@@ -303,7 +303,7 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     l.order = 3;
     l.INCREMENTO = 7;
     a.len.Add(l);
-    Export(5, a, "v");
+    Export(ctInfoLenSezioni, a, "v");
     EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2),
               (std::map<int, CellValue>{
                   {0, N(1)}, {1, N(2)}, {2, N(3)}, {3, T("val")}, {4, T("cond")}, {5, N(3)}, {6, N(7)}}));
@@ -317,7 +317,7 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     p.DESCR = wxString("drops");
     p.IDSERIE = 5;
     a.pc.Add(p);
-    Export(6, a, "v");
+    Export(ctPerditeDiCaricoVar, a, "v");
     std::map<int, CellValue> pcRow{{0, N(40)}, {15, T("drops")}, {16, N(5)}};
     for (int i = 0; i < 14; ++i)
         pcRow[1 + i] = N(100 + i);
@@ -331,7 +331,7 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
         *bands[i] = i + 0.5;
     t.DESCR = wxString("att");
     a.att.Add(t);
-    Export(7, a, "v");
+    Export(ctAttenuazioniSez, a, "v");
     std::map<int, CellValue> attRow{{0, N(4)}, {1, N(2.5)}, {10, T("att")}};
     for (int i = 0; i < 8; ++i)
         attRow[2 + i] = N(i + 0.5);
@@ -358,7 +358,7 @@ TEST(CostWorkbookExport, ForiLenPressureDropAttenuationEuroventRows)
     e.TRAFILAMENTO700_RU = wxString("L4");
     e.DESCR_RIGA = wxString("row");
     a.eurovent.Add(e);
-    Export(8, a, "v");
+    Export(ctCaratteristicheStrutturali, a, "v");
     EXPECT_EQ(Row(Dump(dir.File("AHU_Costs.xlsx")), 2), (std::map<int, CellValue>{{0, N(1)},
                                                                                   {1, N(2)},
                                                                                   {2, N(3)},
@@ -388,9 +388,9 @@ TEST(CostWorkbookExport, FailedLoadWritesNothingAndSaveTellsIt)
     Arrays a;
     a.prices.Add(InfoPrice());
     CCostWorkbook workbook;
-    ASSERT_TRUE(workbook.PrepareFile(false, 0));
+    ASSERT_TRUE(workbook.PrepareFile(false, ctPrezzi));
     workbook.LoadOutput();
-    workbook.ExportTable("1.0", 0, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+    workbook.ExportTable("1.0", ctPrezzi, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
                          a.eurovent);
     workbook.Save(false);
     workbook.ReleaseBook();

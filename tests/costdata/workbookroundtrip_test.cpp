@@ -51,7 +51,7 @@ protected:
 
     Rows Query(const std::string& sql) { return CCostFixture::OpenExisting(m_path, kPassword).QueryRows(sql); }
 
-    void Export(int type)
+    void Export(CostTableType type)
     {
         CCostWorkbook workbook;
         ASSERT_TRUE(workbook.PrepareFile(true, type));
@@ -128,7 +128,7 @@ TEST_F(WorkbookRoundTrip, PricesEditedElsewhereReachTheDatabaseAndNothingElse)
 {
     Prepare(CostSchema::Prezzi);
     LoadPrices();
-    Export(0);
+    Export(ctPrezzi);
     const DatabaseDump before = DumpDatabase();
 
     // Row 3 is the second record, row 5 the fourth.
@@ -158,7 +158,7 @@ TEST_F(WorkbookRoundTrip, RejectedValueLeavesDatabaseUnchanged)
 {
     Prepare(CostSchema::Prezzi);
     LoadPrices();
-    Export(0);
+    Export(ctPrezzi);
     const DatabaseDump before = DumpDatabase();
     EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 50.0}, {4, 3, -5.0}}));
     EXPECT_FALSE(Import());
@@ -173,7 +173,7 @@ TEST_F(WorkbookRoundTrip, FailedStatementLeavesDatabaseUnchanged)
         .Exec("CREATE TRIGGER refuse BEFORE UPDATE ON PREZZI WHEN NEW.CODART = 'FAIL' "
               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     LoadPrices();
-    Export(0);
+    Export(ctPrezzi);
     const DatabaseDump before = DumpDatabase();
     EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 50.0}, {6, 4, "FAIL"}}));
     EXPECT_FALSE(Import());
@@ -198,7 +198,7 @@ TEST_F(WorkbookRoundTrip, SectionLengthsEditedElsewhere)
         r.INCREMENTO = std::stoi(row[6]);
         len.Add(r);
     }
-    Export(5);
+    Export(ctInfoLenSezioni);
     const DatabaseDump before = DumpDatabase();
     EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{4, 3, "  H+100  "}, {4, 5, 9.0}}));
     ASSERT_TRUE(Import());

@@ -36,7 +36,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 struct TableCase
 {
-    int type;
+    CostTableType type;
     const char* table;
 };
 
@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         const TableCase& c = GetParam();
-        m_prices = c.type <= 2;
+        m_prices = std::string(CostTableOf(c.type)->databaseFile) == "Prezzi.mdb";
         m_path = m_dir.File(m_prices ? "Prezzi.mdb" : "Macchine.mdb");
         CCostFixture fixture(m_path, m_prices ? CostSchema::Prezzi : CostSchema::Macchine, kPassword);
         fixture.AddSampleData(5);
@@ -166,7 +166,7 @@ protected:
     {
         switch (GetParam().type)
         {
-        case 0:
+        case ctPrezzi:
             LoadThrough<CPriceAccessor>(prices, [](const CPriceAccessor& a, InfoPrice& r) {
                 r.IdPrezzo = a.m_IdPrezzo;
                 r.CodInterno = a.m_CodInterno;
@@ -176,7 +176,7 @@ protected:
                 r.CODART = a.m_CODART;
             });
             break;
-        case 1:
+        case ctComponentiStruttura:
             LoadThrough<CComponentPriceAccessor>(components,
                                                  [](const CComponentPriceAccessor& a, InfoComponentPrice& r) {
                                                      r.CODICE = a.m_CODICE;
@@ -204,40 +204,42 @@ protected:
             }
             break;
         }
-        case 3:
+        case ctLamierati:
             LoadThrough<CLamieratiAccessor>(lamierati, [](const CLamieratiAccessor& a, InfoLamierati& r) {
 #define F(name) r.name = a.m_##name;
                 F(EXTRA)
                 F(REGOLAZIONE)
-                F(IDLAMIERA) F(IDSEZIONE) F(TIPO) F(IDMACCHINA) F(CODICE) F(ORDER) F(L) F(H) F(P1) F(P2) F(P3) F(P4)
-                    F(H1) F(H2) F(H3) F(H4) F(H5) F(SC1) F(SC2) F(SC3) F(SC4) F(SC5) F(SC6) F(SC7) F(SC8) F(QTA)
-                        F(MATER) F(SPESSORE) F(CODPREZZO) F(IDDESCRDB) F(UM) F(COND) F(CODICEQUOTE) F(NOMELAMSALVATO)
-                            F(NOMEDWG) F(NOMEBLOCCO) F(VAL1) F(VAL2) F(VAL3) F(VAL4) F(VAL411) F(DESCR) F(RICARICO)
-                                F(TIPOLAMIERA) F(LP) F(COND1)
+                F(IDLAMIERA)
+                F(IDSEZIONE) F(TIPO) F(IDMACCHINA) F(CODICE) F(ORDER) F(L) F(H) F(P1) F(P2) F(P3) F(P4) F(H1) F(H2)
+                    F(H3) F(H4) F(H5) F(SC1) F(SC2) F(SC3) F(SC4) F(SC5) F(SC6) F(SC7) F(SC8) F(QTA) F(MATER)
+                        F(SPESSORE) F(CODPREZZO) F(IDDESCRDB) F(UM) F(COND) F(CODICEQUOTE) F(NOMELAMSALVATO) F(NOMEDWG)
+                            F(NOMEBLOCCO) F(VAL1) F(VAL2) F(VAL3) F(VAL4) F(VAL411) F(DESCR) F(RICARICO) F(TIPOLAMIERA)
+                                F(LP) F(COND1)
             });
             break;
-        case 4:
+        case ctForiPerLamiere:
             LoadThrough<CForiAccessor>(fori, [](const CForiAccessor& a, InfoFori& r) {
                 F(IDFORO)
                 F(CODICELAM)
-                F(XFOROINIZ) F(YFOROINIZ) F(PASSO) F(DIAMETRO) F(DIREZIONE) F(NUMERO) F(XFOROFINE) F(YFOROFINE) F(TIPO)
-                    F(DIAMETRO1) F(COND) F(RIFX) F(RIFY) F(DESCRIZIONE) F(LENSMUSSO)
+                F(XFOROINIZ)
+                F(YFOROINIZ) F(PASSO) F(DIAMETRO) F(DIREZIONE) F(NUMERO) F(XFOROFINE) F(YFOROFINE) F(TIPO) F(DIAMETRO1)
+                    F(COND) F(RIFX) F(RIFY) F(DESCRIZIONE) F(LENSMUSSO)
             });
             break;
-        case 5:
+        case ctInfoLenSezioni:
             LoadThrough<CLenSezioniAccessor>(len, [](const CLenSezioniAccessor& a, InfoLenSezioni& r) {
                 F(idLEN) F(IDSEZIONE) F(IDMACCHINA) F(VAL) F(COND) F(order) F(INCREMENTO)
             });
             break;
-        case 6:
+        case ctPerditeDiCaricoVar:
             LoadThrough<CPCaricoAccessor>(pc, [](const CPCaricoAccessor& a, InfoPCarico& r) {
                 F(IDSEZIONE)
                 F(C15)
-                F(C20) F(C25) F(C30) F(C35) F(C40) F(C45) F(C50) F(C55) F(C60) F(C70) F(C80) F(C90) F(C100) F(DESCR)
-                    F(IDSERIE)
+                F(C20)
+                F(C25) F(C30) F(C35) F(C40) F(C45) F(C50) F(C55) F(C60) F(C70) F(C80) F(C90) F(C100) F(DESCR) F(IDSERIE)
             });
             break;
-        case 7:
+        case ctAttenuazioniSez:
             LoadThrough<CAttAccessor>(att, [](const CAttAccessor& a, InfoAtt& r) {
                 F(IDATT)
                 F(IDSEZIONE) F(db63) F(db125) F(db250) F(db500) F(db1000) F(db2000) F(db4000) F(db8000) F(DESCR)
@@ -247,10 +249,10 @@ protected:
             LoadThrough<CEuroventAccessor>(eurovent, [](const CEuroventAccessor& a, InfoEurovent& r) {
                 F(IDCARATTSTRUT)
                 F(SERIEMAC)
-                F(ISOLANTE) F(TIPOPROF) F(TIPOPANN) F(MATINT) F(MATEST) F(LAMINT) F(LAMEST) F(MODELBOX)
-                    F(RESISTENZAMECCANICA) F(TRAFILAMENTO400_MB) F(TRAFILAMENTO700_MB) F(FATTOREBYPASSFILTRI)
-                        F(TRASMITTANZATERMICA) F(TAGLIOTERMICO) F(TRAFILAMENTO400_RU) F(TRAFILAMENTO700_RU)
-                            F(DESCR_RIGA)
+                F(ISOLANTE)
+                F(TIPOPROF) F(TIPOPANN) F(MATINT) F(MATEST) F(LAMINT) F(LAMEST) F(MODELBOX) F(RESISTENZAMECCANICA)
+                    F(TRAFILAMENTO400_MB) F(TRAFILAMENTO700_MB) F(FATTOREBYPASSFILTRI) F(TRASMITTANZATERMICA)
+                        F(TAGLIOTERMICO) F(TRAFILAMENTO400_RU) F(TRAFILAMENTO700_RU) F(DESCR_RIGA)
 #undef F
             });
             break;
@@ -348,11 +350,15 @@ TEST_P(WorkbookRoundTripRule, UnchangedExportImportsWithoutChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTables, WorkbookRoundTripRule,
-                         ::testing::Values(TableCase{0, "PREZZI"}, TableCase{1, "COMPONENTI STRUTTURA"},
-                                           TableCase{2, "PREZZI CAMERA DI MISCELA"}, TableCase{3, "LAMIERATI"},
-                                           TableCase{4, "FORI PER LAMIERE"}, TableCase{5, "INFO LEN SEZIONI"},
-                                           TableCase{6, "PERDITE DI CARICO VAR"}, TableCase{7, "ATTENUAZIONI_SEZ"},
-                                           TableCase{8, "CARATTERISTICHE_STRUTTURALI"}),
+                         ::testing::Values(TableCase{ctPrezzi, "PREZZI"},
+                                           TableCase{ctComponentiStruttura, "COMPONENTI STRUTTURA"},
+                                           TableCase{ctPrezziCameraDiMiscela, "PREZZI CAMERA DI MISCELA"},
+                                           TableCase{ctLamierati, "LAMIERATI"},
+                                           TableCase{ctForiPerLamiere, "FORI PER LAMIERE"},
+                                           TableCase{ctInfoLenSezioni, "INFO LEN SEZIONI"},
+                                           TableCase{ctPerditeDiCaricoVar, "PERDITE DI CARICO VAR"},
+                                           TableCase{ctAttenuazioniSez, "ATTENUAZIONI_SEZ"},
+                                           TableCase{ctCaratteristicheStrutturali, "CARATTERISTICHE_STRUTTURALI"}),
                          [](const ::testing::TestParamInfo<TableCase>& info) {
-                             return "Type" + std::to_string(info.param.type);
+                             return std::string("Type") + std::to_string(info.param.type);
                          });
