@@ -55,7 +55,7 @@ wxString GetMessageBoxAppName()
 
 int AfxMessageBox(const wxString& text, unsigned flags)
 {
-    return Show({text, AppName(), flags});
+    return Show({text, AppName(), flags, true});
 }
 
 int MessageBoxW(void* /*owner*/, const wxString& text, const wxString& caption, unsigned flags)

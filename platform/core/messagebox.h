@@ -46,6 +46,9 @@ struct MessageBoxRequest
     wxString text;
     wxString caption;
     unsigned flags = MB_OK; ///< as passed; no default icon added
+    /// AfxMessageBox: where @ref flags name no icon, the framework shows its default one
+    /// (exclamation for OK and OK/Cancel, question for Yes/No); MessageBoxW shows none.
+    bool defaultIcon = false;
 };
 
 /// Shows (or records) a box and returns the answer (IDOK, IDYES, ...).

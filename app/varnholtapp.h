@@ -1,0 +1,51 @@
+/**
+ * @file varnholtapp.h
+ * @brief The application object: what every command reads for the whole run.
+ *
+ * One object exists while the program runs: main makes it before the GUI starts and it ends
+ * after the GUI has gone, so it is destroyed last, after the main dialog. AfxGetApp reaches it
+ * from anywhere, as the framework's application pointer does.
+ *
+ * Ownership: the object owns the cloud manager and the connection to the product database.
+ * Thread rule: only the user-interface thread reads and writes the fields.
+ */
+#pragma once
+
+#include <wx/string.h>
+
+#include "cloud/cloudmanager.h"
+#include "costdata/costdatabase.h"
+
+/// The one application object.
+class CVarnholtApp
+{
+public:
+    /// @brief Empty settings, user mode, cloud manager built but not started; becomes AfxGetApp().
+    CVarnholtApp();
+
+    /// @brief Closes the product database (session, then data source), then ends the rest.
+    ~CVarnholtApp();
+
+    CVarnholtApp(const CVarnholtApp&) = delete;
+    CVarnholtApp& operator=(const CVarnholtApp&) = delete;
+
+    /**
+     * @brief The start-up: runs the main dialog modally.
+     * @return false, so that the program ends when the main dialog has closed
+     */
+    bool InitInstance();
+
+    CCloudManager m_cloudManager;   ///< the one client of the storage account
+    bool m_bAdmin = false;          ///< the product database opened at start (the maker's workstation)
+    int m_nCompany = 0;             ///< company number chosen in the company choice
+    wxString m_strMacchinePassword; ///< database password of "Macchine.mdb"
+    wxString m_strPrezziPassword;   ///< database password of "Prezzi.mdb"
+    wxString m_strCompanyName;      ///< shown in the main dialog, used in mail subjects
+    CCostDatabase m_productDb;      ///< the product database; open only during start-up and the company choice
+};
+
+/**
+ * @brief The application object.
+ * @return the one living CVarnholtApp, or nullptr before it is made and after it has ended
+ */
+CVarnholtApp* AfxGetApp();

@@ -1,0 +1,125 @@
+/**
+ * @file varnholtdlg.h
+ * @brief The main dialog: the tool's one window, on template 102.
+ *
+ * It owns what the commands work on: the signed-in cost database, the nine record arrays, the
+ * three category combo boxes, the list control with its column sets and rows (m_listView), the
+ * paths chosen by the user and the progress bar. Its handlers are split by command group:
+ * varnholtdlg_navigation.cpp (sign-in, sign-out, browse, categories, company change),
+ * varnholtdlg_workbook.cpp (export and import), varnholtdlg_cloud.cpp (upload, download, share,
+ * change request) and varnholtdlg_ftp.cpp (master cost import).
+ *
+ * Every handler bound to an event runs inside CDialogEx::RunHandler, so no exception leaves it.
+ *
+ * Ownership: a local object of the start-up, run modally. Thread rule: user-interface thread.
+ */
+#pragma once
+
+#include <wx/icon.h>
+#include <wx/string.h>
+
+#include "app/costlistview.h"
+#include "app/dialogex.h"
+#include "app/listctrl.h"
+#include "costdata/costarrays.h"
+#include "costdata/costdatabase.h"
+#include "costdata/costtabletype.h"
+
+class CDAOCombo;
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+
+/// The main dialog.
+class CVarnholtDlg : public CDialogEx
+{
+public:
+    /// @brief Members at their start values, on template 102, no parent.
+    CVarnholtDlg();
+    ~CVarnholtDlg() override;
+
+    /// @return the "Category 1" label, the first label of the template without an id.
+    wxWindow* GetCategory1Label() const;
+
+    /// @name Handlers (bound to their controls; callable from other commands)
+    /// @{
+    void OnCbnSelchangeCategory1();
+    void OnCbnSelchangeCategory2();
+    void OnCbnSelchangeCategory3();
+    void OnBnClickedExportToExcel();
+    void OnBnClickedImportFromExcel();
+    void OnBnClickedDownloadLastVersion();
+    void OnBnClickedSignIn();
+    void OnBnClickedSignOut();
+    void OnBnClickedBrowseDatabase();
+    void OnBnClickedBrowseExcel();
+    void OnBnClickedClearCategory2();
+    void OnBnClickedClearCategory3();
+    void OnBnClickedChange();
+    void OnBnClickedUploadNewVersion();
+    void OnBnClickedSendRequest();
+    void OnBnClickedShareVersion();
+    void OnBnClickedImportFromFtp();
+    /// @}
+
+    /**
+     * @brief A system-menu command: passed to the default processing, so the about item does
+     *        nothing. GTK gives a dialog no system menu, so no event reaches it.
+     * @param[in] nID the command
+     */
+    void OnSysCommand(unsigned nID);
+
+    /**
+     * @brief The icon shown while the window is dragged minimised. No event asks for it on GTK,
+     *        where the window manager draws minimised windows.
+     * @return m_hIcon
+     */
+    wxIcon OnQueryDragIcon() const;
+
+    wxIcon m_hIcon;                                       ///< the small icon (128 until OnInitDialog sets 132)
+    wxIcon m_hBigIcon;                                    ///< the big icon (133), set by OnInitDialog
+    CPriceArray m_arPrices;                               ///< rows of PREZZI
+    CLamieratiArray m_arLamierati;                        ///< rows of LAMIERATI
+    CForiArray m_arFori;                                  ///< rows of FORI PER LAMIERE
+    CPCaricoArray m_arPCarico;                            ///< rows of PERDITE DI CARICO VAR
+    CLenSezioniArray m_arLenSezioni;                      ///< rows of INFO LEN SEZIONI
+    CAttArray m_arAtt;                                    ///< rows of ATTENUAZIONI_SEZ
+    CEuroventArray m_arEurovent;                          ///< rows of CARATTERISTICHE_STRUTTURALI
+    CComponentPriceArray m_arComponentPrices;             ///< rows of COMPONENTI STRUTTURA
+    CMixtureChambersPriceArray m_arMixtureChambersPrices; ///< rows of PREZZI CAMERA DI MISCELA
+    int m_nMixturePriceColumns = 45;                      ///< price columns of the mixing-box table
+    CCostDatabase m_costDb;                               ///< the signed-in cost database
+    int m_nTableType = ctPrezzi;                          ///< the current CostTableType
+    CCostListView m_listView;                             ///< column sets and rows of list control 1021
+    CListCtrl* m_list = nullptr;                          ///< control 1021
+    CDAOCombo* m_comboCategory1 = nullptr;                ///< control 1003
+    CDAOCombo* m_comboCategory2 = nullptr;                ///< control 1004
+    CDAOCombo* m_comboCategory3 = nullptr;                ///< control 1005
+    int m_nCategory1 = -1;                                ///< item value of category 1 at the last reload; -1 none
+    int m_nCategory2 = -1;                                ///< the same for category 2
+    int m_nCategory3 = -1;                                ///< the same for category 3
+    wxString m_strDbPath;                                 ///< path of the cost database (control 1015)
+    wxString m_strExcelPath;                              ///< path of the workbook to import (control 1018)
+    wxString m_strDbPassword;                             ///< password of the last sign-in
+    wxCheckBox* m_btnAppend = nullptr;                    ///< check box 1017
+    wxButton* m_btnSignIn = nullptr;                      ///< button 1011
+    wxButton* m_btnSignOut = nullptr;                     ///< button 1014
+    wxButton* m_btnClearCategory2 = nullptr;              ///< button 1022
+    wxButton* m_btnClearCategory3 = nullptr;              ///< button 1023
+    wxButton* m_btnUpload = nullptr;                      ///< button 1024
+    wxGauge* m_progress = nullptr;                        ///< progress bar 1038
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+private:
+    /// Binds a command event to a handler without arguments, inside the handler boundary.
+    template <void (CVarnholtDlg::*Handler)()>
+    void OnCommandEvent(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
