@@ -59,9 +59,12 @@ wxEND_EVENT_TABLE()
     m_listView.currentRow = 0;
 }
 
-// Members end in reverse order: controls (owned by the window), strings, the database (session,
-// then data source), the arrays.
-CVarnholtDlg::~CVarnholtDlg() = default;
+// The controls go first (the combo boxes with their sessions on the signed-in database), then the
+// members in reverse order: strings, the database (session, then data source), the arrays.
+CVarnholtDlg::~CVarnholtDlg()
+{
+    DestroyChildren();
+}
 
 wxWindow* CVarnholtDlg::GetCategory1Label() const
 {
