@@ -5,20 +5,17 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/flatcombobox.h"
-#include "app/messageboxdialog.h"
 #include "core/messagebox.h"
-
-extern void InitXmlResource();
+#include "res/resources.h"
 
 void InitGuiPlatform()
 {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     wxXmlResource::Get()->InitAllHandlers();
-    InitXmlResource();
+    InitVarnholtResources();
     if (wxTheApp != nullptr)
         wxTheApp->SetAppDisplayName(wxString::FromUTF8(kAppName));
     SetMessageBoxAppName(wxString::FromUTF8(kAppName));
-    InstallMessageBoxDialogs();
     CFlatComboBox::InitDropButtonWidth();
 }

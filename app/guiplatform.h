@@ -1,9 +1,10 @@
 /**
  * @file guiplatform.h
  * @brief What the GUI needs before its first window: image and template loaders, the compiled-in
- *        resources, the message-box dialogs and the application's name.
+ *        resources and the application's name.
  *
- * The program calls it once when wx has started; so do the GUI tests.
+ * The program calls it once when wx has started, then installs the message-box dialogs; the GUI
+ * tests call it too and script their boxes instead.
  */
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include "app/dialogex.h"
 #include "app/guiplatform.h"
+#include "app/messageboxdialog.h"
 #include "app/varnholtapp.h"
 
 namespace
@@ -19,6 +20,7 @@ public:
     bool OnInit() override
     {
         InitGuiPlatform();
+        InstallMessageBoxDialogs();
         return true;
     }
 

@@ -12,7 +12,7 @@
 #include "app/dataexchange.h"
 #include "app/dialogex.h"
 #include "apptesting.h"
-#include "messageboxscript.h"
+#include "support/messageboxscript.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "app/filedialog.h"
 #include "apptesting.h"
-#include "scratchdir.h"
+#include "support/scratchdir.h"
 
 TEST(FileDialog, FilterBecomesWxWildcard)
 {

@@ -2,9 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/xrc/xmlres.h>
 
-#include "res/resources.h"
+#include "app/guiplatform.h"
 
 namespace
 {
@@ -14,8 +13,8 @@ class CGuiTestApp : public wxApp
 public:
     bool OnInit() override
     {
-        wxXmlResource::Get()->InitAllHandlers();
-        InitVarnholtResources();
+        // Message boxes stay on the seam's fallback unless a test scripts them.
+        InitGuiPlatform();
         return true;
     }
 };

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/varnholtapp.h"
-#include "costfixture.h"
-#include "scratchdir.h"
+#include "support/costfixture.h"
+#include "support/scratchdir.h"
 
 namespace
 {

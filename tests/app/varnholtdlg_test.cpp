@@ -16,7 +16,7 @@
 #include "app/varnholtapp.h"
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
-#include "messageboxscript.h"
+#include "support/messageboxscript.h"
 
 namespace
 {
