@@ -1,0 +1,67 @@
+#include "app/cloudstate.h"
+
+#include <initializer_list>
+
+namespace
+{
+constexpr int kImport = 1008, kExport = 1002, kUpload = 1024, kDownload = 1016, kSendRequest = 1020, kShare = 1009;
+
+bool Contains(std::initializer_list<int> ids, int id)
+{
+    for (int candidate : ids)
+        if (candidate == id)
+            return true;
+    return false;
+}
+} // namespace
+
+wxString GetCloudStateText(int state)
+{
+    switch (state)
+    {
+    case 0:
+        return wxS("0: Download available");
+    case 1:
+        return wxS("1: Brenvik uploaded a new db version");
+    case 2:
+        return wxS("2: Locked by brenvik");
+    case 3:
+        return wxS("3: In use");
+    case 4:
+        return wxS("4: Shared");
+    default:
+        return wxS("-");
+    }
+}
+
+bool IsCloudCommandEnabled(int state, bool admin, int commandId)
+{
+    if (admin)
+    {
+        // The maker can always work on the workbooks.
+        if (commandId == kImport || commandId == kExport)
+            return true;
+        switch (state)
+        {
+        case 1:
+            return commandId == kShare;
+        case 2:
+            return commandId == kUpload;
+        case 4:
+            return commandId == kDownload;
+        default:
+            return false;
+        }
+    }
+    switch (state)
+    {
+    case 0:
+        return commandId == kDownload;
+    case 1:
+        return Contains({kSendRequest, kShare}, commandId);
+    case 3:
+        return Contains({kImport, kExport, kUpload}, commandId);
+    default:
+        return false;
+    }
+}

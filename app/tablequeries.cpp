@@ -1,0 +1,322 @@
+#include "app/tablequeries.h"
+
+#include <cstdint>
+
+namespace
+{
+/// True while a move left the command on a row (a row with a column in error still counts).
+bool OnRow(HRESULT hr)
+{
+    return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
+}
+
+/// The common loop of the row copies: empty, first row, one record per row.
+template <class TRecord, class TCommand, class TArray, class TCopy>
+void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
+{
+    records.RemoveAll();
+    for (HRESULT hr = command.MoveFirst(); OnRow(hr); hr = command.MoveNext())
+    {
+        TRecord record;
+        copyRow(record);
+        records.Add(record);
+    }
+}
+
+/// A column of the dynamic accessor as a 4-byte integer, whatever type the file declared.
+std::int32_t ReadInt32(const CDynamicAccessor& accessor, DBORDINAL ordinal)
+{
+    DBTYPE type = DBTYPE_I4;
+    accessor.GetColumnType(ordinal, &type);
+    if (type == DBTYPE_R8)
+    {
+        double value = 0;
+        accessor.GetValue(ordinal, &value);
+        return static_cast<std::int32_t>(value);
+    }
+    if (type == DBTYPE_I2)
+    {
+        std::int16_t value = 0;
+        accessor.GetValue(ordinal, &value);
+        return value;
+    }
+    std::int32_t value = 0;
+    accessor.GetValue(ordinal, &value);
+    return value;
+}
+
+/// A column of the dynamic accessor as a double, whatever type the file declared.
+double ReadDouble(const CDynamicAccessor& accessor, DBORDINAL ordinal)
+{
+    DBTYPE type = DBTYPE_R8;
+    accessor.GetColumnType(ordinal, &type);
+    if (type == DBTYPE_I4 || type == DBTYPE_I2)
+        return ReadInt32(accessor, ordinal);
+    if (type == DBTYPE_CY)
+    {
+        std::int64_t value = 0;
+        accessor.GetValue(ordinal, &value);
+        return static_cast<double>(value) / 10000.0;
+    }
+    double value = 0;
+    accessor.GetValue(ordinal, &value);
+    return value;
+}
+} // namespace
+
+int ConvertPriceCategories(int category1, int& category2, int& category3)
+{
+    if (category1 == kComponentCategory)
+    {
+        category2 -= 1000;
+        return 1;
+    }
+    if (category1 == kMixtureCategory)
+    {
+        if (category2 != -1 && category2 >= 2000 && category2 <= 2999)
+            category2 -= 2000;
+        if (category3 != -1 && (category3 >= 1000 || category3 < 0))
+            category3 = category3 - category2 * 1000 - 999;
+        return 2;
+    }
+    return 0;
+}
+
+wxString BuildPricesQueryText(bool unfiltered, int category1, int category2, int category3)
+{
+    wxString query(CPriceAccessor::kQuery);
+    if (unfiltered)
+        return query;
+    query += wxString::Format(wxS(" WHERE CATEGORIA1 = %d"), category1);
+    if (category2 != -1)
+    {
+        query += wxString::Format(wxS(" AND CATEGORIA2 = %d"), category2);
+        if (category3 != -1)
+            query += wxString::Format(wxS(" AND CATEGORIA3 = %d"), category3);
+    }
+    return query;
+}
+
+wxString BuildComponentPricesQueryText(bool unfiltered, bool category2Selected, int tipoComp)
+{
+    wxString query(CComponentPriceAccessor::kQuery);
+    if (!unfiltered && category2Selected)
+        query += wxString::Format(wxS(" WHERE TIPOCOMP = %d"), tipoComp);
+    return query;
+}
+
+wxString BuildMixtureChambersPricesQueryText(bool unfiltered, int idListino, int mat)
+{
+    wxString query(wxS("SELECT * FROM [PREZZI CAMERA DI MISCELA]"));
+    if (unfiltered || idListino == -1)
+        return query;
+    query += wxString::Format(wxS(" WHERE ([PREZZI CAMERA DI MISCELA].[IDLISTINO] = %d)"), idListino);
+    if (mat != -1)
+        query += wxString::Format(wxS(" AND ([PREZZI CAMERA DI MISCELA].[MAT] = %d)"), mat);
+    return query;
+}
+
+void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& records)
+{
+    CopyRows<InfoPrice>(command, records, [&](InfoPrice& record) {
+        record.Clear();
+        record.IdPrezzo = command.m_IdPrezzo;
+        record.CodInterno.Assign(command.m_CodInterno, 49);
+        record.Prezzo = command.m_Prezzo;
+        record.Data = COleDateTime(command.m_Data);
+        record.DESCR.Assign(command.m_DESCR, 254);
+        record.CODART.Assign(command.m_CODART, 49);
+    });
+}
+
+void CopyComponentPriceRows(CCommand<CAccessor<CComponentPriceAccessor>>& command, CComponentPriceArray& records)
+{
+    CopyRows<InfoComponentPrice>(command, records, [&](InfoComponentPrice& record) {
+        record.CODICE.Assign(command.m_CODICE, 29);
+        record.CODARTICOLO.Assign(command.m_CODARTICOLO, 29);
+        record.TIPOCOMP = command.m_TIPOCOMP;
+        record.PREZZO = command.m_PREZZO;
+        record.PESO = command.m_PESO;
+    });
+}
+
+int CopyMixtureChambersPriceRows(CCommand<CDynamicAccessor>& command, CMixtureChambersPriceArray& records)
+{
+    records.RemoveAll();
+    HRESULT hr = command.MoveFirst();
+    const DBORDINAL columns = command.GetColumnCount();
+    const int priceColumns = static_cast<int>(columns) - kMixtureLeadingColumns;
+    for (; OnRow(hr); hr = command.MoveNext())
+    {
+        InfoMixtureChambersPrice record;
+        record.Prices.assign(priceColumns > 0 ? priceColumns : 0, -1.0);
+        if (columns >= 1)
+            record.IdSerranda = ReadInt32(command, 1);
+        if (columns >= 4)
+            record.Height = ReadInt32(command, 4);
+        for (int i = 0; i < priceColumns; ++i)
+            record.Prices[i] = ReadDouble(command, static_cast<DBORDINAL>(i) + 5);
+        records.Add(record);
+    }
+    return priceColumns;
+}
+
+void CopyLamieratiRows(CCommand<CAccessor<CLamieratiAccessor>>& command, CLamieratiArray& records)
+{
+    CopyRows<InfoLamierati>(command, records, [&](InfoLamierati& record) {
+        record.Clear();
+        record.EXTRA = command.m_EXTRA;
+        record.REGOLAZIONE = command.m_REGOLAZIONE;
+        record.IDLAMIERA = command.m_IDLAMIERA;
+        record.IDSEZIONE = command.m_IDSEZIONE;
+        record.TIPO = command.m_TIPO;
+        record.IDMACCHINA = command.m_IDMACCHINA;
+        record.ORDER = command.m_ORDER;
+        record.IDDESCRDB = command.m_IDDESCRDB;
+        record.CODICE = command.m_CODICE;
+        record.L = command.m_L;
+        record.H = command.m_H;
+        record.P1 = command.m_P1;
+        record.P2 = command.m_P2;
+        record.P3 = command.m_P3;
+        record.P4 = command.m_P4;
+        record.H1 = command.m_H1;
+        record.H2 = command.m_H2;
+        record.H3 = command.m_H3;
+        record.H4 = command.m_H4;
+        record.H5 = command.m_H5;
+        record.SC1 = command.m_SC1;
+        record.SC2 = command.m_SC2;
+        record.SC3 = command.m_SC3;
+        record.SC4 = command.m_SC4;
+        record.SC5 = command.m_SC5;
+        record.SC6 = command.m_SC6;
+        record.SC7 = command.m_SC7;
+        record.SC8 = command.m_SC8;
+        record.QTA = command.m_QTA;
+        record.MATER = command.m_MATER;
+        record.SPESSORE = command.m_SPESSORE;
+        record.CODPREZZO = command.m_CODPREZZO;
+        record.UM = command.m_UM;
+        record.COND = command.m_COND;
+        record.CODICEQUOTE = command.m_CODICEQUOTE;
+        record.NOMELAMSALVATO = command.m_NOMELAMSALVATO;
+        record.NOMEDWG = command.m_NOMEDWG;
+        record.NOMEBLOCCO = command.m_NOMEBLOCCO;
+        record.VAL1 = command.m_VAL1;
+        record.VAL2 = command.m_VAL2;
+        record.VAL3 = command.m_VAL3;
+        record.VAL4 = command.m_VAL4;
+        record.VAL411 = command.m_VAL411;
+        record.DESCR = command.m_DESCR;
+        record.RICARICO = command.m_RICARICO;
+        record.TIPOLAMIERA = command.m_TIPOLAMIERA;
+        record.LP = command.m_LP;
+        record.COND1 = command.m_COND1;
+    });
+}
+
+void CopyForiRows(CCommand<CAccessor<CForiAccessor>>& command, CForiArray& records)
+{
+    CopyRows<InfoFori>(command, records, [&](InfoFori& record) {
+        record.Clear();
+        record.IDFORO = command.m_IDFORO;
+        record.DIREZIONE = command.m_DIREZIONE;
+        record.TIPO = command.m_TIPO;
+        record.RIFX = command.m_RIFX;
+        record.RIFY = command.m_RIFY;
+        record.CODICELAM = command.m_CODICELAM;
+        record.XFOROINIZ = command.m_XFOROINIZ;
+        record.YFOROINIZ = command.m_YFOROINIZ;
+        record.PASSO = command.m_PASSO;
+        record.DIAMETRO = command.m_DIAMETRO;
+        record.XFOROFINE = command.m_XFOROFINE;
+        record.YFOROFINE = command.m_YFOROFINE;
+        record.COND = command.m_COND;
+        record.LENSMUSSO = command.m_LENSMUSSO;
+        record.NUMERO.Assign(command.m_NUMERO, 50);
+        record.DIAMETRO1.Assign(command.m_DIAMETRO1, 50);
+        record.DESCRIZIONE.Assign(command.m_DESCRIZIONE, 50);
+    });
+}
+
+void CopyLenSezioniRows(CCommand<CAccessor<CLenSezioniAccessor>>& command, CLenSezioniArray& records)
+{
+    CopyRows<InfoLenSezioni>(command, records, [&](InfoLenSezioni& record) {
+        record.Clear();
+        record.idLEN = command.m_idLEN;
+        record.IDSEZIONE = command.m_IDSEZIONE;
+        record.IDMACCHINA = command.m_IDMACCHINA;
+        record.order = command.m_order;
+        record.INCREMENTO = command.m_INCREMENTO;
+        record.VAL.Assign(command.m_VAL, 100);
+        record.COND.Assign(command.m_COND, 100);
+    });
+}
+
+void CopyPressureDropRows(CCommand<CAccessor<CPCaricoAccessor>>& command, CPCaricoArray& records)
+{
+    CopyRows<InfoPCarico>(command, records, [&](InfoPCarico& record) {
+        record.Clear();
+        record.IDSEZIONE = command.m_IDSEZIONE;
+        record.C15 = command.m_C15;
+        record.C20 = command.m_C20;
+        record.C25 = command.m_C25;
+        record.C30 = command.m_C30;
+        record.C35 = command.m_C35;
+        record.C40 = command.m_C40;
+        record.C45 = command.m_C45;
+        record.C50 = command.m_C50;
+        record.C55 = command.m_C55;
+        record.C60 = command.m_C60;
+        record.C70 = command.m_C70;
+        record.C80 = command.m_C80;
+        record.C90 = command.m_C90;
+        record.C100 = command.m_C100;
+        record.IDSERIE = command.m_IDSERIE;
+        record.DESCR = command.m_DESCR;
+    });
+}
+
+void CopyAttenuationRows(CCommand<CAccessor<CAttAccessor>>& command, CAttArray& records)
+{
+    CopyRows<InfoAtt>(command, records, [&](InfoAtt& record) {
+        record.IDATT = command.m_IDATT;
+        record.IDSEZIONE = command.m_IDSEZIONE;
+        record.db63 = command.m_db63;
+        record.db125 = command.m_db125;
+        record.db250 = command.m_db250;
+        record.db500 = command.m_db500;
+        record.db1000 = command.m_db1000;
+        record.db2000 = command.m_db2000;
+        record.db4000 = command.m_db4000;
+        record.db8000 = command.m_db8000;
+        record.DESCR = command.m_DESCR;
+    });
+}
+
+void CopyEuroventRows(CCommand<CAccessor<CEuroventAccessor>>& command, CEuroventArray& records)
+{
+    CopyRows<InfoEurovent>(command, records, [&](InfoEurovent& record) {
+        record.Clear();
+        record.IDCARATTSTRUT = command.m_IDCARATTSTRUT;
+        record.SERIEMAC = command.m_SERIEMAC;
+        record.ISOLANTE = command.m_ISOLANTE;
+        record.TIPOPROF = command.m_TIPOPROF;
+        record.TIPOPANN = command.m_TIPOPANN;
+        record.MATINT = command.m_MATINT;
+        record.MATEST = command.m_MATEST;
+        record.MODELBOX = command.m_MODELBOX;
+        record.RESISTENZAMECCANICA = command.m_RESISTENZAMECCANICA;
+        record.TRAFILAMENTO400_MB = command.m_TRAFILAMENTO400_MB;
+        record.TRAFILAMENTO700_MB = command.m_TRAFILAMENTO700_MB;
+        record.FATTOREBYPASSFILTRI = command.m_FATTOREBYPASSFILTRI;
+        record.TRASMITTANZATERMICA = command.m_TRASMITTANZATERMICA;
+        record.TAGLIOTERMICO = command.m_TAGLIOTERMICO;
+        record.TRAFILAMENTO400_RU = command.m_TRAFILAMENTO400_RU;
+        record.TRAFILAMENTO700_RU = command.m_TRAFILAMENTO700_RU;
+        record.DESCR_RIGA.Assign(command.m_DESCR_RIGA, 100);
+        record.LAMINT = static_cast<double>(command.m_LAMINT);
+        record.LAMEST = static_cast<double>(command.m_LAMEST);
+    });
+}
