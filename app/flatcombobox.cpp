@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 namespace
 {
@@ -261,6 +262,9 @@ void CFlatComboBox::OnKillFocus(wxFocusEvent& event)
 void CFlatComboBox::AddChild(wxWindowBase* child)
 {
     wxOwnerDrawnComboBox::AddChild(child);
+    // Only the edit field: the drop-down list is a window of its own, as on Windows.
+    if (!wxDynamicCast(child, wxTextCtrl))
+        return;
     child->Bind(wxEVT_MOTION, &CFlatComboBox::OnChildMouse, this);
     child->Bind(wxEVT_LEFT_DOWN, &CFlatComboBox::OnChildMouse, this);
     child->Bind(wxEVT_LEFT_UP, &CFlatComboBox::OnChildMouse, this);

@@ -90,7 +90,7 @@ public:
     /// @brief Reads the drop button's width from the system into s_cxDropButton.
     static void InitDropButtonWidth();
 
-    /// @brief The edit child gets the box's mouse and focus handlers (the mouse over it is over the box).
+    /// @brief The edit field gets the box's mouse and focus handlers (the mouse over it is over the box).
     void AddChild(wxWindowBase* child) override;
 
     /// @name CComboBox operations

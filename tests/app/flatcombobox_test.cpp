@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -265,6 +266,12 @@ TEST_F(FlatComboBoxTest, TimerRaisesOnEnterAndFlattensAndStopsOnLeave)
     EXPECT_EQ(m_first->GetDrawnStyle(), CFlatComboBox::kFlat);
     EXPECT_FALSE(CFlatComboBox::s_bHotDrawn);
     EXPECT_FALSE(m_first->IsTrackingTimerRunning());
+
+    // The edit field covers most of the box: the mouse over it is over the box.
+    ASSERT_NE(m_first->GetTextCtrl(), nullptr);
+    wxMouseEvent overEdit(wxEVT_MOTION);
+    Send(m_first->GetTextCtrl(), overEdit);
+    EXPECT_TRUE(m_first->IsTrackingTimerRunning());
 }
 
 TEST_F(FlatComboBoxTest, ButtonDownDrawsPressedAndStopsTheTimer)
