@@ -1,5 +1,7 @@
 #include "xlsx/book.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "support/pythonrunner.h"
@@ -128,4 +130,37 @@ print(ws["A1"].value, ws["A5"].value, ws["B5"].value, wb["Seconda"]["A1"].value)
                             "6 True\n"
                             "=A2*2 =\"t\"&\"en\" 100 12 13\n"
                             "Bold plain new text plain shared second sheet text\n");
+}
+
+// Only a number, a formula's number or a text that spells a number gives a strict number.
+TEST(Book, StrictNumberReadsOnlyWhatIsANumber)
+{
+    CScratchDir dir;
+    const std::string path = dir.File("handmade.xlsx");
+    PythonResult made = RunPython(kMakeHandmade, {path});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    Book* book = xlCreateXMLBookW();
+    ASSERT_TRUE(book->load(path));
+    const Sheet* sheet = book->getSheet(0);
+    struct Case
+    {
+        int row, col;
+        std::optional<double> number;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 0, 10.0, "number"},
+        {1, 1, 20.0, "formula with its number"},
+        {2, 1, 42.5, "text spelling a number"},
+        {0, 0, std::nullopt, "rich shared text"},
+        {0, 1, std::nullopt, "inline text"},
+        {0, 2, std::nullopt, "boolean"},
+        {0, 3, std::nullopt, "error"},
+        {1, 2, std::nullopt, "formula with a text"},
+        {2, 2, std::nullopt, "missing cell"},
+        {-1, 0, std::nullopt, "outside the sheet"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sheet->readNumStrict(c.row, c.col), c.number) << c.what;
+    book->release();
 }

@@ -111,6 +111,32 @@ TEST(Worksheet, LastRowCountsValuesNotFormatsAndClearEmptiesRanges)
     EXPECT_EQ(api.lastRow(), 0);
 }
 
+// The rows that hold data, found one after the other: a row with formats only, or an emptied row,
+// is passed over like a missing one.
+TEST(Worksheet, NextRowFindsTheRowsThatHoldValues)
+{
+    detail::CSharedStrings strings;
+    detail::CWorksheet sheet(strings);
+    sheet.Load(std::string("<worksheet ") + kMain +
+                   "><sheetData>"
+                   "<row r=\"3\"><c r=\"B3\"><v>1</v></c></row>"
+                   "<row r=\"4\"><c r=\"A4\" s=\"4\"/></row>"
+                   "<row r=\"7\"><c r=\"C7\"><f>A1</f></c></row>"
+                   "<row r=\"9\"><c r=\"A9\"><v>2</v></c></row>"
+                   "<row r=\"1000000\"><c r=\"A1000000\" t=\"inlineStr\"><is><t>far</t></is></c></row>"
+                   "</sheetData></worksheet>",
+               "sheet");
+    Sheet& api = sheet.Api();
+    std::vector<int> rows;
+    for (int row = api.nextRow(0); row < kMaxRows; row = api.nextRow(row + 1))
+        rows.push_back(row);
+    EXPECT_EQ(rows, (std::vector<int>{2, 6, 8, 999999})) << "a formula without value counts, a format does not";
+    api.clear(8, 8);
+    EXPECT_EQ(api.nextRow(7), 999999);
+    EXPECT_EQ(api.nextRow(-3), 2);
+    EXPECT_EQ(api.nextRow(kMaxRows), kMaxRows);
+}
+
 TEST(Worksheet, CellsOutsideTheLimitsAreNeitherWrittenNorRead)
 {
     detail::CSharedStrings strings;
