@@ -165,6 +165,30 @@ TEST_F(MainDialog, ControlsAreInTemplateOrderAndCategoryOneIsTheFirstLabelWithou
     });
 }
 
+TEST_F(MainDialog, ControlsCarryTheStylesOfTheTemplate)
+{
+    CVarnholtDlg dlg;
+    OpenMainDialog(dlg, [&](CVarnholtDlg& d) {
+        for (const int id : {IDC_CATEGORY1, IDC_CATEGORY2, IDC_CATEGORY3})
+        {
+            SCOPED_TRACE(id);
+            wxWindow* combo = d.FindWindow(id);
+            EXPECT_TRUE(combo->HasFlag(wxCB_SORT));
+            EXPECT_FALSE(combo->HasFlag(wxCB_READONLY)); // drop-down: the text can be typed
+        }
+        EXPECT_TRUE(d.FindWindow(IDC_LIST)->HasFlag(wxLC_REPORT));
+        for (const int id : {IDC_DATABASE_PATH, IDC_EXCEL_PATH})
+        {
+            EXPECT_TRUE(static_cast<wxTextCtrl*>(d.FindWindow(id))->IsSingleLine());
+        }
+        // Labels keep their template size whatever text a command puts into them.
+        auto* state = static_cast<wxStaticText*>(d.FindWindow(IDC_CLOUD_STATE));
+        const wxSize before = state->GetSize();
+        state->SetLabel("1: Brenvik uploaded a new db version, and a much longer text than fits");
+        EXPECT_EQ(state->GetSize(), before);
+    });
+}
+
 TEST_F(MainDialog, SignInIsTheDefaultButton)
 {
     CVarnholtDlg dlg;
