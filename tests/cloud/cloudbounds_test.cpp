@@ -75,8 +75,9 @@ TEST_F(StorageBehindProxies, AnUploadWhoseBlobTransferStallsFailsInTimeAndCleans
 
 TEST_F(StorageBehindProxies, AQueryAgainstADrippingServerEndsAtTheOperationLimit)
 {
-    // Two bytes a second never trip the stall limit; only the operation's deadline ends the wait.
-    m_tables.Drip(2);
+    // An answer whose body trickles in never trips the stall limit; only the
+    // operation's deadline ends the wait.
+    m_tables.Drip(10);
     const auto start = Clock::now();
     EXPECT_EQ(m_manager->GetLockState(wxS("Prezzi.mdb")), -100);
     EXPECT_LT(SecondsSince(start), 7.0);

@@ -4,7 +4,7 @@ Listens on 127.0.0.1 at a free port, prints "PORT <n>" and forwards every connec
 target. What it does to the bytes is read, for every chunk, from the control file (one word):
   pass       forward as they come (also when the file is missing or empty)
   stall      forward nothing more in either direction; connections stay open, as with a stopped peer
-  drip:<n>   forward the server's bytes at n bytes a second
+  drip:<n>   forward the server's bytes at n bytes a second (an HTTP answer's head at once)
 With --stall-after TEXT a connection stalls for good once the client has sent TEXT (the chunk
 holding it is not forwarded). Stops by itself after its lifetime or when its parent ends.
 """
@@ -67,6 +67,7 @@ def main():
             server.shutdown(socket.SHUT_WR)
 
         def downstream():
+            received = b""
             while True:
                 data = server.recv(65536)
                 if not data:
@@ -75,11 +76,22 @@ def main():
                 if state["stalled"] or current == "stall":
                     hold()
                 if current.startswith("drip:"):
+                    # An HTTP answer's head goes at once, so that only its body drips.
+                    head = len(data)
+                    if b"\r\n\r\n" not in received:
+                        end = (received + data).find(b"\r\n\r\n")
+                        head = end + 4 - len(received) if end >= 0 and (received + data).startswith(b"HTTP/") else 0
+                        head = max(0, min(head, len(data)))
+                        client.sendall(data[:head])
+                    else:
+                        head = 0
+                    received += data
                     rate = max(1, int(current[5:]))
-                    for i in range(0, len(data), rate):
+                    for i in range(head, len(data), rate):
                         client.sendall(data[i:i + rate])
                         time.sleep(1.0)
                 else:
+                    received += data
                     client.sendall(data)
             client.shutdown(socket.SHUT_WR)
 

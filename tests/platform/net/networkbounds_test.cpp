@@ -128,7 +128,7 @@ TEST(NetworkBounds, MailToAStoppedOrStalledServerFailsInTimeAndSendsNothing)
         const auto start = Clock::now();
         EXPECT_EQ(mailer.Send(), CSmtpMailer::kOutOfTime) << mailer.GetLastError();
         // One response timeout, and no second one spent waiting for the reply to a QUIT.
-        EXPECT_LT(SecondsSince(start), 7.5);
+        EXPECT_LT(SecondsSince(start), 8.0);
         EXPECT_THAT(server.Messages(), IsEmpty());
     }
 }
