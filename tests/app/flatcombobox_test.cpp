@@ -298,6 +298,25 @@ TEST_F(FlatComboBoxTest, ButtonDownDrawsPressedAndStopsTheTimer)
     EXPECT_EQ(m_first->GetDrawnStyle(), CFlatComboBox::kRaised);
 }
 
+TEST_F(FlatComboBoxTest, ClosingTheListEndsAPressWhoseButtonUpTheListTook)
+{
+    g_cursor = Inside(m_first);
+    MouseEvent(m_first, wxEVT_MOTION);
+    Tick(m_first);
+    MouseEvent(m_first, wxEVT_LEFT_DOWN);
+    Tick(m_first);
+    ASSERT_EQ(m_first->GetDrawnStyle(), CFlatComboBox::kPressed);
+
+    wxCommandEvent closed(wxEVT_COMBOBOX_CLOSEUP, m_first->GetId());
+    closed.SetEventObject(m_first);
+    Send(m_first, closed);
+    EXPECT_FALSE(m_first->m_bLBtnDown);
+    EXPECT_EQ(m_first->GetDrawnStyle(), 0);
+    MouseEvent(m_first, wxEVT_MOTION);
+    Tick(m_first);
+    EXPECT_EQ(m_first->GetDrawnStyle(), CFlatComboBox::kRaised) << "the box rises again";
+}
+
 TEST_F(FlatComboBoxTest, TwoBoxesAreNeverBothRaised)
 {
     auto bothRaised = [this] {
