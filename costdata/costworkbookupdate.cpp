@@ -477,27 +477,29 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
         return;
     const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
                              arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
-    // Every type runs its records through the UpdateRecords overload of its array.
-    const bool ok = VisitCostTable(
+    // Every type runs its records through the UpdateRecords overload of its array. On a failure
+    // the user is told before the array is emptied, as the list may still draw from it meanwhile.
+    bool ok = true;
+    VisitCostTable(
         GetTableType(),
         [&](auto table) {
             using Table = decltype(table);
             auto& ar = Table::ArrayOf(arrays);
             CUnmatchedRows unmatched(m_dataRows, ar.GetSize());
-            if (!UpdateRecords(db, session, Table::Info().tableName, ar, unmatched))
+            ok = UpdateRecords(db, session, Table::Info().tableName, ar, unmatched);
+            if (ok)
             {
-                ar.RemoveAll();
-                return false;
+                m_nUnmatchedRows = unmatched.Count();
+                m_nFirstUnmatchedRow = unmatched.FirstRow();
+                m_strFirstUnmatchedCode = unmatched.FirstCode();
+                return;
             }
-            m_nUnmatchedRows = unmatched.Count();
-            m_nFirstUnmatchedRow = unmatched.FirstRow();
-            m_strFirstUnmatchedCode = unmatched.FirstCode();
-            return true;
+            AfxMessageBox("An error occured while updating the database", 0);
+            ar.RemoveAll();
         },
-        [] { return true; });
+        [] {});
     if (ok)
         return;
-    AfxMessageBox("An error occured while updating the database", 0);
     ReleaseBook();
     db.m_session.Abort();
 }

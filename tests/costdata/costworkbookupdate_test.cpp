@@ -285,6 +285,27 @@ TEST_F(CostWorkbookUpdate, FailedStatementUndoesEverythingAndTellsUser)
     EXPECT_EQ(Check().QueryRows(kPriceQuery), before);
 }
 
+// The failure is told while the array still holds its records (a list drawing from it during the
+// message finds them), and emptied afterwards.
+TEST_F(CostWorkbookUpdate, FailureIsToldBeforeTheArrayIsEmptied)
+{
+    Prepare(CostSchema::Macchine, "INFO LEN SEZIONI");
+    Check().Exec("DROP TABLE [INFO LEN SEZIONI]");
+    InfoLenSezioni r;
+    r.idLEN = 1;
+    len.Add(r);
+    len.Add(r);
+    std::ptrdiff_t heldDuringMessage = -1;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest&) {
+        heldDuringMessage = len.GetSize();
+        return IDOK;
+    });
+    EXPECT_FALSE(Update());
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(heldDuringMessage, 2);
+    EXPECT_EQ(len.GetSize(), 0);
+}
+
 TEST_F(CostWorkbookUpdate, EmptyArrayRunsNothing)
 {
     Prepare(CostSchema::Macchine, "INFO LEN SEZIONI");
