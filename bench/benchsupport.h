@@ -1,12 +1,13 @@
 /**
  * @file benchsupport.h
  * @brief What the read benchmarks share: a keyed cost database made by the fixture builder,
- *        a raw SQLCipher connection for the reference loop, a best-of timer and the peak
- *        resident memory.
+ *        a raw SQLCipher connection for the reference loop (opened as the data-access layer
+ *        opens its own), a best-of timer, the peak resident memory and the target lines.
  */
 #pragma once
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -44,18 +45,40 @@ struct StatementDeleter
 using unique_sqlite3 = std::unique_ptr<sqlite3, SqliteDeleter>;
 using unique_sqlite3_stmt = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-/// Opens a keyed database read-only, the way the reference loop reads it.
+/// The settings with which the data-access layer opens a keyed cost database.
+constexpr const char* kOpenPragmas = "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -65536;";
+
+/**
+ * @brief Opens a keyed database the way the data-access layer opens its own: same key, page
+ *        size and page cache, and the key derived at once (a first read), so that no measured
+ *        loop pays for the key derivation.
+ */
 inline unique_sqlite3 OpenRaw(const std::string& path, const std::string& key)
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path);
-    const std::string pragma = "PRAGMA key = '" + key + "'";
-    if (sqlite3_exec(db.get(), pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
+        sqlite3_exec(db.get(), kOpenPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot key " + path);
     return db;
+}
+
+/**
+ * @brief Copies a column's UTF-8 text into a fixed buffer, cut to fit: the cheapest way to take
+ *        a text out of a row, the reference of the accessors' text columns.
+ */
+inline void CopyText(sqlite3_stmt* statement, int column, char* out, std::size_t size)
+{
+    const auto* text = sqlite3_column_text(statement, column);
+    std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    bytes = bytes < size - 1 ? bytes : size - 1;
+    if (text != nullptr)
+        std::memcpy(out, text, bytes);
+    out[text != nullptr ? bytes : 0] = 0;
 }
 
 /// Prepares a statement on a raw connection.
@@ -67,12 +90,14 @@ inline unique_sqlite3_stmt Prepare(sqlite3* db, const std::string& sql)
     return unique_sqlite3_stmt(raw);
 }
 
-/// @return the best wall time of @p repeats runs of @p run, in seconds
-inline double BestSeconds(int repeats, const std::function<void()>& run)
+/// @return the best wall time of @p repeats runs of @p run, in seconds; @p before runs untimed
+inline double BestSeconds(int repeats, const std::function<void()>& run, const std::function<void()>& before = {})
 {
     double best = 1e300;
     for (int i = 0; i < repeats; ++i)
     {
+        if (before)
+            before();
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -98,20 +123,44 @@ inline long Option(int argc, char** argv, int index, long fallback)
     return value > 0 ? value : fallback;
 }
 
-/// Prints the result block that scripts/bench.sh collects.
-inline void Report(const char* scenario, long rows, double accessorSeconds, double rawSeconds,
-                   double accessorOnlySeconds, double firstTouchSeconds, double peakMiB)
+/// The targets of the read benchmarks.
+constexpr double kLoadRatioTarget = 1.5;
+constexpr double kLoadPeakTargetMiB = 150.0;
+/// The pause after which the host may have taken idle memory back.
+constexpr unsigned kIdleSeconds = 3;
+
+/// Prints one target line: the figure, the target and whether it was met.
+inline void Target(const char* name, double value, double target, bool atMost)
 {
-    std::printf("%s: %ld rows\n", scenario, rows);
-    std::printf("  accessor into record array: %8.1f ms (%6.0f ns/row)\n", accessorSeconds * 1e3,
-                accessorSeconds * 1e9 / static_cast<double>(rows));
-    std::printf("  raw SQLite step loop:       %8.1f ms (%6.0f ns/row)\n", rawSeconds * 1e3,
-                rawSeconds * 1e9 / static_cast<double>(rows));
-    std::printf("  ratio accessor / raw:       %8.2f\n", accessorSeconds / rawSeconds);
-    std::printf("  peak resident memory:       %8.1f MiB\n", peakMiB);
-    std::printf("  breakdown: accessor without the array %.1f ms (ratio %.2f to raw);\n", accessorOnlySeconds * 1e3,
-                accessorOnlySeconds / rawSeconds);
-    std::printf("             fresh memory for the array's final block %.1f ms\n", firstTouchSeconds * 1e3);
+    const bool met = atMost ? value <= target : value >= target;
+    std::printf("  %-44s %8.2f  target %s %.2f  %s\n", name, value, atMost ? "<=" : ">=", target,
+                met ? "met" : "MISSED");
+}
+
+/// What a read benchmark measured (seconds, best of its runs).
+struct ReadFigures
+{
+    double accessor = 0, raw = 0;         ///< back to back
+    double accessorIdle = 0, rawIdle = 0; ///< each after an idle pause
+    double accessorOnly = 0, firstTouch = 0;
+    double peakMiB = 0;
+};
+
+/// Prints the result block that scripts/bench.sh collects.
+inline void Report(const char* scenario, long rows, int repeats, const ReadFigures& f)
+{
+    const auto perRow = [rows](double seconds) { return seconds * 1e9 / static_cast<double>(rows); };
+    std::printf("%s: %ld rows, best of %d (the machine may be shared: compare within this run)\n", scenario, rows,
+                repeats);
+    std::printf("  accessor into record array:       %8.1f ms (%6.0f ns/row)\n", f.accessor * 1e3, perRow(f.accessor));
+    std::printf("  raw UTF-8 step loop, same columns: %8.1f ms (%6.0f ns/row)\n", f.raw * 1e3, perRow(f.raw));
+    std::printf("  after %u s idle: accessor %.1f ms, raw %.1f ms\n", kIdleSeconds, f.accessorIdle * 1e3,
+                f.rawIdle * 1e3);
+    std::printf("  breakdown: accessor without the array %.1f ms; fresh memory for the final block %.1f ms\n",
+                f.accessorOnly * 1e3, f.firstTouch * 1e3);
+    Target("load / raw, back to back", f.accessor / f.raw, kLoadRatioTarget, true);
+    Target("load / raw, after idle", f.accessorIdle / f.rawIdle, kLoadRatioTarget, true);
+    Target("peak resident memory, MiB", f.peakMiB, kLoadPeakTargetMiB, true);
 }
 /**
  * @brief What the machine alone needs to provide a record array's memory: a block taken fresh
@@ -144,20 +193,29 @@ int RunReadBenchmark(int argc, char** argv, const char* scenario, long defaultRo
     {
         wxInitializer wx;
         const long rows = Option(argc, argv, 1, defaultRows);
-        const int repeats = static_cast<int>(Option(argc, argv, 2, 3));
+        const int repeats = static_cast<int>(Option(argc, argv, 2, 5));
         Bench bench(rows);
         bench.Setup();
         long readAccessor = 0, readRaw = 0, readOnly = 0;
-        const double raw = BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
-        const double accessor = BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
-        const double accessorOnly = BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
-        const double firstTouch = BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
+        ReadFigures f;
+        f.raw = BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
+        f.accessor = BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
+        // The load's peak, before the breakdown takes memory of its own.
+        f.peakMiB = PeakResidentMiB();
+        f.accessorOnly = BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });
+        f.firstTouch = BestSeconds(repeats, [&] { bench.RunFirstTouch(); });
+        // A load after the user looked at the list for a while: each run after a pause.
+        const auto pause = [] { ::sleep(kIdleSeconds); };
+        f.rawIdle = BestSeconds(
+            repeats, [&] { readRaw = bench.RunRaw(); }, pause);
+        f.accessorIdle = BestSeconds(
+            repeats, [&] { readAccessor = bench.RunAccessor(true); }, pause);
         if (readAccessor != rows || readRaw != rows || readOnly != rows)
         {
             std::fprintf(stderr, "read %ld, %ld and %ld rows of %ld\n", readAccessor, readRaw, readOnly, rows);
             return 1;
         }
-        Report(scenario, rows, accessor, raw, accessorOnly, firstTouch, PeakResidentMiB());
+        Report(scenario, rows, repeats, f);
         g_sink = bench.Sink();
         return 0;
     }

@@ -1,7 +1,9 @@
 // Workbook export and import of 100,000 PREZZI records, side by side with their references:
 //  (a) export against libxlsxwriter's constant-memory writer writing the same cells;
 //  (b) import (load, checks, read, update, commit) against the raw SQLite loop that applies the
-//      same parameterised UPDATEs in one transaction on the same encrypted database;
+//      same parameterised UPDATEs in one transaction on the same encrypted database, opened the
+//      same way (key, 4 KiB cipher pages, page cache; key derivation outside the timing); the
+//      import's own update + commit against that loop is the like-for-like line;
 //  (c) both against openpyxl (write-only / read-only) with Python's sqlite3 on a plain copy.
 // Each variant runs in a process of its own, so that its peak resident memory is its own.
 //
@@ -42,7 +44,9 @@ namespace
 /// Default number of PREZZI records.
 constexpr std::size_t kDefaultRows = 100000;
 /// Runs of each variant; the best time counts, the highest peak memory counts.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+/// The settings with which the data-access layer opens a keyed cost database.
+const char* const kOpenPragmas = "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -65536;";
 /// The SQLCipher key of the benchmark database.
 const char* const kPassword = "bench-key";
 /// The statement of the import, as the workbook class runs it.
@@ -64,10 +68,11 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
-/// A child's answer: the measured seconds and its peak resident memory, on one line.
-void Report(double seconds)
+/// A child's answer: the measured seconds, its peak resident memory and the seconds of the
+/// database part alone (update + commit), on one line.
+void Report(double seconds, double databaseSeconds = 0)
 {
-    std::printf("%.6f %ld\n", seconds, PeakRssKb());
+    std::printf("%.6f %ld %.6f\n", seconds, PeakRssKb(), databaseSeconds);
 }
 
 /// Loads PREZZI into the record array as a list load does, one row at a time. Prices are raised
@@ -207,13 +212,14 @@ int RunImport(const std::string& dir, bool plain)
     const double updated = Seconds(start);
     if (FAILED(db.m_session.Commit()))
         return 5;
+    const double committed = Seconds(start);
     workbook.ReleaseBook();
     const double seconds = Seconds(start);
     std::fprintf(stderr, "import phases: load %.3f, check+read %.3f, update %.3f, commit+release %.3f\n", loaded,
                  read - loaded, updated - read, seconds - updated);
     if (prices.GetSize() == 0)
         return 6;
-    Report(seconds);
+    Report(seconds, committed - read);
     return 0;
 }
 
@@ -222,9 +228,11 @@ int RunRawLoop(const std::string& dir)
 {
     fs::current_path(dir);
     sqlite3* db = nullptr;
-    if (sqlite3_open("Import.mdb", &db) != SQLITE_OK)
+    if (sqlite3_open_v2("Import.mdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return 2;
     sqlite3_key(db, kPassword, static_cast<int>(std::strlen(kPassword)));
+    if (sqlite3_exec(db, kOpenPragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 2;
     struct Row
     {
         int id;
@@ -269,7 +277,7 @@ int RunRawLoop(const std::string& dir)
     sqlite3_finalize(update);
     const double seconds = Seconds(start);
     sqlite3_close(db);
-    Report(seconds);
+    Report(seconds, seconds);
     return 0;
 }
 
@@ -279,6 +287,7 @@ struct Measure
 {
     double seconds = 0;
     long peakKb = 0;
+    double databaseSeconds = 0; ///< best update + commit, where the variant has one
 };
 
 /// Runs a command, returns what it printed; exits when it fails.
@@ -304,18 +313,19 @@ std::string Capture(const std::string& command)
 Measure Run(const std::string& self, const std::string& mode, const std::string& dir,
             const std::function<void()>& before = {})
 {
-    Measure best{1e9, 0};
+    Measure best{1e9, 0, 1e9};
     for (int run = 0; run < kRuns; ++run)
     {
         if (before)
             before();
         const std::string output = Capture("'" + self + "' --child " + mode + " '" + dir + "'");
-        double seconds = 0;
+        double seconds = 0, database = 0;
         long peak = 0;
-        if (std::sscanf(output.c_str(), "%lf %ld", &seconds, &peak) != 2)
+        if (std::sscanf(output.c_str(), "%lf %ld %lf", &seconds, &peak, &database) != 3)
             std::exit(12);
         best.seconds = std::min(best.seconds, seconds);
         best.peakKb = std::max(best.peakKb, peak);
+        best.databaseSeconds = std::min(best.databaseSeconds, database);
     }
     return best;
 }
@@ -399,20 +409,24 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.3f / %.3f\n", "  of which read / update", pyRead, pyUpdate);
     std::printf("(c) runs on a plain SQLite copy: Debian's Python sqlite3 cannot open SQLCipher files.\n");
 
-    std::printf("\n%-44s %8s %8s %s\n", "ratio", "value", "target", "");
+    std::printf("%-44s %10.3f\n", "  update+commit, this tool", imported.databaseSeconds);
+    std::printf("(best of %d runs each; the machine may be shared: compare within this run)\n", kRuns);
+
+    std::printf("\n%-44s %8s %10s %s\n", "target", "value", "target", "");
     auto ratio = [](const char* name, double value, double target, bool atMost) {
         const bool ok = atMost ? value <= target : value >= target;
-        std::printf("%-44s %8.2f %8.2f %s\n", name, value, target, ok ? "met" : "MISSED");
+        std::printf("%-44s %8.2f %s %6.2f %s\n", name, value, atMost ? "<=" : ">=", target, ok ? "met" : "MISSED");
     };
-    ratio("export / libxlsxwriter (at most)", ours.seconds / lxw.seconds, 1.5, true);
-    ratio("import / raw update loop (at most)", imported.seconds / raw.seconds, 3.0, true);
-    ratio("openpyxl export / export (at least)", pyExport / ours.seconds, 5.0, false);
-    ratio("openpyxl import / import (at least)", pyImport / imported.seconds, 5.0, false);
-    ratio("  same, both on plain SQLite (at least)", pyImport / importedPlain.seconds, 5.0, false);
-    std::printf("%-44s %8.1f %8.1f %s\n", "peak MB, export", ours.peakKb / 1024.0, 200.0,
-                ours.peakKb / 1024.0 < 200.0 ? "met" : "MISSED");
-    std::printf("%-44s %8.1f %8.1f %s\n", "peak MB, import", imported.peakKb / 1024.0, 200.0,
-                imported.peakKb / 1024.0 < 200.0 ? "met" : "MISSED");
+    ratio("export / libxlsxwriter", ours.seconds / lxw.seconds, 1.0, true);
+    ratio("import / raw update loop", imported.seconds / raw.seconds, 2.0, true);
+    std::printf("%-44s %8.2f    (like for like, no target)\n", "  update+commit / raw update+commit",
+                imported.databaseSeconds / raw.databaseSeconds);
+    ratio("openpyxl import / import (ours encrypted)", pyImport / imported.seconds, 5.0, false);
+    std::printf("%-44s %8.2f    (both on plain SQLite, no target)\n", "  openpyxl import / import",
+                pyImport / importedPlain.seconds);
+    std::printf("%-44s %8.2f    (no target)\n", "openpyxl export / export", pyExport / ours.seconds);
+    ratio("peak MB, export", ours.peakKb / 1024.0, 200.0, true);
+    ratio("peak MB, import", imported.peakKb / 1024.0, 200.0, true);
 
     if (std::getenv("VH_BENCH_KEEP") == nullptr)
     {

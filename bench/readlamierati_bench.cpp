@@ -1,6 +1,6 @@
 // LAMIERATI read through its accessor into the record array, against the raw SQLite step loop
 // that reads the same 48 columns of the same query on the same keyed database into plain
-// variables. Usage: bench_readlamierati [rows = 10000] [repeats = 3]
+// variables. Usage: bench_readlamierati [rows = 10000] [repeats = 5]
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -99,7 +99,7 @@ public:
         return rows;
     }
 
-    /// The reference: the same columns into plain variables.
+    /// The reference: the fastest raw loop over the same columns, texts taken as stored (UTF-8).
     long RunRaw()
     {
         auto statement = bench::Prepare(m_raw.get(), CJetDialect::ToSqlite(kQuery));
@@ -107,14 +107,7 @@ public:
         long count = 0;
         double extra = 0;
         std::int32_t ints[7] = {};
-        static char16_t texts[40][255];
-        auto text16 = [&](int column, char16_t* out, std::size_t width) {
-            const void* p = sqlite3_column_text16(s, column);
-            std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes16(s, column));
-            bytes = bytes < (width - 1) * 2 ? bytes : (width - 1) * 2;
-            std::memcpy(out, p ? p : u"", p ? bytes : 0);
-            out[p ? bytes / 2 : 0] = 0;
-        };
+        static char texts[40][256];
         while (sqlite3_step(s) == SQLITE_ROW)
         {
             extra = sqlite3_column_double(s, 0);
@@ -123,48 +116,48 @@ public:
             ints[2] = sqlite3_column_int(s, 3);
             ints[3] = sqlite3_column_int(s, 4);
             ints[4] = sqlite3_column_int(s, 5);
-            text16(6, texts[0], 100);
+            bench::CopyText(s, 6, texts[0], 100);
             ints[5] = sqlite3_column_int(s, 7);
-            text16(8, texts[1], 100);
-            text16(9, texts[2], 100);
-            text16(10, texts[3], 100);
-            text16(11, texts[4], 100);
-            text16(12, texts[5], 100);
-            text16(13, texts[6], 100);
-            text16(14, texts[7], 100);
-            text16(15, texts[8], 100);
-            text16(16, texts[9], 100);
-            text16(17, texts[10], 100);
-            text16(18, texts[11], 100);
-            text16(19, texts[12], 100);
-            text16(20, texts[13], 100);
-            text16(21, texts[14], 100);
-            text16(22, texts[15], 100);
-            text16(23, texts[16], 100);
-            text16(24, texts[17], 100);
-            text16(25, texts[18], 100);
-            text16(26, texts[19], 100);
-            text16(27, texts[20], 100);
-            text16(28, texts[21], 100);
-            text16(29, texts[22], 50);
-            text16(30, texts[23], 100);
+            bench::CopyText(s, 8, texts[1], 100);
+            bench::CopyText(s, 9, texts[2], 100);
+            bench::CopyText(s, 10, texts[3], 100);
+            bench::CopyText(s, 11, texts[4], 100);
+            bench::CopyText(s, 12, texts[5], 100);
+            bench::CopyText(s, 13, texts[6], 100);
+            bench::CopyText(s, 14, texts[7], 100);
+            bench::CopyText(s, 15, texts[8], 100);
+            bench::CopyText(s, 16, texts[9], 100);
+            bench::CopyText(s, 17, texts[10], 100);
+            bench::CopyText(s, 18, texts[11], 100);
+            bench::CopyText(s, 19, texts[12], 100);
+            bench::CopyText(s, 20, texts[13], 100);
+            bench::CopyText(s, 21, texts[14], 100);
+            bench::CopyText(s, 22, texts[15], 100);
+            bench::CopyText(s, 23, texts[16], 100);
+            bench::CopyText(s, 24, texts[17], 100);
+            bench::CopyText(s, 25, texts[18], 100);
+            bench::CopyText(s, 26, texts[19], 100);
+            bench::CopyText(s, 27, texts[20], 100);
+            bench::CopyText(s, 28, texts[21], 100);
+            bench::CopyText(s, 29, texts[22], 50);
+            bench::CopyText(s, 30, texts[23], 100);
             ints[6] = sqlite3_column_int(s, 31);
-            text16(32, texts[24], 10);
-            text16(33, texts[25], 200);
-            text16(34, texts[26], 100);
-            text16(35, texts[27], 100);
-            text16(36, texts[28], 100);
-            text16(37, texts[29], 100);
-            text16(38, texts[30], 100);
-            text16(39, texts[31], 100);
-            text16(40, texts[32], 100);
-            text16(41, texts[33], 100);
-            text16(42, texts[34], 255);
-            text16(43, texts[35], 255);
-            text16(44, texts[36], 100);
-            text16(45, texts[37], 100);
-            text16(46, texts[38], 255);
-            text16(47, texts[39], 200);
+            bench::CopyText(s, 32, texts[24], 10);
+            bench::CopyText(s, 33, texts[25], 200);
+            bench::CopyText(s, 34, texts[26], 100);
+            bench::CopyText(s, 35, texts[27], 100);
+            bench::CopyText(s, 36, texts[28], 100);
+            bench::CopyText(s, 37, texts[29], 100);
+            bench::CopyText(s, 38, texts[30], 100);
+            bench::CopyText(s, 39, texts[31], 100);
+            bench::CopyText(s, 40, texts[32], 100);
+            bench::CopyText(s, 41, texts[33], 100);
+            bench::CopyText(s, 42, texts[34], 255);
+            bench::CopyText(s, 43, texts[35], 255);
+            bench::CopyText(s, 44, texts[36], 100);
+            bench::CopyText(s, 45, texts[37], 100);
+            bench::CopyText(s, 46, texts[38], 255);
+            bench::CopyText(s, 47, texts[39], 200);
             ++count;
         }
         // Keeps the reads from being optimised away.

@@ -1,6 +1,6 @@
 // PREZZI read through its accessor into the record array, against the raw SQLite step loop that
 // reads the same columns of the same query on the same keyed database into plain variables.
-// Usage: bench_readprices [rows = 100000] [repeats = 3]
+// Usage: bench_readprices [rows = 100000] [repeats = 5]
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -56,31 +56,23 @@ public:
         return rows;
     }
 
-    /// The reference: the same columns into plain variables.
+    /// The reference: the fastest raw loop over the same columns, texts taken as stored (UTF-8).
     long RunRaw()
     {
         auto statement = bench::Prepare(m_raw.get(), CJetDialect::ToSqlite(kQuery));
+        sqlite3_stmt* s = statement.get();
         long count = 0;
         std::int32_t id = 0;
         double price = 0;
-        char16_t codInterno[256], descr[256], codart[51];
-        char date[32];
-        auto text16 = [&](int column, char16_t* out, std::size_t width) {
-            const void* p = sqlite3_column_text16(statement.get(), column);
-            std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes16(statement.get(), column));
-            bytes = bytes < (width - 1) * 2 ? bytes : (width - 1) * 2;
-            std::memcpy(out, p ? p : u"", p ? bytes : 0);
-            out[p ? bytes / 2 : 0] = 0;
-        };
-        while (sqlite3_step(statement.get()) == SQLITE_ROW)
+        char codInterno[256], descr[256], codart[51], date[32];
+        while (sqlite3_step(s) == SQLITE_ROW)
         {
-            id = sqlite3_column_int(statement.get(), 0);
-            text16(1, codInterno, 256);
-            price = sqlite3_column_double(statement.get(), 2);
-            const unsigned char* d = sqlite3_column_text(statement.get(), 3);
-            std::snprintf(date, sizeof date, "%s", d ? reinterpret_cast<const char*>(d) : "");
-            text16(4, descr, 256);
-            text16(5, codart, 51);
+            id = sqlite3_column_int(s, 0);
+            bench::CopyText(s, 1, codInterno, sizeof codInterno);
+            price = sqlite3_column_double(s, 2);
+            bench::CopyText(s, 3, date, sizeof date);
+            bench::CopyText(s, 4, descr, sizeof descr);
+            bench::CopyText(s, 5, codart, sizeof codart);
             ++count;
         }
         // Keeps the reads from being optimised away.

@@ -4,6 +4,10 @@
 -- width the readers bind, less the terminator). Names in brackets keep blanks and digits.
 -- Text keys (CodInterno, CODART, CODICE) compare without regard to case, as Jet compared them.
 
+-- Pages are 4 KiB, keyed or not; a keyed file is opened with the same cipher page size.
+PRAGMA cipher_page_size = 4096;
+PRAGMA page_size = 4096;
+
 CREATE TABLE [PREZZI] (
     IdPrezzo INTEGER NOT NULL PRIMARY KEY,
     CodInterno VARCHAR(255) NOT NULL COLLATE NOCASE,

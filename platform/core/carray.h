@@ -9,11 +9,14 @@
  * size / 8, and 1,024 from a size of 8,192 on.
  *
  * Elements are relocated when the block grows. An element whose move constructor and destructor
- * are trivial (a byte copy, as for the fixed-size cost records) moves with the block through
- * realloc, which for large blocks remaps the pages instead of copying them, so a table of
- * 100 MB does not need 200 MB while it grows; the pages of large new room are requested at once
- * instead of faulting in one by one. Other elements are moved one by one by their
- * (non-throwing) move constructor, so an element that owns memory takes it along.
+ * are trivial (a byte copy, as for the fixed-size cost records) moves with the block without
+ * being copied: small blocks through realloc, blocks of 2 MiB and more in mappings of their own
+ * (a power of two, 2 MiB-aligned, advised for huge pages) that grow by moving their page tables
+ * into an aligned destination. A table of 100 MB therefore neither needs 200 MB while it grows
+ * nor pays a page fault per 4 KiB; without transparent huge pages the same mappings work with
+ * small pages, the new room requested at once. One released large mapping is kept for the next
+ * fill. Other elements are moved one by one by their (non-throwing) move constructor, so an
+ * element that owns memory takes it along.
  * New elements are zero-filled and then default-constructed.
  */
 #pragma once
@@ -34,6 +37,32 @@
 
 namespace detail
 {
+/**
+ * @brief Takes a block of at least @p bytes for an array.
+ *
+ * Below 2 MiB the block comes from malloc; from 2 MiB on it is a mapping of its own (a power of
+ * two, 2 MiB-aligned, advised for huge pages), or the large block kept from an earlier release.
+ * @param[in] bytes the room needed (not 0)
+ * @param[out] mappedBytes the size of the mapping, 0 for a malloc block
+ * @return the block, or nullptr when there is no memory
+ */
+void* AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept;
+
+/**
+ * @brief Gives a block at least @p newBytes of room, keeping its first @p usedBytes.
+ *
+ * A mapping with room enough stays where it is; a larger one is remapped, never copied.
+ * @param[in] block the block (from AllocateArrayBlock or an earlier call)
+ * @param[in] usedBytes the bytes that must survive
+ * @param[in] newBytes the room needed
+ * @param[in,out] mappedBytes the block's mapping size (0 for malloc); updated on success
+ * @return the block, possibly moved; nullptr when there is no memory, the old block then unchanged
+ */
+void* GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t newBytes, std::size_t& mappedBytes) noexcept;
+
+/// @brief Releases a block; one large mapping is kept for the next AllocateArrayBlock.
+void ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept;
+
 /**
  * @brief Asks the system to provide the pages of new room at once, since they are written soon.
  *
@@ -165,12 +194,15 @@ private:
     /// Elements that a byte copy moves and that need no destruction after it.
     static constexpr bool kByteRelocatable =
         std::is_trivially_move_constructible_v<TYPE> && std::is_trivially_destructible_v<TYPE>;
-    /// The realloc path may only be taken when nothing can throw once the block has moved.
+    /// Growth in place (realloc or remap) may only be taken when nothing can throw once the block has moved.
     static constexpr bool kGrowInPlace = kByteRelocatable && std::is_nothrow_default_constructible_v<TYPE>;
 
     static std::size_t BlockBytes(std::ptrdiff_t nCount);
-    static TYPE* Allocate(std::ptrdiff_t nCount);
-    static void Release(TYPE* pBlock) noexcept { std::free(static_cast<void*>(pBlock)); }
+    static TYPE* Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes);
+    static void Release(TYPE* pBlock, std::size_t nMappedBytes) noexcept
+    {
+        detail::ReleaseArrayBlock(static_cast<void*>(pBlock), nMappedBytes);
+    }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
     static void DestroyRange(TYPE* pFirst, TYPE* pLast) noexcept
@@ -180,10 +212,11 @@ private:
                 pFirst->~TYPE();
     }
 
-    TYPE* m_pData = nullptr;       ///< the element block, nullptr exactly when capacity is 0
-    std::ptrdiff_t m_nSize = 0;    ///< elements in use
-    std::ptrdiff_t m_nMaxSize = 0; ///< capacity of the block
-    std::ptrdiff_t m_nGrowBy = 0;  ///< fixed growth step; 0 selects the heuristic
+    TYPE* m_pData = nullptr;        ///< the element block, nullptr exactly when capacity is 0
+    std::ptrdiff_t m_nSize = 0;     ///< elements in use
+    std::ptrdiff_t m_nMaxSize = 0;  ///< capacity of the block
+    std::ptrdiff_t m_nGrowBy = 0;   ///< fixed growth step; 0 selects the heuristic
+    std::size_t m_nMappedBytes = 0; ///< size of the block's own mapping; 0 for a malloc block
 };
 
 template <class TYPE, class ARG_TYPE>
@@ -195,10 +228,10 @@ std::size_t CArray<TYPE, ARG_TYPE>::BlockBytes(std::ptrdiff_t nCount)
 }
 
 template <class TYPE, class ARG_TYPE>
-TYPE* CArray<TYPE, ARG_TYPE>::Allocate(std::ptrdiff_t nCount)
+TYPE* CArray<TYPE, ARG_TYPE>::Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes)
 {
     static_assert(alignof(TYPE) <= alignof(std::max_align_t), "malloc must align the elements");
-    void* p = std::malloc(BlockBytes(nCount));
+    void* p = detail::AllocateArrayBlock(BlockBytes(nCount), nMappedBytes);
     if (p == nullptr)
         throw CMemoryException("array block could not be allocated");
     return static_cast<TYPE*>(p);
@@ -229,10 +262,11 @@ void CArray<TYPE, ARG_TYPE>::RemoveAll() noexcept
     if (m_pData != nullptr)
     {
         DestroyRange(m_pData, m_pData + m_nSize);
-        Release(m_pData);
+        Release(m_pData, m_nMappedBytes);
         m_pData = nullptr;
     }
     m_nSize = m_nMaxSize = 0;
+    m_nMappedBytes = 0;
 }
 
 template <class TYPE, class ARG_TYPE>
@@ -251,17 +285,19 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
     if (m_pData == nullptr)
     {
         const std::ptrdiff_t nAlloc = nNewSize > m_nGrowBy ? nNewSize : m_nGrowBy;
-        TYPE* pNew = Allocate(nAlloc);
+        std::size_t nMapped = 0;
+        TYPE* pNew = Allocate(nAlloc, nMapped);
         try
         {
             ConstructRange(pNew, pNew + nNewSize);
         }
         catch (...)
         {
-            Release(pNew);
+            Release(pNew, nMapped);
             throw;
         }
         m_pData = pNew;
+        m_nMappedBytes = nMapped;
         m_nSize = nNewSize;
         m_nMaxSize = nAlloc;
         return;
@@ -288,17 +324,21 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
 
     if constexpr (kGrowInPlace)
     {
-        void* p = std::realloc(static_cast<void*>(m_pData), BlockBytes(nNewMax));
+        std::size_t nMapped = m_nMappedBytes;
+        void* p = detail::GrowArrayBlock(static_cast<void*>(m_pData), static_cast<std::size_t>(m_nSize) * sizeof(TYPE),
+                                         BlockBytes(nNewMax), nMapped);
         if (p == nullptr)
             throw CMemoryException("array block could not be allocated");
         m_pData = static_cast<TYPE*>(p);
+        m_nMappedBytes = nMapped;
         detail::PrefaultForWriting(m_pData + m_nMaxSize, static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
         m_nMaxSize = nNewMax;
         ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
         m_nSize = nNewSize;
         return;
     }
-    TYPE* pNew = Allocate(nNewMax);
+    std::size_t nMapped = 0;
+    TYPE* pNew = Allocate(nNewMax, nMapped);
     // The new elements are made before anything moves, so a throwing constructor leaves the
     // array as it was.
     try
@@ -307,7 +347,7 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
     }
     catch (...)
     {
-        Release(pNew);
+        Release(pNew, nMapped);
         throw;
     }
     if constexpr (kByteRelocatable)
@@ -323,8 +363,9 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
             m_pData[i].~TYPE();
         }
     }
-    Release(m_pData);
+    Release(m_pData, m_nMappedBytes);
     m_pData = pNew;
+    m_nMappedBytes = nMapped;
     m_nSize = nNewSize;
     m_nMaxSize = nNewMax;
 }

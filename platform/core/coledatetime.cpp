@@ -100,20 +100,40 @@ COleDateTime::COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin,
     SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);
 }
 
+namespace
+{
+/// The zone that local-time conversions use, as the last tzset() left it.
+struct CZoneState
+{
+    long offset;
+    int daylight;
+    const char* standardName;
+    const char* summerName;
+    bool operator==(const CZoneState&) const = default;
+};
+
+CZoneState CurrentZone() noexcept
+{
+    return {timezone, daylight, tzname[0], tzname[1]};
+}
+} // namespace
+
 COleDateTime COleDateTime::GetCurrentTime() noexcept
 {
     // Every new price record reads the clock, so a table load asks many times per second;
-    // the local-time conversion is done once per second, zone (TZ) and thread.
+    // the local-time conversion is done once per second, zone and thread. localtime_r takes a
+    // new TZ only after tzset(), which sets the zone globals compared here (far cheaper than
+    // looking TZ up in the environment on every call).
     thread_local std::time_t s_lastSecond = -1;
-    thread_local std::string s_lastZone;
+    thread_local CZoneState s_lastZone{};
     thread_local COleDateTime s_lastValue;
     const std::time_t now = std::time(nullptr);
-    const char* zone = std::getenv("TZ");
-    if (now != s_lastSecond || s_lastZone != (zone ? zone : ""))
+    if (now != s_lastSecond || !(CurrentZone() == s_lastZone))
     {
-        s_lastZone = zone ? zone : "";
         std::tm local{};
         localtime_r(&now, &local);
+        // Read after the conversion, whose first call may have set the zone up.
+        s_lastZone = CurrentZone();
         s_lastValue = COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                                    local.tm_sec);
         s_lastSecond = now;

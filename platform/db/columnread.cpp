@@ -69,19 +69,22 @@ DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* va
 
 DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value)
 {
+    if (type == DBTYPE_WSTR)
+    {
+        // Every stored value has a text form; only NULL has none (one call less per text).
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        if (!text && sqlite3_column_type(statement, column) == SQLITE_NULL)
+            return DBSTATUS_S_ISNULL;
+        const std::string_view utf8 =
+            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                 : std::string_view();
+        return Utf8ToUtf16(utf8, static_cast<char16_t*>(value), width) ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
+    }
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
         return DBSTATUS_S_ISNULL;
     switch (type)
     {
-    case DBTYPE_WSTR: {
-        if (storage == SQLITE_TEXT || storage == SQLITE_INTEGER || storage == SQLITE_FLOAT || storage == SQLITE_BLOB)
-        {
-            const bool complete = Utf8ToUtf16(ColumnText(statement, column), static_cast<char16_t*>(value), width);
-            return complete ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
-        }
-        return DBSTATUS_E_CANTCONVERTVALUE;
-    }
     case DBTYPE_I4:
         return StoreInteger<std::int32_t>(statement, column, storage, value);
     case DBTYPE_I2:

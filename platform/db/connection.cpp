@@ -1,9 +1,11 @@
 #include "db/connection.h"
 
 #include <cstring>
+#include <string>
 
 #include <wx/filename.h>
 
+#include "core/utf16.h"
 #include "db/errorinfo.h"
 #include "db/jetdialect.h"
 #include "db/valueconvert.h"
@@ -86,8 +88,9 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
                            kGuidIDBInitialize);
 
     sqlite3* raw = nullptr;
-    // Never create a file: a missing database is an error, as with the original provider.
-    int rc = sqlite3_open_v2(filePath.utf8_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    // Never create a file: a missing database is an error, as with the original provider. One
+    // thread at a time uses a connection, so SQLite need not lock it on every call.
+    int rc = sqlite3_open_v2(filePath.utf8_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)
     {
@@ -100,10 +103,16 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     {
         const wxScopedCharBuffer key = password.utf8_str();
         rc = sqlite3_key(db.get(), key.data(), static_cast<int>(key.length()));
+        // The page size belongs to the file's format and must be set before the first read.
+        const std::string pageSize = "PRAGMA cipher_page_size = " + std::to_string(kPageSizeBytes);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db.get(), pageSize.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
+    const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
+    sqlite3_exec(db.get(), cacheSize.c_str(), nullptr, nullptr, nullptr);
 
     // Reading the schema proves the key: a wrong key or a non-database file fails here.
     sqlite3_stmt* probe = nullptr;
@@ -129,33 +138,25 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     return S_OK;
 }
 
-CConnection::~CConnection()
-{
-    for (auto& entry : m_cache)
-        sqlite3_finalize(entry.second);
-    m_cache.clear();
-}
+CConnection::~CConnection() = default;
 
-sqlite3_stmt* CConnection::FindCachedStatement(const std::string& key)
+sqlite3_stmt* CConnection::FindCachedStatement(std::wstring_view key)
 {
     auto found = m_cache.find(key);
     if (found == m_cache.end())
         return nullptr;
-    sqlite3_reset(found->second);
-    sqlite3_clear_bindings(found->second);
-    return found->second;
+    sqlite3_stmt* statement = found->second.get();
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return statement;
 }
 
-void CConnection::CacheStatement(std::string key, sqlite3_stmt* statement)
+sqlite3_stmt* CConnection::CacheStatement(std::wstring_view key, unique_stmt statement)
 {
-    sqlite3_reset(statement);
+    sqlite3_reset(statement.get());
     if (m_cache.size() >= kStatementCacheSize)
-    {
-        for (auto& entry : m_cache)
-            sqlite3_finalize(entry.second);
         m_cache.clear();
-    }
-    m_cache.emplace(std::move(key), statement);
+    return m_cache.emplace(std::wstring(key), std::move(statement)).first->second.get();
 }
 
 HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement)
@@ -194,6 +195,7 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
                            wxString::Format(wxS("The statement has %d parameter markers but %d values were given."),
                                             markers, static_cast<int>(params.size())),
                            kGuidICommand);
+    thread_local std::string utf8; // one buffer for every text; SQLite copies each
     for (int i = 0; i < markers; ++i)
     {
         const CDBValue& value = params[static_cast<size_t>(i)];
@@ -218,10 +220,10 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
             break;
         }
         case CDBValue::Kind::Text: {
-            // The buffer can point into the string's own conversion cache: keep the string alive.
-            const wxString text = value.GetText();
-            const wxScopedCharBuffer utf8 = text.utf8_str();
-            rc = sqlite3_bind_text(statement, i + 1, utf8.data(), static_cast<int>(utf8.length()), SQLITE_TRANSIENT);
+            const wxString& text = value.GetText();
+            utf8.clear();
+            AppendWideAsUtf8(std::wstring_view(text.wx_str(), text.length()), utf8);
+            rc = sqlite3_bind_text(statement, i + 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
             break;
         }
         }

@@ -8,8 +8,10 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,7 @@
 
 #include "db/dbvalue.h"
 #include "db/oledbtypes.h"
+#include "db/rowset.h"
 
 namespace detail
 {
@@ -26,12 +29,20 @@ struct CDatabaseCloser
     void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 };
 using unique_sqlite3 = std::unique_ptr<sqlite3, CDatabaseCloser>;
+/// A prepared statement, finalised by its owner.
+using unique_stmt = std::unique_ptr<sqlite3_stmt, CStatementDeleter>;
 
 /// How long a statement waits for another connection's lock before it fails.
 constexpr int kBusyTimeoutMilliseconds = 2000;
 
 /// Most statements kept prepared for ExecuteSql; the cache is emptied when full.
 constexpr std::size_t kStatementCacheSize = 32;
+
+/// The cost databases' page size; a keyed file is opened with the same cipher page size.
+constexpr int kPageSizeBytes = 4096;
+
+/// Page cache of a connection, in KiB: room for a whole cost table, so a reload reads no file page.
+constexpr int kPageCacheKiB = 64 * 1024;
 
 /// @name Interface ids named in error records (registry form)
 /// @{
@@ -90,19 +101,29 @@ public:
 
     /**
      * @brief The statement kept prepared for a text, reset and without bindings.
-     * @param[in] key the statement's text as UTF-8, as the system wrote it
+     * @param[in] key the statement's text as the system wrote it (not converted, so a repeated
+     *            statement costs no conversion)
      * @return the statement, which stays in the cache; null when none is kept
      */
-    sqlite3_stmt* FindCachedStatement(const std::string& key);
+    sqlite3_stmt* FindCachedStatement(std::wstring_view key);
 
     /// @brief Keeps a statement prepared for its text (finalised with the connection).
-    void CacheStatement(std::string key, sqlite3_stmt* statement);
+    /// @return the statement, still owned by the cache
+    sqlite3_stmt* CacheStatement(std::wstring_view key, unique_stmt statement);
 
 private:
+    /// Looks texts up without making a key string of them.
+    struct CKeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view key) const noexcept { return std::hash<std::wstring_view>()(key); }
+    };
+
     CConnection() = default;
+    // Statements are declared after the connection, so they are finalised before it closes.
     unique_sqlite3 m_db;
     wxString m_path;
-    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    std::unordered_map<std::wstring, unique_stmt, CKeyHash, std::equal_to<>> m_cache;
 };
 
 /**

@@ -32,9 +32,10 @@ double CDBValue::GetDouble() const
     return 0.0;
 }
 
-wxString CDBValue::GetText() const
+const wxString& CDBValue::GetText() const
 {
+    static const wxString empty;
     if (const auto* text = std::get_if<wxString>(&m_value))
         return *text;
-    return wxString();
+    return empty;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 #include <wx/string.h>
@@ -43,6 +44,8 @@ public:
     CDBValue(double value) : m_kind(Kind::Double), m_value(value) {}
     /// @brief A text.
     CDBValue(const wxString& value) : m_kind(Kind::Text), m_value(value) {}
+    /// @brief A text, taken over.
+    CDBValue(wxString&& value) : m_kind(Kind::Text), m_value(std::move(value)) {}
     /// @brief A text.
     CDBValue(const wchar_t* value) : m_kind(Kind::Text), m_value(wxString(value)) {}
     /// @brief A text given as UTF-8.
@@ -65,7 +68,7 @@ public:
     /// @return the double, or the OLE date.
     double GetDouble() const;
     /// @return the text (empty for other kinds).
-    wxString GetText() const;
+    const wxString& GetText() const;
 
 private:
     Kind m_kind = Kind::Null;

@@ -1,5 +1,8 @@
 #include "db/session.h"
 
+#include <string_view>
+#include <type_traits>
+
 #include "db/connection.h"
 #include "db/datasource.h"
 #include "db/errorinfo.h"
@@ -97,13 +100,19 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
     if (!m_connection)
         return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
     sqlite3* db = m_connection->Handle();
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    std::string key(utf8.data(), utf8.length());
+    // The text is its own key: a repeated statement is found without converting it.
+    static_assert(std::is_same_v<wxStringCharType, wchar_t>, "wxString must keep wide characters");
+    const std::wstring_view key(text.wx_str(), text.length());
     sqlite3_stmt* statement = m_connection->FindCachedStatement(key);
-    const bool cached = statement != nullptr;
-    HRESULT hr = cached ? S_OK : detail::PrepareJet(db, text, statement);
-    if (FAILED(hr))
-        return hr;
+    HRESULT hr = S_OK;
+    if (!statement)
+    {
+        sqlite3_stmt* prepared = nullptr;
+        hr = detail::PrepareJet(db, text, prepared);
+        if (FAILED(hr))
+            return hr;
+        statement = m_connection->CacheStatement(key, detail::unique_stmt(prepared));
+    }
     hr = detail::BindValues(db, statement, params);
     if (SUCCEEDED(hr))
     {
@@ -116,7 +125,5 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
     }
     // Reset at once, so the statement holds no lock between calls.
     sqlite3_reset(statement);
-    if (!cached)
-        m_connection->CacheStatement(std::move(key), statement);
     return hr;
 }

@@ -36,8 +36,14 @@ unique_sqlite3 OpenKeyed(const std::string& path, const std::string& password, i
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)
         Fail(db.get(), "cannot open " + path);
-    if (!password.empty() && sqlite3_key(db.get(), password.data(), static_cast<int>(password.size())) != SQLITE_OK)
-        Fail(db.get(), "cannot key " + path);
+    if (!password.empty())
+    {
+        if (sqlite3_key(db.get(), password.data(), static_cast<int>(password.size())) != SQLITE_OK)
+            Fail(db.get(), "cannot key " + path);
+        // The cost databases' format: 4 KiB cipher pages, set with the key as the program does.
+        if (sqlite3_exec(db.get(), "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(db.get(), "cannot set the cipher page size of " + path);
+    }
     return db;
 }
 

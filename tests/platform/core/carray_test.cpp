@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -262,4 +263,107 @@ TEST(CArray, ThrowingElementConstructorLeavesTheArrayAsItWas)
     EXPECT_EQ(ar.GetSize(), 2);
     EXPECT_EQ(Counted::live, 2);
     EXPECT_EQ(ar[1].value, 1);
+}
+
+namespace
+{
+// A record of 4 KiB like the cost records: trivially relocatable, so large blocks live in
+// mappings of their own that grow by remapping.
+struct Page
+{
+    std::uint32_t index;
+    unsigned char fill[4092];
+};
+static_assert(sizeof(Page) == 4096);
+
+constexpr std::uintptr_t kHugePage = 2u << 20;
+
+// The capacity that MFC's rule gives after appending one element to a full array of `size`.
+std::ptrdiff_t NextCapacity(std::ptrdiff_t size)
+{
+    const std::ptrdiff_t step = size / 8 < 4 ? 4 : (size / 8 > 1024 ? 1024 : size / 8);
+    return size + step;
+}
+
+void Stamp(Page& page, std::uint32_t index)
+{
+    page.index = index;
+    std::memset(page.fill, static_cast<int>(index & 0xFF), sizeof page.fill);
+}
+
+bool Intact(const Page& page, std::uint32_t index)
+{
+    if (page.index != index)
+        return false;
+    for (unsigned char byte : page.fill)
+        if (byte != static_cast<unsigned char>(index & 0xFF))
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(CArray, LargeBlocksKeepTheGrowthRuleAndTheirContent)
+{
+    // Two arrays growing in turn, so neither block can always extend where it is and both move.
+    CArray<Page> first, second;
+    Page page{};
+    std::ptrdiff_t expectedCapacity = 0;
+    for (std::uint32_t i = 0; i < 6000; ++i)
+    {
+        Stamp(page, i);
+        const std::ptrdiff_t before = first.GetCapacity();
+        ASSERT_EQ(first.Add(page), static_cast<std::ptrdiff_t>(i));
+        second.Add(page);
+        if (before == static_cast<std::ptrdiff_t>(i))
+            expectedCapacity = before == 0 ? 1 : NextCapacity(before);
+        ASSERT_EQ(first.GetCapacity(), expectedCapacity) << "after " << i + 1 << " appends";
+        ASSERT_EQ(second.GetCapacity(), expectedCapacity);
+        if (first.GetCapacity() * static_cast<std::ptrdiff_t>(sizeof(Page)) >= static_cast<std::ptrdiff_t>(kHugePage))
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(first.GetData()) % kHugePage, 0u) << "after " << i + 1;
+    }
+    for (std::uint32_t i = 0; i < 6000; ++i)
+    {
+        ASSERT_TRUE(Intact(first[i], i)) << i;
+        ASSERT_TRUE(Intact(second[i], i)) << i;
+    }
+}
+
+TEST(CArray, ALargeBlockTakenAgainAfterAReleaseStartsZeroed)
+{
+    // A released large block may be kept and handed to the next fill: nothing of the old
+    // records may show through in new elements.
+    struct Raw
+    {
+        unsigned char bytes[4096]; // no initialisers: only the zero-fill clears it
+    };
+    {
+        CArray<Raw> old;
+        old.SetSize(3000);
+        for (std::ptrdiff_t i = 0; i < old.GetSize(); ++i)
+            std::memset(old[i].bytes, 0xAB, sizeof old[i].bytes);
+        old.SetSize(0);
+        EXPECT_EQ(old.GetData(), nullptr);
+
+        CArray<Raw> next;
+        next.SetSize(2500); // straight to a large block
+        next.SetSize(3500); // and growing it
+        for (std::ptrdiff_t i = 0; i < next.GetSize(); ++i)
+            for (unsigned char byte : next[i].bytes)
+                ASSERT_EQ(byte, 0) << "element " << i;
+    }
+    // A refill of the same array after its block was released, through appends.
+    CArray<Page> again;
+    Page page{};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (std::uint32_t i = 0; i < 1500; ++i)
+        {
+            Stamp(page, i + static_cast<std::uint32_t>(round));
+            again.Add(page);
+        }
+        for (std::uint32_t i = 0; i < 1500; ++i)
+            ASSERT_TRUE(Intact(again[i], i + static_cast<std::uint32_t>(round))) << round << " " << i;
+        EXPECT_EQ(again.GetCapacity(), 1671); // 1,486 + 1,486 / 8 from the rule, both rounds
+        again.RemoveAll();
+    }
 }

@@ -5,7 +5,9 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "db/datalinkfile.h"
 #include "db/datasource.h"
@@ -106,6 +108,49 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptyFileWithKey", nullptr, "", L"k", L"Microsoft.JET.OLEDB.4.0", DB_SEC_E_AUTH_FAILED},
         RefusalCase{"UnknownProvider", "", nullptr, L"", L"Microsoft.ACE.OLEDB.12.0", REGDB_E_CLASSNOTREG}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Opens a file with its cipher page size, as another program would; false when it cannot read it.
+bool ReadableWithCipherPages(const std::string& path, const char* key, int pageSize)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, key, static_cast<int>(std::strlen(key)));
+    const std::string pragma = "PRAGMA cipher_page_size = " + std::to_string(pageSize);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    const bool readable =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return readable;
+}
+
+TEST(DataSource, CostDatabasesHaveFourKiBPages)
+{
+    CScratchDir dir;
+    // The builders make 4 KiB pages, keyed or plain; a keyed file reads only with that page size.
+    const std::string keyed = MakeDatabase(dir, "Prezzi.mdb", "k");
+    EXPECT_EQ(ReadFileBytes(keyed).size() % 4096, 0u);
+    EXPECT_TRUE(ReadableWithCipherPages(keyed, "k", 4096));
+    EXPECT_FALSE(ReadableWithCipherPages(keyed, "k", 1024));
+    const std::string plain = MakeDatabase(dir, "VOVODIDO.mdb", "");
+    const std::string header = ReadFileBytes(plain).substr(16, 2); // page size, big-endian
+    EXPECT_EQ(header, std::string("\x10\x00", 2));
+
+    // The layer opens the files with the same page size, so a file of SQLCipher's default
+    // 1 KiB pages is not one of its cost databases.
+    CDataSource source;
+    EXPECT_EQ(source.OpenFromInitializationString(Init(keyed, L"k")), S_OK);
+    const std::string old = dir.File("Old.mdb");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(old.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        sqlite3_key(db, "k", 1);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE VERSIONE (DATA TEXT, VERSIONE TEXT)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
+    }
+    CDataSource oldSource;
+    EXPECT_EQ(oldSource.OpenFromInitializationString(Init(old, L"k")), DB_SEC_E_AUTH_FAILED);
+}
 
 TEST(DataSource, RefusesACorruptDatabase)
 {
