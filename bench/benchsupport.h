@@ -60,7 +60,8 @@ inline unique_sqlite3 OpenRaw(const std::string& path, const std::string& key)
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path);
-    if (sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
+    const std::string keyPragma = "PRAGMA key = '" + key + "'"; // the benchmarks' keys hold no quote
+    if (sqlite3_exec(db.get(), keyPragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db.get(), kOpenPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot key " + path);
