@@ -40,8 +40,9 @@ public:
     /**
      * @brief Reads the credentials from "azure.cfg" (current directory), configures the clients
      *        and probes the storage, over HTTPS and then HTTP. Only a successful probe makes the
-     *        manager connected. The decrypted credentials live in a private temporary file that
-     *        is deleted as soon as it has been read.
+     *        manager connected. The credentials are decrypted in memory; no file holds them.
+     *        The storage settings (endpoints, trust, network limits) are read here, once, and
+     *        handed to every client the manager makes.
      */
     void Init();
 

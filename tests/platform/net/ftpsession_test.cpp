@@ -197,7 +197,9 @@ TEST(CFtpSession, DownloadStoresTheBytesAndReplacesTheLocalFileOnlyWhenComplete)
     WriteFileBytes(local.File("keep.csv"), "old");
     EXPECT_EQ(session.Download("missing.csv", local.File("keep.csv"), FtpTransferMode::Binary), 550);
     EXPECT_EQ(ReadFileBytes(local.File("keep.csv")), "old");
-    EXPECT_FALSE(std::filesystem::exists(local.File("keep.csv.partial")));
+    // No partial copy is left beside the target.
+    for (const auto& entry : std::filesystem::directory_iterator(local.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST(CFtpSession, AsciiDownloadAsksForTypeA)
