@@ -15,6 +15,9 @@
  */
 #pragma once
 
+#include <functional>
+
+#include <wx/datetime.h>
 #include <wx/icon.h>
 #include <wx/string.h>
 
@@ -61,6 +64,25 @@ public:
     void OnBnClickedShareVersion();
     void OnBnClickedImportFromFtp();
     /// @}
+
+    /**
+     * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
+     *        transaction, after backing the database file up into "./Backup".
+     * @param[in] silent true leaves out the success message only (a download's import)
+     * @return true when the workbook's values were committed
+     */
+    bool ImportFromExcel(bool silent);
+
+    /**
+     * @brief Applies one downloaded master cost file to PREZZI, all or nothing.
+     * @param[in] path the local copy
+     * @return true when every line was applied and committed; false after telling the user
+     *         which file and line failed (nothing of the file is then applied)
+     */
+    bool ApplyMasterCostFile(const wxString& path);
+
+    /// The local time that names an import's backup; tests fix it.
+    std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
 
     /**
      * @brief A system-menu command: passed to the default processing, so the about item does
