@@ -35,6 +35,7 @@
 #include "db/jetdialect.h"
 #include "support/costfixture.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 namespace fs = std::filesystem;
 
@@ -110,16 +111,8 @@ int RunExport(const std::string& dir)
     CCostDatabase db;
     if (!db.Open("Prezzi.mdb", kPassword))
         return 2;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
-    LoadPrices(db, prices, true);
+    CCostArraySet a;
+    LoadPrices(db, a.prices, true);
     const wxString version = db.GetDbVersion();
 
     const auto start = Clock::now();
@@ -128,7 +121,8 @@ int RunExport(const std::string& dir)
         return 3;
     workbook.LoadOutput();
     const double loaded = Seconds(start);
-    workbook.ExportTable(version, 0, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent);
+    workbook.ExportTable(version, 0, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+                         a.eurovent);
     const double written = Seconds(start);
     workbook.Save(true);
     workbook.ReleaseBook();
@@ -189,26 +183,20 @@ int RunImport(const std::string& dir, bool plain)
     CCostDatabase db;
     if (!db.Open(plain ? "ImportPlain.sqlite" : "Import.mdb", plain ? "" : kPassword))
         return 2;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
+    CCostArraySet a;
 
     const auto start = Clock::now();
     CCostWorkbook workbook;
     if (!workbook.m_pBook->load("AHU_Costs.xlsx"))
         return 3;
     const double loaded = Seconds(start);
-    if (!workbook.ReadWorkbook(db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent))
+    if (!workbook.ReadWorkbook(db, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,
+                               a.eurovent))
         return 4;
     const double read = Seconds(start);
     db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-    workbook.UpdateDatabase(db, prices, components, db.m_session, mixtures, lamierati, fori, len, pc, att, eurovent);
+    workbook.UpdateDatabase(db, a.prices, a.components, db.m_session, a.mixtures, a.lamierati, a.fori, a.len, a.pc,
+                            a.att, a.eurovent);
     const double updated = Seconds(start);
     if (FAILED(db.m_session.Commit()))
         return 5;
@@ -217,7 +205,7 @@ int RunImport(const std::string& dir, bool plain)
     const double seconds = Seconds(start);
     std::fprintf(stderr, "import phases: load %.3f, check+read %.3f, update %.3f, commit+release %.3f\n", loaded,
                  read - loaded, updated - read, seconds - updated);
-    if (prices.GetSize() == 0)
+    if (a.prices.GetSize() == 0)
         return 6;
     Report(seconds, committed - read);
     return 0;

@@ -10,6 +10,7 @@
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 using namespace wbtest;
 
@@ -20,7 +21,7 @@ const char* const kPassword = "wb-roundtrip-key";
 using Rows = std::vector<std::vector<std::string>>;
 using DatabaseDump = std::map<std::string, Rows>;
 
-class WorkbookRoundTrip : public ::testing::Test
+class WorkbookRoundTrip : public ::testing::Test, protected CCostArraySet
 {
 protected:
     void Prepare(CostSchema schema)
@@ -106,15 +107,6 @@ protected:
     std::string m_path;
     CCostDatabase m_db;
     CMessageBoxScript boxes;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
 };
 
 std::string Today()

@@ -11,6 +11,7 @@
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 using namespace wbtest;
 
@@ -29,7 +30,7 @@ std::string Today()
 
 /// A database of one schema with five sample rows per table, open, and a workbook whose stamp
 /// names the table under test (the update takes its table type from there).
-class CostWorkbookUpdate : public ::testing::Test
+class CostWorkbookUpdate : public ::testing::Test, protected CCostArraySet
 {
 protected:
     void Prepare(CostSchema schema, const std::string& table)
@@ -71,15 +72,6 @@ protected:
     CCostDatabase m_db;
     CCostWorkbook m_workbook;
     CMessageBoxScript boxes;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
 };
 
 InfoPrice Price(int id, const std::string& code, double price, const std::string& codart)

@@ -10,6 +10,7 @@
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 using namespace wbtest;
 
@@ -17,18 +18,7 @@ namespace
 {
 
 /// The nine arrays an export takes; a test fills the one it needs.
-struct Arrays
-{
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
-};
+using Arrays = CCostArraySet;
 
 /// Exports one table into a fresh copy of its template (or appends) and saves quietly.
 void Export(int type, Arrays& a, const wxString& version, bool copy = true)

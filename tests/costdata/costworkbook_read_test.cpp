@@ -17,6 +17,7 @@
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 using namespace wbtest;
 
@@ -33,7 +34,7 @@ const char* const kVersionQuestion =
     "import will occur.\n Do you want to continue?";
 
 /// A scratch folder with an encrypted price database of version 3.2, open, and the nine arrays.
-class CostWorkbookRead : public ::testing::Test
+class CostWorkbookRead : public ::testing::Test, protected CCostArraySet
 {
 protected:
     void SetUp() override
@@ -71,15 +72,6 @@ protected:
     CScratchDir m_dir;
     CCostDatabase m_db;
     CMessageBoxScript boxes;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
 };
 
 class CostWorkbookReadStrings : public CostWorkbookRead, public ::testing::WithParamInterface<bool>
