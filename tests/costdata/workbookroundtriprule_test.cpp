@@ -25,6 +25,7 @@
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
+#include "support/costarrayset.h"
 
 using namespace wbtest;
 
@@ -88,7 +89,7 @@ std::string AwkwardText(int row, std::size_t width, bool outerBlanks)
     }
 }
 
-class WorkbookRoundTripRule : public ::testing::TestWithParam<TableCase>
+class WorkbookRoundTripRule : public ::testing::TestWithParam<TableCase>, protected CCostArraySet
 {
 protected:
     void SetUp() override
@@ -307,15 +308,6 @@ protected:
     CCostDatabase m_db;
     CMessageBoxScript boxes;
     int m_unmatched = -1;
-    CPriceArray prices;
-    CComponentPriceArray components;
-    CMixtureChambersPriceArray mixtures;
-    CLamieratiArray lamierati;
-    CForiArray fori;
-    CLenSezioniArray len;
-    CPCaricoArray pc;
-    CAttArray att;
-    CEuroventArray eurovent;
 };
 
 /// A dumped text value without its outer blanks, as the machine tables' readers take texts.
