@@ -23,11 +23,12 @@ endfunction()
 vh_wx_target(vh_wx_base base)
 
 # vh_add_library(<name> [DEPS <targets>...]): a static library of every .cpp in the current
-# folder (an interface library while the folder holds headers only). The folder's parent is on
-# the include path, so code includes "core/messagebox.h", "costdata/...", "cloud/...".
+# folder and its detail/ subfolder (an interface library while the folder holds headers only).
+# The folder's parent is on the include path, so code includes "core/messagebox.h",
+# "costdata/...", "cloud/..."; a library's internals are "<folder>/detail/...".
 function(vh_add_library name)
   cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp)
   if(NOT ARG_INCLUDE_ROOT)
     get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   endif()

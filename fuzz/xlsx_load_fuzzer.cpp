@@ -12,10 +12,10 @@
 
 #include <wx/debug.h>
 
-#include "xlsx/package.h"
-#include "xlsx/packager.h"
-#include "xlsx/sharedstrings.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/detail/package.h"
+#include "xlsx/detail/packager.h"
+#include "xlsx/detail/sharedstrings.h"
+#include "xlsx/detail/worksheet.h"
 #include "xlsx/xlsxerror.h"
 
 namespace
@@ -66,19 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         if (data[0] == 0)
         {
-            auto package = detail::CPackage::Load(std::string(input));
+            auto package = vh::xlsx::detail::CPackage::Load(std::string(input));
             Exercise(package->sheet->Api());
-            detail::CPackager::Save(*package, SavePath());
-            auto again = detail::CPackage::LoadFile(SavePath());
+            vh::xlsx::detail::CPackager::Save(*package, SavePath());
+            auto again = vh::xlsx::detail::CPackage::LoadFile(SavePath());
         }
         else if (data[0] == 1)
         {
             const auto split = input.find(kSplit);
             const std::string_view sheetXml = input.substr(0, split);
-            detail::CSharedStrings strings;
+            vh::xlsx::detail::CSharedStrings strings;
             if (split != std::string_view::npos)
                 strings.Load(input.substr(split + kSplit.size()), "sst");
-            detail::CWorksheet sheet(strings);
+            vh::xlsx::detail::CWorksheet sheet(strings);
             sheet.Load(sheetXml, "sheet");
             Exercise(sheet.Api());
             std::vector<std::uint32_t> index(strings.Count());
@@ -87,20 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string written = sheet.Write(index);
             (void)strings.Write({});
             // What was written must read back.
-            detail::CSharedStrings strings2;
-            detail::CWorksheet reread(strings2);
+            vh::xlsx::detail::CSharedStrings strings2;
+            vh::xlsx::detail::CWorksheet reread(strings2);
             try
             {
                 reread.Load(written, "rewritten");
             }
-            catch (const detail::CXlsxException& e)
+            catch (const vh::xlsx::detail::CXlsxException& e)
             {
                 if (e.Code() == XlsxError::MalformedXml)
                     std::abort();
             }
         }
     }
-    catch (const detail::CXlsxException&)
+    catch (const vh::xlsx::detail::CXlsxException&)
     {
     }
     return 0;

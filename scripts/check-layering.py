@@ -7,7 +7,8 @@
       < app                                   (the only code that may include a wx GUI header)
     res (dialog templates and icons compiled into the program) is for app alone.
 
-A third-party library is reached through the platform library that stands in for it, so
+A library's internals (its detail/ folder) are its own: other libraries include only its public
+headers. A third-party library is reached through the platform library that stands in for it, so
 costdata and cloud do not include SQLite, libcurl, OpenSSL, libzip, pugixml or the JSON library.
 
 Usage: check-layering.py [source root]    (default: the checkout that holds this script)
@@ -153,6 +154,8 @@ def check_file(root, library, path):
                 height = RANK[other] - RANK[library]
                 relation = "above" if height > 0 else "beside" if height == 0 else "below"
                 problems.append(f"{where} {library} may not include {other} ({relation} it)")
+            elif other not in (None, library) and re.search(r"(^|/)detail/", target):
+                problems.append(f"{where} {library} includes an internal header of {other}")
             if library not in GUI_LIBRARIES and is_gui_header(target):
                 problems.append(f"{where} only app/ may include a GUI header; {library} links wxBase alone")
             owners = third_party_owners(target)

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "xlsx/package.h"
-#include "xlsx/packager.h"
+#include "xlsx/detail/package.h"
+#include "xlsx/detail/packager.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The state behind a Book: the loaded package (none for a new book) and the last failure.
@@ -46,9 +46,9 @@ public:
     }
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail
 
-Book::Book() : m_impl(std::make_unique<detail::CBookImpl>()) {}
+Book::Book() : m_impl(std::make_unique<vh::xlsx::detail::CBookImpl>()) {}
 
 Book::~Book() = default;
 
@@ -60,7 +60,7 @@ bool Book::load(const wxString& path)
     return m_impl->Run([&] {
         // The old content goes first, so a failed load leaves the book empty, as documented.
         m_impl->package.reset();
-        m_impl->package = detail::CPackage::LoadFile(file);
+        m_impl->package = vh::xlsx::detail::CPackage::LoadFile(file);
     });
 }
 
@@ -69,8 +69,8 @@ bool Book::save(const wxString& path)
     const std::string file(path.utf8_str());
     return m_impl->Run([&] {
         if (!m_impl->package)
-            throw detail::CXlsxException(XlsxError::EmptyBook, "");
-        detail::CPackager::Save(*m_impl->package, file);
+            throw vh::xlsx::detail::CXlsxException(XlsxError::EmptyBook, "");
+        vh::xlsx::detail::CPackager::Save(*m_impl->package, file);
     });
 }
 

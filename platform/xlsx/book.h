@@ -21,7 +21,7 @@
 #include "xlsx/sheet.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 class CBookImpl;
 }
@@ -70,7 +70,7 @@ private:
     Book();
     ~Book();
 
-    std::unique_ptr<detail::CBookImpl> m_impl;
+    std::unique_ptr<vh::xlsx::detail::CBookImpl> m_impl;
 };
 
 /**

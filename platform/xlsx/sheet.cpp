@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "xlsx/sharedstrings.h"
-#include "xlsx/worksheet.h"
-#include "xlsx/xmltext.h"
+#include "xlsx/detail/sharedstrings.h"
+#include "xlsx/detail/worksheet.h"
+#include "xlsx/detail/xmltext.h"
 
 namespace
 {
@@ -17,16 +17,17 @@ bool InLimits(int row, int col)
 
 } // namespace
 
-Sheet::Sheet(detail::CWorksheet& worksheet) : m_worksheet(worksheet) {}
+Sheet::Sheet(vh::xlsx::detail::CWorksheet& worksheet) : m_worksheet(worksheet) {}
 
 Sheet::~Sheet() = default;
 
 std::optional<wxString> Sheet::readStr(int row, int col) const
 {
-    using detail::CellKind;
+    using vh::xlsx::detail::CellKind;
     if (!InLimits(row, col))
         return std::nullopt;
-    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell =
+        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     if (!cell)
         return std::nullopt;
     switch (cell->kind)
@@ -35,13 +36,13 @@ std::optional<wxString> Sheet::readStr(int row, int col) const
         return std::nullopt;
     case CellKind::Number: {
         std::string text;
-        detail::AppendNumber(text, cell->number);
+        vh::xlsx::detail::AppendNumber(text, cell->number);
         return wxString::FromAscii(text.c_str());
     }
     case CellKind::Bool:
         return wxString(cell->number != 0 ? "TRUE" : "FALSE");
     default:
-        return detail::FromUtf8(m_worksheet.Strings().Text(cell->text));
+        return vh::xlsx::detail::FromUtf8(m_worksheet.Strings().Text(cell->text));
     }
 }
 
@@ -50,18 +51,19 @@ bool Sheet::writeStr(int row, int col, const wxString& text)
     if (!InLimits(row, col))
         return false;
     std::uint32_t index = m_worksheet.Strings().Intern(text);
-    detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
-    cell.kind = detail::CellKind::Text;
+    vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = vh::xlsx::detail::CellKind::Text;
     cell.text = index;
     return true;
 }
 
 double Sheet::readNum(int row, int col) const
 {
-    using detail::CellKind;
+    using vh::xlsx::detail::CellKind;
     if (!InLimits(row, col))
         return 0;
-    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell =
+        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     if (!cell)
         return 0;
     switch (cell->kind)
@@ -71,7 +73,7 @@ double Sheet::readNum(int row, int col) const
         return cell->number;
     case CellKind::Text:
     case CellKind::FormulaText:
-        return detail::ParseNumber(m_worksheet.Strings().Text(cell->text)).value_or(0.0);
+        return vh::xlsx::detail::ParseNumber(m_worksheet.Strings().Text(cell->text)).value_or(0.0);
     default:
         return 0;
     }
@@ -104,13 +106,14 @@ bool Sheet::writeNum(int row, int col, double value)
     if (!std::isfinite(value))
     {
         std::uint32_t index = m_worksheet.Strings().Intern(std::string_view("#NUM!"));
-        detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
-        cell.kind = detail::CellKind::Error;
+        vh::xlsx::detail::CCell& cell =
+            m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+        cell.kind = vh::xlsx::detail::CellKind::Error;
         cell.text = index;
         return true;
     }
-    detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
-    cell.kind = detail::CellKind::Number;
+    vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = vh::xlsx::detail::CellKind::Number;
     cell.number = value;
     return true;
 }

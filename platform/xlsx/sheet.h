@@ -29,7 +29,7 @@
 
 class Book;
 
-namespace detail
+namespace vh::xlsx::detail
 {
 class CWorksheet;
 }
@@ -112,9 +112,9 @@ public:
 
 private:
     friend class Book;
-    friend class detail::CWorksheet;
-    explicit Sheet(detail::CWorksheet& worksheet);
+    friend class vh::xlsx::detail::CWorksheet;
+    explicit Sheet(vh::xlsx::detail::CWorksheet& worksheet);
     ~Sheet();
 
-    detail::CWorksheet& m_worksheet;
+    vh::xlsx::detail::CWorksheet& m_worksheet;
 };

@@ -28,7 +28,7 @@ const char* XlsxErrorText(XlsxError error)
     return "unknown error";
 }
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 CXlsxException::CXlsxException(XlsxError error, const std::string& detail)
@@ -38,4 +38,4 @@ CXlsxException::CXlsxException(XlsxError error, const std::string& detail)
 {
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -39,7 +39,7 @@ enum class XlsxError
  */
 const char* XlsxErrorText(XlsxError error);
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The one exception type inside the xlsx layer; Book::load and Book::save turn it into a code.
@@ -55,4 +55,4 @@ private:
     XlsxError m_error;
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

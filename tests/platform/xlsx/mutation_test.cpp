@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "xlsx/sharedstrings.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/detail/sharedstrings.h"
+#include "xlsx/detail/worksheet.h"
 #include "xlsx/xlsxerror.h"
 
 namespace
@@ -73,9 +73,9 @@ TEST(Mutation, DamagedPartsAreRefusedOrReadNeverCrash)
             Mutate(random() % 3 ? sheetXml : stringsXml, random);
         try
         {
-            detail::CSharedStrings strings;
+            vh::xlsx::detail::CSharedStrings strings;
             strings.Load(stringsXml, "sst");
-            detail::CWorksheet sheet(strings);
+            vh::xlsx::detail::CWorksheet sheet(strings);
             sheet.Load(sheetXml, "sheet");
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
@@ -89,13 +89,13 @@ TEST(Mutation, DamagedPartsAreRefusedOrReadNeverCrash)
                 index[i] = i;
             const std::string written = sheet.Write(index);
             const std::string writtenStrings = strings.Write({});
-            detail::CSharedStrings again;
-            detail::CWorksheet reread(again);
+            vh::xlsx::detail::CSharedStrings again;
+            vh::xlsx::detail::CWorksheet reread(again);
             try
             {
                 again.Load(writtenStrings, "sst again");
             }
-            catch (const detail::CXlsxException& e)
+            catch (const vh::xlsx::detail::CXlsxException& e)
             {
                 FAIL() << "written strings do not read again: " << e.what() << "\n" << writtenStrings;
             }
@@ -103,7 +103,7 @@ TEST(Mutation, DamagedPartsAreRefusedOrReadNeverCrash)
             {
                 reread.Load(written, "sheet again");
             }
-            catch (const detail::CXlsxException& e)
+            catch (const vh::xlsx::detail::CXlsxException& e)
             {
                 // The strings written are the loaded ones only, so a reference to a new text may
                 // be out of range; the XML itself must be sound.
@@ -111,7 +111,7 @@ TEST(Mutation, DamagedPartsAreRefusedOrReadNeverCrash)
             }
             ++read;
         }
-        catch (const detail::CXlsxException& e)
+        catch (const vh::xlsx::detail::CXlsxException& e)
         {
             ASSERT_NE(e.Code(), XlsxError::None);
             ++refused;

@@ -1,4 +1,4 @@
-#include "xlsx/sharedstrings.h"
+#include "xlsx/detail/sharedstrings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ constexpr const char* kMain = "xmlns=\"http://schemas.openxmlformats.org/spreads
 
 TEST(SharedStrings, KeepsLoadedEntriesAndAppendsNewOnesOnce)
 {
-    detail::CSharedStrings strings;
+    vh::xlsx::detail::CSharedStrings strings;
     strings.Load(std::string("<?xml version=\"1.0\"?><sst ") + kMain +
                      " count=\"3\" uniqueCount=\"3\">"
                      "<si><t>plain</t></si>"
@@ -60,13 +60,13 @@ TEST(SharedStrings, RefusesMalformedParts)
     };
     for (const std::string& xml : bad)
     {
-        detail::CSharedStrings strings;
+        vh::xlsx::detail::CSharedStrings strings;
         try
         {
             strings.Load(xml, "sst");
             ADD_FAILURE() << "accepted " << xml;
         }
-        catch (const detail::CXlsxException& e)
+        catch (const vh::xlsx::detail::CXlsxException& e)
         {
             EXPECT_EQ(e.Code(), XlsxError::MalformedXml) << xml;
         }

@@ -1,11 +1,11 @@
-#include "xlsx/worksheet.h"
+#include "xlsx/detail/worksheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numeric>
 
-#include "xlsx/sharedstrings.h"
+#include "xlsx/detail/sharedstrings.h"
 #include "xlsx/xlsxerror.h"
 
 namespace
@@ -15,7 +15,7 @@ constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalo
 constexpr const char* kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 
 // Every pool text written under its own index, so the expected XML can name pool indices.
-std::vector<std::uint32_t> Identity(const detail::CSharedStrings& strings)
+std::vector<std::uint32_t> Identity(const vh::xlsx::detail::CSharedStrings& strings)
 {
     std::vector<std::uint32_t> index(strings.Count());
     std::iota(index.begin(), index.end(), 0u);
@@ -31,9 +31,9 @@ std::string Sst(const std::string& items)
 
 TEST(Worksheet, WritesCellsIntoTheLoadedPartAndKeepsEverythingAroundThem)
 {
-    detail::CSharedStrings strings;
+    vh::xlsx::detail::CSharedStrings strings;
     strings.Load(Sst("<si><t>Header</t></si>"), "sst");
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CWorksheet sheet(strings);
     sheet.Load(std::string(kDecl) + "<worksheet " + kMain +
                    "><dimension ref=\"A1:B2\"/>"
                    "<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
@@ -65,8 +65,8 @@ TEST(Worksheet, WritesCellsIntoTheLoadedPartAndKeepsEverythingAroundThem)
 
 TEST(Worksheet, KeepsThePrefixOfAPrefixedPartAndOrdersRowsAndCells)
 {
-    detail::CSharedStrings strings;
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CSharedStrings strings;
+    vh::xlsx::detail::CWorksheet sheet(strings);
     // Rows and cells out of order, a repeated cell (the later wins), cells without references.
     sheet.Load(
         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
@@ -88,8 +88,8 @@ TEST(Worksheet, KeepsThePrefixOfAPrefixedPartAndOrdersRowsAndCells)
 
 TEST(Worksheet, LastRowCountsValuesNotFormatsAndClearEmptiesRanges)
 {
-    detail::CSharedStrings strings;
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CSharedStrings strings;
+    vh::xlsx::detail::CWorksheet sheet(strings);
     // Template-like: header in row 2 (index 1), formatted but empty cells down to row 40.
     sheet.Load(std::string("<worksheet ") + kMain +
                    "><sheetData>"
@@ -139,8 +139,8 @@ TEST(Worksheet, NextRowFindsTheRowsThatHoldValues)
 
 TEST(Worksheet, CellsOutsideTheLimitsAreNeitherWrittenNorRead)
 {
-    detail::CSharedStrings strings;
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CSharedStrings strings;
+    vh::xlsx::detail::CWorksheet sheet(strings);
     sheet.Load(std::string("<worksheet ") + kMain + "><sheetData/></worksheet>", "sheet");
     Sheet& api = sheet.Api();
     struct Cell
@@ -164,8 +164,8 @@ TEST(Worksheet, CellsOutsideTheLimitsAreNeitherWrittenNorRead)
 
 TEST(Worksheet, ReadsConvertBetweenKinds)
 {
-    detail::CSharedStrings strings;
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CSharedStrings strings;
+    vh::xlsx::detail::CWorksheet sheet(strings);
     sheet.Load(std::string("<worksheet ") + kMain + "><sheetData/></worksheet>", "sheet");
     Sheet& api = sheet.Api();
     struct Case
@@ -194,9 +194,9 @@ TEST(Worksheet, ReadsConvertBetweenKinds)
 
 TEST(Worksheet, ReadsTheSpellingsOtherWritersUse)
 {
-    detail::CSharedStrings strings;
+    vh::xlsx::detail::CSharedStrings strings;
     strings.Load(Sst("<si><t>s</t></si>"), "sst");
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CWorksheet sheet(strings);
     sheet.Load(
         std::string("<worksheet ") + kMain +
             "><sheetData><row r=\"1\">"

@@ -1,4 +1,4 @@
-#include "xlsx/xmltext.h"
+#include "xlsx/detail/xmltext.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(XmlText, CellReferences)
     };
     for (const auto& c : cases)
     {
-        auto ref = detail::ParseCellRef(c.ref);
+        auto ref = vh::xlsx::detail::ParseCellRef(c.ref);
         ASSERT_EQ(ref.has_value(), c.valid) << c.ref;
         if (c.valid)
         {
@@ -37,7 +37,7 @@ TEST(XmlText, CellReferences)
             EXPECT_EQ(ref->col, c.col) << c.ref;
             // Written back, a reference reads as Excel spells it (upper case).
             std::string back;
-            detail::AppendColumnName(back, c.col);
+            vh::xlsx::detail::AppendColumnName(back, c.col);
             back += std::to_string(c.row + 1);
             std::string upper = c.ref;
             for (char& ch : upper)
@@ -48,7 +48,7 @@ TEST(XmlText, CellReferences)
     std::string names;
     for (std::uint32_t col : {0u, 25u, 26u, 701u, 702u, 16383u})
     {
-        detail::AppendColumnName(names, col);
+        vh::xlsx::detail::AppendColumnName(names, col);
         names += ' ';
     }
     EXPECT_EQ(names, "A Z AA ZZ AAA XFD ");
@@ -69,14 +69,14 @@ TEST(XmlText, EscapesRoundTrip)
     for (const auto& c : cases)
     {
         std::string escaped;
-        detail::AppendEscapedText(escaped, c.text);
+        vh::xlsx::detail::AppendEscapedText(escaped, c.text);
         EXPECT_EQ(escaped, c.escaped) << c.text;
         // The reader decodes XML entities first, then the _xHHHH_ escapes.
         std::string decoded = escaped;
         for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
             for (size_t at; (at = decoded.find(from)) != std::string::npos;)
                 decoded.replace(at, std::string(from).size(), to);
-        detail::DecodeEscapes(decoded);
+        vh::xlsx::detail::DecodeEscapes(decoded);
         EXPECT_EQ(decoded, c.text) << c.escaped;
     }
 }
@@ -85,17 +85,17 @@ TEST(XmlText, Utf8OfLoneSurrogatesIsTheReplacementCharacter)
 {
     wxString text;
     text << wxUniChar(0x41) << wxUniChar(0xD800) << wxUniChar(0x1F600);
-    EXPECT_EQ(detail::ToUtf8(text), "A\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    EXPECT_EQ(vh::xlsx::detail::ToUtf8(text), "A\xEF\xBF\xBD\xF0\x9F\x98\x80");
 }
 
 TEST(XmlText, TextsWithAnyCharacterReachWxStringWhole)
 {
     // U+0000 (written as _x0000_ in a cell), a character beyond the BMP and damaged bytes.
     const std::string utf8("a\0b\xF0\x9F\x98\x80\xFF", 8);
-    const wxString text = detail::FromUtf8(utf8);
+    const wxString text = vh::xlsx::detail::FromUtf8(utf8);
     ASSERT_EQ(text.length(), 5u);
     EXPECT_EQ(text[1], wxUniChar(0));
     EXPECT_EQ(text[3], wxUniChar(0x1F600));
     EXPECT_EQ(text[4], wxUniChar(0xFFFD));
-    EXPECT_EQ(detail::ToUtf8(text.Left(4)), utf8.substr(0, 7));
+    EXPECT_EQ(vh::xlsx::detail::ToUtf8(text.Left(4)), utf8.substr(0, 7));
 }

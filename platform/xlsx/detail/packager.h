@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 struct CPackage;
@@ -29,4 +29,4 @@ public:
     static void Save(const CPackage& package, const std::string& path);
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,10 +1,10 @@
-#include "xlsx/ziparchive.h"
+#include "xlsx/detail/ziparchive.h"
 
 #include <zip.h>
 
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 void ZipDeleter::operator()(zip_t* archive) const
@@ -161,4 +161,4 @@ void CZipArchive::Commit()
     m_pending.clear();
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,4 +1,4 @@
-#include "xlsx/relationships.h"
+#include "xlsx/detail/relationships.h"
 
 #include <optional>
 #include <sstream>
@@ -6,9 +6,9 @@
 #include <pugixml.hpp>
 
 #include "xlsx/xlsxerror.h"
-#include "xlsx/xmlpart.h"
+#include "xlsx/detail/xmlpart.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 struct CRelationships::Impl
@@ -182,4 +182,4 @@ std::optional<std::string> CRelationships::Resolve(const std::string& sourcePart
     return result;
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -12,7 +12,7 @@
 
 #include <wx/string.h>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// @brief Appends the letters of zero-based column @p col ("A", "AB", "XFD").
@@ -57,4 +57,4 @@ std::string ToUtf8(const wxString& text);
 /// @return the UTF-8 bytes @p text as a wxString (the bytes must be valid UTF-8)
 wxString FromUtf8(std::string_view text);
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "xlsx/sharedstrings.h"
-#include "xlsx/worksheet.h"
-#include "xlsx/ziparchive.h"
+#include "xlsx/detail/sharedstrings.h"
+#include "xlsx/detail/worksheet.h"
+#include "xlsx/detail/ziparchive.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The most bytes of a workbook file that load() reads into memory.
@@ -47,4 +47,4 @@ private:
     explicit CPackage(CZipArchive zip) : archive(std::move(zip)) {}
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// Reads the workbook part (workbook.xml) with pugixml; the part itself is saved unchanged.
@@ -22,4 +22,4 @@ public:
     static std::string FirstSheetRelationship(std::string_view xml, const std::string& partName);
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,13 +1,13 @@
-#include "xlsx/contenttypes.h"
+#include "xlsx/detail/contenttypes.h"
 
 #include <strings.h>
 
 #include <pugixml.hpp>
 
 #include "xlsx/xlsxerror.h"
-#include "xlsx/xmlpart.h"
+#include "xlsx/detail/xmlpart.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 struct CContentTypes::Impl
@@ -61,4 +61,4 @@ std::string CContentTypes::Write() const
     return WritePart(m_impl->doc);
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

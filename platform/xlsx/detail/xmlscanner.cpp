@@ -1,11 +1,11 @@
-#include "xlsx/xmlscanner.h"
+#include "xlsx/detail/xmlscanner.h"
 
 #include <cstring>
 
 #include "core/utf8.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -407,4 +407,4 @@ void CXmlScanner::Decode(std::string_view raw, std::string& out) const
     }
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

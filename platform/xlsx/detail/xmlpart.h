@@ -12,7 +12,7 @@ namespace pugi
 class xml_document;
 }
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /**
@@ -27,4 +27,4 @@ std::string WritePart(const pugi::xml_document& doc);
 /// @return an element or attribute name without its prefix
 std::string_view LocalName(std::string_view name);
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The content types of the package's parts, read and written with pugixml. One thread.
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

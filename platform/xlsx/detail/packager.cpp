@@ -1,15 +1,15 @@
-#include "xlsx/packager.h"
+#include "xlsx/detail/packager.h"
 
 #include <strings.h>
 
 #include <optional>
 
-#include "xlsx/contenttypes.h"
-#include "xlsx/package.h"
-#include "xlsx/relationships.h"
+#include "xlsx/detail/contenttypes.h"
+#include "xlsx/detail/package.h"
+#include "xlsx/detail/relationships.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -97,4 +97,4 @@ void CPackager::Save(const CPackage& package, const std::string& path)
     out.Commit();
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The deepest element nesting accepted; workbook parts nest a handful of levels.
@@ -114,4 +114,4 @@ private:
 /// @brief Appends @p text to @p out with invalid UTF-8 sequences replaced by U+FFFD.
 void AppendValidUtf8(std::string_view text, std::string& out);
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -11,7 +11,7 @@
 
 #include "xlsx/sheet.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The most cells a sheet may hold on load: far above the tool's tables (100,000 rows of 48
@@ -138,4 +138,4 @@ private:
     Sheet m_sheet;
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -13,7 +13,7 @@
 struct zip;
 struct zip_source;
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// Closes (discards) a libzip archive handle.
@@ -96,4 +96,4 @@ private:
     std::deque<std::string> m_pending;     // bytes of added entries, alive until Commit
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

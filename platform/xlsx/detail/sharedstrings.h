@@ -12,7 +12,7 @@
 
 #include <wx/string.h>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// The most entries a loaded shared-strings part may hold.
@@ -82,4 +82,4 @@ private:
     void Insert(std::uint32_t hash, std::uint32_t index);
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

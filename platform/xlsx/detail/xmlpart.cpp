@@ -1,4 +1,4 @@
-#include "xlsx/xmlpart.h"
+#include "xlsx/detail/xmlpart.h"
 
 #include <sstream>
 
@@ -6,7 +6,7 @@
 
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 void ParsePart(pugi::xml_document& doc, std::string_view xml, const std::string& partName)
@@ -42,4 +42,4 @@ std::string_view LocalName(std::string_view name)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 /// One relationship as the part states it.
@@ -64,4 +64,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,16 +1,16 @@
-#include "xlsx/package.h"
+#include "xlsx/detail/package.h"
 
 #include <cstdio>
 #include <optional>
 
 #include <sys/stat.h>
 
-#include "xlsx/contenttypes.h"
-#include "xlsx/relationships.h"
-#include "xlsx/workbookpart.h"
+#include "xlsx/detail/contenttypes.h"
+#include "xlsx/detail/relationships.h"
+#include "xlsx/detail/workbookpart.h"
 #include "xlsx/xlsxerror.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -114,4 +114,4 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     return package;
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

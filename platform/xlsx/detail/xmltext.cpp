@@ -1,4 +1,4 @@
-#include "xlsx/xmltext.h"
+#include "xlsx/detail/xmltext.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "core/utf8.h"
 #include "xlsx/sheet.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -302,4 +302,4 @@ wxString FromUtf8(std::string_view text)
     return wxString(out.data(), out.size());
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,12 +1,12 @@
-#include "xlsx/sharedstrings.h"
+#include "xlsx/detail/sharedstrings.h"
 
 #include <algorithm>
 
 #include "xlsx/xlsxerror.h"
-#include "xlsx/xmlscanner.h"
-#include "xlsx/xmltext.h"
+#include "xlsx/detail/xmlscanner.h"
+#include "xlsx/detail/xmltext.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -236,4 +236,4 @@ std::string CSharedStrings::Write(const std::vector<std::uint32_t>& added) const
     return out;
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

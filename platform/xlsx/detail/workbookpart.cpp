@@ -1,11 +1,11 @@
-#include "xlsx/workbookpart.h"
+#include "xlsx/detail/workbookpart.h"
 
 #include <pugixml.hpp>
 
 #include "xlsx/xlsxerror.h"
-#include "xlsx/xmlpart.h"
+#include "xlsx/detail/xmlpart.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 std::string CWorkbookPart::FirstSheetRelationship(std::string_view xml, const std::string& partName)
@@ -36,4 +36,4 @@ std::string CWorkbookPart::FirstSheetRelationship(std::string_view xml, const st
     throw CXlsxException(XlsxError::NoSheet, partName + ": no sheet listed");
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail

@@ -1,15 +1,15 @@
-#include "xlsx/worksheet.h"
+#include "xlsx/detail/worksheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
-#include "xlsx/sharedstrings.h"
+#include "xlsx/detail/sharedstrings.h"
 #include "xlsx/xlsxerror.h"
-#include "xlsx/xmlscanner.h"
-#include "xlsx/xmltext.h"
+#include "xlsx/detail/xmlscanner.h"
+#include "xlsx/detail/xmltext.h"
 
-namespace detail
+namespace vh::xlsx::detail
 {
 
 namespace
@@ -739,4 +739,4 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
     return out;
 }
 
-} // namespace detail
+} // namespace vh::xlsx::detail
