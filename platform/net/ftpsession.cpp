@@ -12,13 +12,14 @@
 #include "core/operationdeadline.h"
 #include "core/runtempdir.h"
 #include "core/textcodec.h"
-#include "net/curlhandles.h"
-#include "net/ftplistparser.h"
+#include "net/detail/curlhandles.h"
+#include "net/detail/ftplistparser.h"
 
 namespace
 {
-using detail::unique_CURL;
-using detail::unique_curl_slist;
+using vh::net::detail::CFtpListParser;
+using vh::net::detail::unique_CURL;
+using vh::net::detail::unique_curl_slist;
 
 // FTP replies that mean "command not implemented or not understood".
 bool IsUnknownCommandReply(long reply)
@@ -270,7 +271,7 @@ int CFtpSession::Logon(const wxString& host, const wxString& user, const wxStrin
     if (HasControlCharacter(userText) || HasControlCharacter(passwordText))
         return m_impl->Fail(kInvalidArgument, wxS("user name or password holds a control character"));
 
-    m_impl->handle = detail::MakeEasyHandle();
+    m_impl->handle = vh::net::detail::MakeEasyHandle();
     m_impl->host = hostText;
     m_impl->user = userText;
     m_impl->password = passwordText;
@@ -426,7 +427,7 @@ int CFtpSession::DeleteFile(const wxString& remoteFile)
     // "*" lets libcurl go on after a refusal: a failed quote command would otherwise make it
     // drop the control connection and log on again for the next operation.
     unique_curl_slist quote;
-    detail::AppendToList(quote, ("*DELE " + remote).c_str());
+    vh::net::detail::AppendToList(quote, ("*DELE " + remote).c_str());
     FtpRequest request;
     request.noBody = true;
     request.quote = quote.get();

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 
 #include "core/operationdeadline.h"
-#include "net/curlhandles.h"
+#include "net/detail/curlhandles.h"
 
 namespace
 {
@@ -150,14 +150,14 @@ int CSmtpMailer::Send()
     const std::string user = m_user.utf8_string();
     const std::string password = m_password.utf8_string();
     const std::string caBundle = m_caBundle.utf8_string();
-    detail::unique_curl_slist rcpt;
+    vh::net::detail::unique_curl_slist rcpt;
     for (const auto& address : recipients)
-        detail::AppendToList(rcpt, ("<" + address + ">").c_str());
+        vh::net::detail::AppendToList(rcpt, ("<" + address + ">").c_str());
     Source source{&message};
     Connection connection;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    detail::unique_CURL handle = detail::MakeEasyHandle();
+    vh::net::detail::unique_CURL handle = vh::net::detail::MakeEasyHandle();
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");

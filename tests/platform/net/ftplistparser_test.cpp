@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "net/ftplistparser.h"
+#include "net/detail/ftplistparser.h"
+
+using vh::net::detail::CFtpListParser;
 
 namespace
 {

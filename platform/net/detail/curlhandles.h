@@ -10,7 +10,7 @@
 
 #include <curl/curl.h>
 
-namespace detail
+namespace vh::net::detail
 {
 struct CurlEasyDeleter
 {
@@ -38,4 +38,4 @@ unique_CURL MakeEasyHandle();
  * @throw std::bad_alloc when libcurl cannot allocate
  */
 void AppendToList(unique_curl_slist& list, const char* text);
-} // namespace detail
+} // namespace vh::net::detail

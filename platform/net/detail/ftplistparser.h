@@ -14,6 +14,8 @@
 
 #include "net/ftpdirentry.h"
 
+namespace vh::net::detail
+{
 /// Stateless parser of listing data.
 class CFtpListParser
 {
@@ -38,3 +40,4 @@ public:
     /// @brief Parses one LIST line (Unix or DOS form); false when it is not an entry.
     static bool ParseListLine(std::string_view line, CFtpDirEntry& entry);
 };
+} // namespace vh::net::detail

@@ -1,10 +1,10 @@
-#include "net/curlhandles.h"
+#include "net/detail/curlhandles.h"
 
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
-namespace detail
+namespace vh::net::detail
 {
 unique_CURL MakeEasyHandle()
 {
@@ -25,4 +25,4 @@ void AppendToList(unique_curl_slist& list, const char* text)
     list.release();
     list.reset(longer);
 }
-} // namespace detail
+} // namespace vh::net::detail

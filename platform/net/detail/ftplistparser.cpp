@@ -1,4 +1,4 @@
-#include "net/ftplistparser.h"
+#include "net/detail/ftplistparser.h"
 
 #include <cctype>
 #include <charconv>
@@ -103,6 +103,8 @@ bool ParseDosLine(std::string_view line, CFtpDirEntry& entry)
 }
 } // namespace
 
+namespace vh::net::detail
+{
 bool CFtpListParser::ParseMlsdLine(std::string_view line, CFtpDirEntry& entry)
 {
     // "fact=value;fact=value; name": the name follows the first blank and may hold blanks itself.
@@ -167,3 +169,4 @@ std::vector<CFtpDirEntry> CFtpListParser::ParseList(std::string_view data)
             entries.push_back(entry);
     return entries;
 }
+} // namespace vh::net::detail
