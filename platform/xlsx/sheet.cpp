@@ -81,10 +81,11 @@ double Sheet::readNum(int row, int col) const
 
 std::optional<double> Sheet::readNumStrict(int row, int col) const
 {
-    using detail::CellKind;
+    using vh::xlsx::detail::CellKind;
     if (!InLimits(row, col))
         return std::nullopt;
-    const detail::CCell* cell = m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell =
+        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     if (!cell)
         return std::nullopt;
     switch (cell->kind)
@@ -93,7 +94,7 @@ std::optional<double> Sheet::readNumStrict(int row, int col) const
         return cell->number;
     case CellKind::Text:
     case CellKind::FormulaText:
-        return detail::ParseNumber(m_worksheet.Strings().Text(cell->text));
+        return vh::xlsx::detail::ParseNumber(m_worksheet.Strings().Text(cell->text));
     default:
         return std::nullopt;
     }

@@ -115,8 +115,8 @@ TEST(Worksheet, LastRowCountsValuesNotFormatsAndClearEmptiesRanges)
 // is passed over like a missing one.
 TEST(Worksheet, NextRowFindsTheRowsThatHoldValues)
 {
-    detail::CSharedStrings strings;
-    detail::CWorksheet sheet(strings);
+    vh::xlsx::detail::CSharedStrings strings;
+    vh::xlsx::detail::CWorksheet sheet(strings);
     sheet.Load(std::string("<worksheet ") + kMain +
                    "><sheetData>"
                    "<row r=\"3\"><c r=\"B3\"><v>1</v></c></row>"
