@@ -104,16 +104,23 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
     const CSession session = m_costDb.m_session;
     if (FAILED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
         return refuse(records.empty() ? 1 : records.front().lineNumber);
+    const wxString sql(kMasterCostUpdate);
+    std::vector<CDBValue> params(2);
     for (size_t i = 0; i < records.size(); ++i)
     {
-        if (!ExecuteSql(session, kMasterCostUpdate, {CDBValue(records[i].price), CDBValue(records[i].code)}))
+        params[0] = CDBValue(records[i].price);
+        params[1] = CDBValue(records[i].code);
+        if (!ExecuteSql(session, sql, params))
         {
             session.Abort();
             return refuse(records[i].lineNumber);
         }
-        if (m_progress != nullptr)
+        // The bar is redrawn when its filled part can have grown by a pixel, not for every line.
+        const size_t done = i + 1;
+        if (m_progress != nullptr &&
+            (done == records.size() || done * 1024 / records.size() != i * 1024 / records.size()))
         {
-            m_progress->SetValue(static_cast<int>(i + 1));
+            m_progress->SetValue(static_cast<int>(done));
             m_progress->Refresh(true);
             m_progress->Update();
         }
