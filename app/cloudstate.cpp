@@ -2,9 +2,12 @@
 
 #include <initializer_list>
 
+#include "app/resource.h"
+
 namespace
 {
-constexpr int kImport = 1008, kExport = 1002, kUpload = 1024, kDownload = 1016, kSendRequest = 1020, kShare = 1009;
+constexpr int kImport = IDC_IMPORT_FROM_EXCEL, kExport = IDC_EXPORT_TO_EXCEL, kUpload = IDC_UPLOAD_NEW_VERSION,
+              kDownload = IDC_DOWNLOAD_LAST_VERSION, kSendRequest = IDC_SEND_REQUEST, kShare = IDC_SHARE_VERSION;
 
 bool Contains(std::initializer_list<int> ids, int id)
 {

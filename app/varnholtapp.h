@@ -30,8 +30,10 @@ public:
     CVarnholtApp& operator=(const CVarnholtApp&) = delete;
 
     /**
-     * @brief The start-up: runs the main dialog modally.
-     * @return false, so that the program ends when the main dialog has closed
+     * @brief The start-up: working folders, the cloud manager, administration mode (the product
+     *        database opens: the company choice) or user mode (the settings of "config.cfg"),
+     *        the waiting-version notice, then the main dialog, run modally.
+     * @return false, so that the program ends when the main dialog has closed or start-up refused
      */
     bool InitInstance();
 

@@ -24,6 +24,7 @@
 #include "app/costlistview.h"
 #include "app/dialogex.h"
 #include "app/listctrl.h"
+#include "app/tablequeries.h"
 #include "costdata/costarrays.h"
 #include "costdata/costdatabase.h"
 #include "costdata/costtabletype.h"
@@ -85,6 +86,58 @@ public:
     std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
 
     /**
+     * @brief Switches combo 1003 between the categories of the price database (false) and the
+     *        six tables of the machine database (true), with its label and the controls of the
+     *        category mode.
+     */
+    void FillTableCombo(bool tableList);
+
+    /// @brief Shows the signed-in database's cloud state and versions, and enables the workbook
+    ///        and cloud commands that the state allows.
+    void RefreshCloudState();
+
+    /// @name Table loading (varnholtdlg_load.cpp)
+    /// Every loader runs on the signed-in database; the price loaders read the whole table when
+    /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns and
+    /// starts a read transaction unless one runs; the caller commits.
+    /// @{
+    /// @brief Reads the category selections and loads the current table inside one read transaction.
+    void ReloadList();
+    /// @brief Runs the loader of m_nTableType.
+    void LoadCurrentTable();
+    /// @brief Empties the list and gives it the column set of the current table, turning the
+    ///        price database's category items into filter values first.
+    void SetupListColumns();
+    void LoadPrices(bool unfiltered);
+    void LoadComponentPrices(bool unfiltered);
+    void LoadMixtureChambersPrices(bool unfiltered);
+    void LoadLamierati();
+    void LoadFori();
+    void LoadLenSezioni();
+    void LoadPressureDrops();
+    void LoadAttenuations();
+    void LoadEurovent();
+    wxString BuildPricesQuery(bool unfiltered);
+    wxString BuildMixtureChambersPricesQuery(bool unfiltered);
+    wxString BuildLamieratiQuery();
+    wxString BuildForiQuery();
+    wxString BuildLenSezioniQuery();
+    wxString BuildPressureDropsQuery();
+    wxString BuildAttenuationsQuery();
+    wxString BuildEuroventQuery();
+    void FetchPrices(CCommand<CAccessor<CPriceAccessor>>& command);
+    void FetchComponentPrices(CCommand<CAccessor<CComponentPriceAccessor>>& command);
+    /// @brief Also sets m_nMixturePriceColumns from the rowset's column count.
+    void FetchMixtureChambersPrices(CCommand<CDynamicAccessor>& command);
+    void FetchLamierati(CCommand<CAccessor<CLamieratiAccessor>>& command);
+    void FetchFori(CCommand<CAccessor<CForiAccessor>>& command);
+    void FetchLenSezioni(CCommand<CAccessor<CLenSezioniAccessor>>& command);
+    void FetchPressureDrops(CCommand<CAccessor<CPCaricoAccessor>>& command);
+    void FetchAttenuations(CCommand<CAccessor<CAttAccessor>>& command);
+    void FetchEurovent(CCommand<CAccessor<CEuroventAccessor>>& command);
+    /// @}
+
+    /**
      * @brief A system-menu command: passed to the default processing, so the about item does
      *        nothing. GTK gives a dialog no system menu, so no event reaches it.
      * @param[in] nID the command
@@ -139,6 +192,9 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
+    /// Column set-up and read transaction of a machine loader.
+    void BeginMachineLoad();
+
     /// Binds a command event to a handler without arguments, inside the handler boundary.
     template <void (CVarnholtDlg::*Handler)()>
     void OnCommandEvent(wxCommandEvent& event);

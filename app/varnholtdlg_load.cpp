@@ -1,0 +1,319 @@
+// Main dialog: the list reload, the dispatch on the table type, the column set-up, the nine loaders,
+// their query builders and row copies.
+#include "app/varnholtdlg.h"
+
+#include "app/daocombo.h"
+#include "app/tablequeries.h"
+#include "costdata/costtables.h"
+#include "core/messagebox.h"
+
+namespace
+{
+const wchar_t* const kOpenFailedText = L"An error occured while the opening of the database";
+const wchar_t* const kLoadExceptionText = L"An error occurred while writing the file \"AHU_Costs.xlsx\"";
+const wchar_t* const kCommitFailedText = L"An error occurred during the committing of AHU_Costs.xlsx";
+
+/// The three tables of the price database.
+bool IsPriceTable(int type)
+{
+    return type >= ctPrezzi && type <= ctPrezziCameraDiMiscela;
+}
+
+/// The item data of a combo box's selected item; -1 when nothing is selected.
+int SelectedItemData(const CDAOCombo* combo)
+{
+    if (combo == nullptr)
+        return -1;
+    const int selected = combo->GetCurSel();
+    return selected == wxNOT_FOUND ? -1 : static_cast<int>(combo->GetItemData(selected));
+}
+
+/**
+ * One loader: opens @p query through the command, copies the rows into the array and fills the
+ * list. A failed open aborts the running transaction and leaves the array alone; with @p guarded,
+ * an exception while opening, copying or filling is reported, and the caller's commit follows.
+ */
+template <class TCommand, class TLoad>
+void RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
+{
+    TCommand command;
+    // A command binds through a copy of the session, as the loaders always did.
+    const HRESULT hr = command.Open(CSession(db.m_session), query);
+    if (hr != S_OK)
+    {
+        command.Close();
+        AfxMessageBox(kOpenFailedText, 0);
+        db.m_session.Abort();
+        return;
+    }
+    load(command);
+    command.Close();
+}
+
+template <class TCommand, class TLoad>
+void RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
+{
+    try
+    {
+        RunLoader<TCommand>(db, query, load);
+    }
+    catch (...)
+    {
+        AfxMessageBox(kLoadExceptionText, MB_OK);
+    }
+}
+} // namespace
+
+void CVarnholtDlg::ReloadList()
+{
+    m_nCategory1 = SelectedItemData(m_comboCategory1);
+    m_nCategory2 = SelectedItemData(m_comboCategory2);
+    m_nCategory3 = SelectedItemData(m_comboCategory3);
+    if (m_nCategory1 == -1)
+        return;
+    SetupListColumns();
+    m_costDb.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
+    try
+    {
+        LoadCurrentTable();
+    }
+    catch (...)
+    {
+        // Whatever escaped the loader, the read transaction does not outlive the command.
+        m_costDb.m_session.Abort();
+        throw;
+    }
+    if (FAILED(m_costDb.m_session.Commit(false, XACTTC_SYNC, 0)))
+        AfxMessageBox(kCommitFailedText, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CVarnholtDlg::LoadCurrentTable()
+{
+    // The loader of each table type, indexed by CostTableType; the price tables read their filters.
+    using Loader = void (*)(CVarnholtDlg&);
+    static const Loader kLoaders[kCostTableCount] = {
+        [](CVarnholtDlg& dlg) { dlg.LoadPrices(false); },
+        [](CVarnholtDlg& dlg) { dlg.LoadComponentPrices(false); },
+        [](CVarnholtDlg& dlg) { dlg.LoadMixtureChambersPrices(false); },
+        [](CVarnholtDlg& dlg) { dlg.LoadLamierati(); },
+        [](CVarnholtDlg& dlg) { dlg.LoadFori(); },
+        [](CVarnholtDlg& dlg) { dlg.LoadLenSezioni(); },
+        [](CVarnholtDlg& dlg) { dlg.LoadPressureDrops(); },
+        [](CVarnholtDlg& dlg) { dlg.LoadAttenuations(); },
+        [](CVarnholtDlg& dlg) { dlg.LoadEurovent(); },
+    };
+    if (IsCostTableType(m_nTableType))
+        kLoaders[m_nTableType](*this);
+}
+
+void CVarnholtDlg::SetupListColumns()
+{
+    if (m_list != nullptr)
+        m_list->DeleteAllItems();
+    if (IsPriceTable(m_nTableType))
+    {
+        m_nTableType = ConvertPriceCategories(m_nCategory1, m_nCategory2, m_nCategory3);
+        if (m_nTableType == ctPrezziCameraDiMiscela)
+        {
+            m_listView.Clear();
+            m_listView.InsertMixtureChambersColumns(m_nMixturePriceColumns);
+            return;
+        }
+    }
+    // The column set of each fixed table, indexed by CostTableType (the mixing boxes have none).
+    using ColumnSet = void (CCostListView::*)();
+    static const ColumnSet kColumnSets[kCostTableCount] = {
+        &CCostListView::SetPriceColumns,
+        &CCostListView::SetComponentPriceColumns,
+        nullptr,
+        &CCostListView::SetLamieratiColumns,
+        &CCostListView::SetForiColumns,
+        &CCostListView::SetLenSezioniColumns,
+        &CCostListView::SetPressureDropColumns,
+        &CCostListView::SetAttenuationColumns,
+        &CCostListView::SetEuroventColumns,
+    };
+    if (IsCostTableType(m_nTableType) && kColumnSets[m_nTableType] != nullptr)
+        (m_listView.*kColumnSets[m_nTableType])();
+}
+
+void CVarnholtDlg::BeginMachineLoad()
+{
+    SetupListColumns();
+    // Called from a reload, the reload's transaction is the one: a second start would be refused
+    // anyway, and only one commit follows.
+    if (!m_costDb.m_session.InTransaction())
+        m_costDb.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
+}
+
+// ---------------------------------------------------------------- price database
+
+wxString CVarnholtDlg::BuildPricesQuery(bool unfiltered)
+{
+    return BuildPricesQueryText(unfiltered, m_nCategory1, m_nCategory2, m_nCategory3);
+}
+
+wxString CVarnholtDlg::BuildMixtureChambersPricesQuery(bool unfiltered)
+{
+    return BuildMixtureChambersPricesQueryText(unfiltered, m_nCategory2, m_nCategory3);
+}
+
+void CVarnholtDlg::LoadPrices(bool unfiltered)
+{
+    const wxString query = BuildPricesQuery(unfiltered);
+    RunGuardedLoader<CCommand<CAccessor<CPriceAccessor>>>(m_costDb, query, [this](auto& command) {
+        FetchPrices(command);
+        m_listView.FillPrices(m_arPrices);
+    });
+}
+
+void CVarnholtDlg::LoadComponentPrices(bool unfiltered)
+{
+    const bool category2Selected = m_comboCategory2 != nullptr && m_comboCategory2->GetCurSel() != wxNOT_FOUND;
+    const wxString query = BuildComponentPricesQueryText(unfiltered, category2Selected, m_nCategory2);
+    RunGuardedLoader<CCommand<CAccessor<CComponentPriceAccessor>>>(m_costDb, query, [this](auto& command) {
+        FetchComponentPrices(command);
+        m_listView.FillComponentPrices(m_arComponentPrices);
+    });
+}
+
+void CVarnholtDlg::LoadMixtureChambersPrices(bool unfiltered)
+{
+    const wxString query = BuildMixtureChambersPricesQuery(unfiltered);
+    // Guarded like the others, so that a failure is reported and the caller's commit still runs.
+    RunGuardedLoader<CCommand<CDynamicAccessor>>(m_costDb, query, [this](auto& command) {
+        FetchMixtureChambersPrices(command);
+        m_listView.FillMixtureChambersPrices(m_arMixtureChambersPrices);
+    });
+}
+
+void CVarnholtDlg::FetchPrices(CCommand<CAccessor<CPriceAccessor>>& command)
+{
+    CopyPriceRows(command, m_arPrices);
+}
+
+void CVarnholtDlg::FetchComponentPrices(CCommand<CAccessor<CComponentPriceAccessor>>& command)
+{
+    CopyComponentPriceRows(command, m_arComponentPrices);
+}
+
+void CVarnholtDlg::FetchMixtureChambersPrices(CCommand<CDynamicAccessor>& command)
+{
+    m_nMixturePriceColumns = CopyMixtureChambersPriceRows(command, m_arMixtureChambersPrices);
+}
+
+// ---------------------------------------------------------------- machine database
+
+wxString CVarnholtDlg::BuildLamieratiQuery()
+{
+    return CLamieratiAccessor::kQuery;
+}
+
+wxString CVarnholtDlg::BuildForiQuery()
+{
+    return CForiAccessor::kQuery;
+}
+
+wxString CVarnholtDlg::BuildLenSezioniQuery()
+{
+    return CLenSezioniAccessor::kQuery;
+}
+
+wxString CVarnholtDlg::BuildPressureDropsQuery()
+{
+    return CPCaricoAccessor::kQuery;
+}
+
+wxString CVarnholtDlg::BuildAttenuationsQuery()
+{
+    return CAttAccessor::kQuery;
+}
+
+wxString CVarnholtDlg::BuildEuroventQuery()
+{
+    return CEuroventAccessor::kQuery;
+}
+
+void CVarnholtDlg::LoadLamierati()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CLamieratiAccessor>>>(m_costDb, BuildLamieratiQuery(), [this](auto& command) {
+        FetchLamierati(command);
+        m_listView.FillLamierati(m_arLamierati);
+    });
+}
+
+void CVarnholtDlg::LoadFori()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CForiAccessor>>>(m_costDb, BuildForiQuery(), [this](auto& command) {
+        FetchFori(command);
+        m_listView.FillFori(m_arFori);
+    });
+}
+
+void CVarnholtDlg::LoadLenSezioni()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CLenSezioniAccessor>>>(m_costDb, BuildLenSezioniQuery(), [this](auto& command) {
+        FetchLenSezioni(command);
+        m_listView.FillLenSezioni(m_arLenSezioni);
+    });
+}
+
+void CVarnholtDlg::LoadPressureDrops()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CPCaricoAccessor>>>(m_costDb, BuildPressureDropsQuery(), [this](auto& command) {
+        FetchPressureDrops(command);
+        m_listView.FillPressureDrops(m_arPCarico);
+    });
+}
+
+void CVarnholtDlg::LoadAttenuations()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CAttAccessor>>>(m_costDb, BuildAttenuationsQuery(), [this](auto& command) {
+        FetchAttenuations(command);
+        m_listView.FillAttenuations(m_arAtt);
+    });
+}
+
+void CVarnholtDlg::LoadEurovent()
+{
+    BeginMachineLoad();
+    RunGuardedLoader<CCommand<CAccessor<CEuroventAccessor>>>(m_costDb, BuildEuroventQuery(), [this](auto& command) {
+        FetchEurovent(command);
+        m_listView.FillEurovent(m_arEurovent);
+    });
+}
+
+void CVarnholtDlg::FetchLamierati(CCommand<CAccessor<CLamieratiAccessor>>& command)
+{
+    CopyLamieratiRows(command, m_arLamierati);
+}
+
+void CVarnholtDlg::FetchFori(CCommand<CAccessor<CForiAccessor>>& command)
+{
+    CopyForiRows(command, m_arFori);
+}
+
+void CVarnholtDlg::FetchLenSezioni(CCommand<CAccessor<CLenSezioniAccessor>>& command)
+{
+    CopyLenSezioniRows(command, m_arLenSezioni);
+}
+
+void CVarnholtDlg::FetchPressureDrops(CCommand<CAccessor<CPCaricoAccessor>>& command)
+{
+    CopyPressureDropRows(command, m_arPCarico);
+}
+
+void CVarnholtDlg::FetchAttenuations(CCommand<CAccessor<CAttAccessor>>& command)
+{
+    CopyAttenuationRows(command, m_arAtt);
+}
+
+void CVarnholtDlg::FetchEurovent(CCommand<CAccessor<CEuroventAccessor>>& command)
+{
+    CopyEuroventRows(command, m_arEurovent);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/resource.h"
+#include "app/varnholtapp.h"
+#include "app/varnholtdlg.h"
+#include "apptesting.h"
+#include "cloud/cloudtestenv.h"
+#include "support/messageboxscript.h"
+#include "support/storagepeek.h"
+
+namespace
+{
+struct DisplayCase
+{
+    int state; ///< -100: no exchange entity
+    const char* text;
+    std::set<int> admin;
+    std::set<int> user;
+};
+
+// import 1008, export 1002, upload 1024, download 1016, send request 1020, share 1009
+const DisplayCase kDisplayCases[] = {
+    {0, "0: Download available", {1008, 1002}, {1016}},
+    {1, "1: Brenvik uploaded a new db version", {1008, 1002, 1009}, {1020, 1009}},
+    {2, "2: Locked by brenvik", {1008, 1002, 1024}, {}},
+    {3, "3: In use", {1008, 1002}, {1008, 1002, 1024}},
+    {4, "4: Shared", {1008, 1002, 1016}, {}},
+    {-100, "-", {1008, 1002}, {}},
+};
+const int kCommands[] = {1008, 1002, 1024, 1016, 1020, 1009};
+} // namespace
+
+TEST(CloudStateDisplay, EnablesWhatTheStoredStateAllowsInBothModes)
+{
+    cloudtest::CCloudTestEnv env;
+    cloudtest::CCloudTestEnv::WriteDevAzureCfg();
+    CMessageBoxScript boxes;
+    CVarnholtApp app;
+    app.m_cloudManager.Init();
+    ASSERT_TRUE(app.m_cloudManager.m_table.m_bConnected);
+    app.m_cloudManager.SetCompany(env.Company());
+    app.m_strCompanyName = wxS("Brenvik & Co");
+    const std::string code = app.m_cloudManager.m_strCompanyCode.utf8_string();
+
+    CVarnholtDlg dlg;
+    CScriptedModalRun run([](CDialogEx&) {});
+    dlg.DoModal();
+
+    for (const DisplayCase& c : kDisplayCases)
+    {
+        if (c.state != -100)
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                               {"RowKey", code + "002"},
+                                               {"NomeDB", "Prezzi.mdb"},
+                                               {"Tabella", "COMPONENTI STRUTTURA"},
+                                               {"bloccato", c.state}});
+        for (bool admin : {true, false})
+        {
+            app.m_bAdmin = admin;
+            // Table types 1 and 2 live in the price database too.
+            dlg.m_nTableType = c.state == 1 ? 2 : 1;
+            dlg.RefreshCloudState();
+            EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxString::FromUTF8(c.text)) << c.state;
+            EXPECT_EQ(dlg.FindWindow(IDC_COMPANY_NAME)->GetLabel(), wxS("Brenvik & Co"));
+            EXPECT_EQ(dlg.FindWindow(IDC_LOCAL_VERSION)->GetLabel(), wxS("-"));
+            const std::set<int>& enabled = admin ? c.admin : c.user;
+            for (int id : kCommands)
+                EXPECT_EQ(dlg.FindWindow(id)->IsThisEnabled(), enabled.count(id) == 1)
+                    << "state " << c.state << (admin ? " admin " : " user ") << id;
+        }
+        // The machine database has no entity: its state is unknown.
+        app.m_bAdmin = false;
+        dlg.m_nTableType = 5;
+        dlg.RefreshCloudState();
+        EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("-"));
+        if (c.state != -100)
+            cloudtest::RemoveEntity("SCAMBIODB", code, code + "002");
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
