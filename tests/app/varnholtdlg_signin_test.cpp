@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include "app/admindlg.h"
 #include "app/daocombo.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
@@ -335,4 +336,27 @@ TEST_F(MainDialogTest, QueryThatCannotOpenKeepsThePreviousRows)
     EXPECT_EQ(m_dlg.m_arPrices.GetSize(), before);
     EXPECT_EQ(List().GetItemCount(), 0);
     EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+}
+
+TEST_F(MainDialogTest, ChangeChoosesAnotherCompanyAndReadsThePathsBack)
+{
+    CScratchDir work(true);
+    std::filesystem::create_directory("Archivi");
+    {
+        CCostFixture product("Archivi/VOVODIDO.mdb", CostSchema::Vovodido);
+        product.Exec("INSERT INTO DBPASSWD VALUES (34, 'Beta Srl', 'pz34', 'mc34', '');");
+    }
+    static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))->ChangeValue(wxS("/typed/Prezzi.mdb"));
+    CScriptedModalRun choose([](CDialogEx& d) {
+        auto& admin = dynamic_cast<CAdminDlg&>(d);
+        admin.m_comboCompany->SetSelection(0);
+        admin.OnBnClickedOk();
+    });
+    Click(IDC_CHANGE);
+    EXPECT_EQ(m_app.m_strCompanyName, wxS("Beta Srl"));
+    EXPECT_EQ(Label(IDC_COMPANY_NAME), wxS("Beta Srl"));
+    EXPECT_EQ(m_app.m_strPrezziPassword, wxS("pz34"));
+    EXPECT_EQ(m_app.m_cloudManager.m_strCompanyCode, wxS("00034"));
+    EXPECT_EQ(m_dlg.m_strDbPath, wxS("/typed/Prezzi.mdb"));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
 }
