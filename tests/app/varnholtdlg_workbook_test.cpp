@@ -9,6 +9,7 @@
 
 #include <wx/checkbox.h>
 
+#include "app/daocombo.h"
 #include "app/resource.h"
 #include "app/tablequeries.h"
 #include "app/varnholtapp.h"
@@ -69,6 +70,9 @@ protected:
             auto& main = static_cast<CVarnholtDlg&>(d);
             ASSERT_TRUE(main.m_costDb.Open(wxString::FromUTF8(m_dbPath), wxString::FromUTF8(m_password)));
             main.m_strDbPath = wxString::FromUTF8(m_dbPath);
+            // As a sign-in does: the category boxes query the signed-in database.
+            for (CDAOCombo* combo : {main.m_comboCategory1, main.m_comboCategory2, main.m_comboCategory3})
+                combo->OpenSession(main.m_costDb.m_dataSource);
             main.m_nTableType = ctPrezzi;
             main.m_nCategory1 = 1;
             LoadPrices(main, 1);
