@@ -1,11 +1,38 @@
 #include "cloud/ftpclient.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "core/cinvalidargexception.h"
 #include "core/messagebox.h"
 #include "core/textcodec.h"
+
+namespace
+{
+const std::string kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool ReadFileBytes(const wxString& path, std::string& bytes)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+/// The value without blanks, tabs and line-end characters at either end.
+std::string TrimWhiteSpace(const std::string& text)
+{
+    static const char kWhiteSpace[] = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+} // namespace
 
 CFtpClient::~CFtpClient()
 {
@@ -14,22 +41,39 @@ CFtpClient::~CFtpClient()
 
 int CFtpClient::LogonFromFile(const wxString& path)
 {
-    wxArrayString raw;
-    if (!ReadWindowsTextLines(path, raw))
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
         return kSettingsFileUnreadable;
+    if (bytes.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
+        bytes.erase(0, kUtf8ByteOrderMark.size());
     m_lines.clear();
-    for (const wxString& line : raw)
+    m_rawLines.clear();
+    // Only LF ends a line (a CR right before it is dropped); a lone CR stays in its line, so it
+    // cannot shift the positions of the settings after it.
+    std::size_t start = 0;
+    while (start < bytes.size())
     {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end > start && bytes[end - 1] == '\r' && end < bytes.size())
+            --end;
+        const std::string line = bytes.substr(start, end - start);
+        start = next;
         if (line.empty())
             break;
-        const int eq = line.Find('=');
-        wxString value = eq == wxNOT_FOUND ? line : line.Mid(static_cast<size_t>(eq) + 1);
-        m_lines.push_back(value.Trim(true).Trim(false));
+        const std::size_t eq = line.find('=');
+        const std::string value = TrimWhiteSpace(eq == std::string::npos ? line : line.substr(eq + 1));
+        m_rawLines.push_back(value);
+        m_lines.push_back(DecodeWindowsText(value));
     }
     if (m_lines.size() < kRequiredSettingsLines)
         throw CInvalidArgException("the FTP settings file needs host, user and password lines");
 
-    int result = m_ftp.Logon(m_lines[0], m_lines[1], m_lines[2]);
+    // The server gets the file's own bytes: a password or folder written in the workstation's
+    // code page must reach it unchanged.
+    int result = m_ftp.LogonBytes(m_rawLines[0], m_rawLines[1], m_rawLines[2]);
     if (result == kLogonPending)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLogonPendingPauseMs));
@@ -38,9 +82,9 @@ int CFtpClient::LogonFromFile(const wxString& path)
     return result;
 }
 
-wxString CFtpClient::FindRemoteFile(const wxString& remoteFolder, const wxString& prefix)
+wxString CFtpClient::FindRemoteFile(const std::string& remoteFolder, const wxString& prefix)
 {
-    if (m_ftp.SetRemotePath(remoteFolder) != 0)
+    if (m_ftp.SetRemotePathBytes(remoteFolder) != 0)
         return wxString();
     m_ftp.m_dirList.clear();
     const int listed = m_ftp.ListDirectory();
@@ -64,4 +108,10 @@ wxString CFtpClient::FindRemoteFile(const wxString& remoteFolder, const wxString
 const wxString& CFtpClient::GetLine(size_t index) const
 {
     return index < m_lines.size() ? m_lines[index] : m_strEmpty;
+}
+
+const std::string& CFtpClient::GetRawLine(size_t index) const
+{
+    static const std::string empty;
+    return index < m_rawLines.size() ? m_rawLines[index] : empty;
 }

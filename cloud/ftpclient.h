@@ -4,12 +4,16 @@
  *
  * "ftpserver.cfg" holds one key=value line per setting; only the line's position counts (0 host
  * as "host" or "host:port", 1 user, 2 password, 9 remote folder of the master cost files, 10
- * folder for processed files). Reading stops at the first empty line.
+ * folder for processed files). Only LF ends a line (a CR before it is dropped). Reading stops at
+ * the first empty line. Values go to the server as the file's own bytes.
  *
  * Ownership: owns its MyFTP session, which it logs off when destroyed (also when an exception
  * leaves the import). Thread rule: user-interface thread.
  */
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -50,11 +54,12 @@ public:
      *
      * Case-sensitive; folders never match. A folder the server refuses gives an empty name at
      * once; a failed listing shows its code in a message box (OK, no icon) and gives an empty name.
-     * @param[in] remoteFolder the folder to list
+     * @param[in] remoteFolder the folder to list, as the bytes that go to the server (e.g.
+     *            GetRawLine(9))
      * @param[in] prefix the leading characters a name must have
      * @return the name found (its index in m_ftp.m_dirList is then m_nFound), or an empty name
      */
-    wxString FindRemoteFile(const wxString& remoteFolder, const wxString& prefix);
+    wxString FindRemoteFile(const std::string& remoteFolder, const wxString& prefix);
 
     /**
      * @brief One value of the settings file.
@@ -63,8 +68,17 @@ public:
      */
     const wxString& GetLine(size_t index) const;
 
-    MyFTP m_ftp;               ///< the session
-    int m_nFound = -1;         ///< index in m_ftp.m_dirList of the last entry found; -1 when none
-    wxArrayString m_lines;     ///< the values of the settings file's lines, in file order
-    const wxString m_strEmpty; ///< stands for a line the settings file does not have
+    /**
+     * @brief One value of the settings file as the file's own bytes, which is what the server
+     *        gets for host, user, password and folders.
+     * @param[in] index the line's position, from 0
+     * @return the value's bytes, or an empty text when the file had no such line
+     */
+    const std::string& GetRawLine(size_t index) const;
+
+    MyFTP m_ftp;                         ///< the session
+    int m_nFound = -1;                   ///< index in m_ftp.m_dirList of the last entry found; -1 when none
+    wxArrayString m_lines;               ///< the values of the settings file's lines, in file order, as text
+    std::vector<std::string> m_rawLines; ///< the same values as the file's own bytes
+    const wxString m_strEmpty;           ///< stands for a line the settings file does not have
 };

@@ -57,6 +57,15 @@ std::string EncodePath(const std::string& path)
     return out;
 }
 
+// Blanks and tabs at both ends, as a text setting's value is trimmed.
+std::string TrimBlanks(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string TrimTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -126,7 +135,7 @@ struct CFtpSession::Impl
     std::string entryPath; // the logon folder as PWD named it
     CNetworkLimits limits;
     wxString remotePath;
-    std::string remotePathUtf8;
+    std::string remotePathBytes;
     bool useList = false; // the server did not know MLSD
     bool awaitingDeleteReply = false;
     long deleteReply = 0; // the reply to the last DELE, read off the trail
@@ -244,11 +253,11 @@ std::string CFtpSession::Impl::Resolve(const std::string& name) const
 {
     if (!name.empty() && name.front() == '/')
         return name;
-    if (remotePathUtf8.empty())
+    if (remotePathBytes.empty())
         return name;
-    if (remotePathUtf8.back() == '/')
-        return remotePathUtf8 + name;
-    return remotePathUtf8 + "/" + name;
+    if (remotePathBytes.back() == '/')
+        return remotePathBytes + name;
+    return remotePathBytes + "/" + name;
 }
 
 CFtpSession::CFtpSession() : m_impl(std::make_unique<Impl>(*this)) {}
@@ -262,12 +271,15 @@ void CFtpSession::SetLimits(const CNetworkLimits& limits)
 
 int CFtpSession::Logon(const wxString& host, const wxString& user, const wxString& password)
 {
+    return LogonBytes(host.Strip(wxString::both).utf8_string(), user.utf8_string(), password.utf8_string());
+}
+
+int CFtpSession::LogonBytes(const std::string& host, const std::string& userText, const std::string& passwordText)
+{
     Logoff();
-    const std::string hostText = host.Strip(wxString::both).utf8_string();
+    const std::string hostText = TrimBlanks(host);
     if (hostText.empty() || HasControlCharacter(hostText) || hostText.find_first_of("/@?# \\") != std::string::npos)
         return m_impl->Fail(kInvalidArgument, wxS("invalid server name"));
-    const std::string userText = user.utf8_string();
-    const std::string passwordText = password.utf8_string();
     if (HasControlCharacter(userText) || HasControlCharacter(passwordText))
         return m_impl->Fail(kInvalidArgument, wxS("user name or password holds a control character"));
 
@@ -276,7 +288,7 @@ int CFtpSession::Logon(const wxString& host, const wxString& user, const wxStrin
     m_impl->user = userText;
     m_impl->password = passwordText;
     m_impl->remotePath.clear();
-    m_impl->remotePathUtf8.clear();
+    m_impl->remotePathBytes.clear();
     m_impl->useList = false;
 
     FtpRequest request;
@@ -297,9 +309,17 @@ int CFtpSession::Logon(const wxString& host, const wxString& user, const wxStrin
 
 int CFtpSession::SetRemotePath(const wxString& path)
 {
+    const int result = SetRemotePathBytes(path.utf8_string());
+    if (result == 0)
+        m_impl->remotePath = path;
+    return result;
+}
+
+int CFtpSession::SetRemotePathBytes(const std::string& path)
+{
     if (!IsLoggedOn())
         return m_impl->Fail(kNotLoggedOn, wxS("not logged on"));
-    const std::string text = TrimTrailingSlashes(path.utf8_string());
+    const std::string text = TrimTrailingSlashes(path);
     if (HasControlCharacter(text))
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote folder"));
     FtpRequest request;
@@ -308,8 +328,8 @@ int CFtpSession::SetRemotePath(const wxString& path)
     const int result = m_impl->Perform(request);
     if (result == 0)
     {
-        m_impl->remotePath = path;
-        m_impl->remotePathUtf8 = text;
+        m_impl->remotePath = DecodeWindowsText(path);
+        m_impl->remotePathBytes = text;
     }
     return result;
 }
@@ -323,7 +343,7 @@ int CFtpSession::ListDirectory()
 {
     if (!IsLoggedOn())
         return m_impl->Fail(kNotLoggedOn, wxS("not logged on"));
-    const std::string& folder = m_impl->remotePathUtf8;
+    const std::string& folder = m_impl->remotePathBytes;
     std::string data;
     FtpRequest request;
     request.urlPath = folder.empty() ? std::string() : UrlPath(folder) + "/";

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
@@ -78,12 +79,24 @@ public:
     int Logon(const wxString& host, const wxString& user, const wxString& password);
 
     /**
+     * @brief Logon as above with texts given as the bytes that go to the server, unconverted
+     *        (a settings file's own bytes, whatever its code page).
+     */
+    int LogonBytes(const std::string& host, const std::string& user, const std::string& password);
+
+    /**
      * @brief Changes into a remote folder that later listings and relative names refer to.
      * @param[in] path an absolute ("/in") or a logon-relative ("in") folder; empty for the
      *                 logon folder
      * @return 0 when the server entered the folder (the folder is kept), otherwise the code
      */
     int SetRemotePath(const wxString& path);
+
+    /**
+     * @brief SetRemotePath with the folder given as the bytes that go to the server, unconverted;
+     *        later relative names are sent after these bytes.
+     */
+    int SetRemotePathBytes(const std::string& path);
 
     /// @return the folder set by the last successful SetRemotePath
     const wxString& GetRemotePath() const;

@@ -95,6 +95,64 @@ TEST(CFtpClient, FoldersOfLinesNineAndTenAreRead)
     EXPECT_EQ(client.GetLine(10), "/done");
 }
 
+TEST(CFtpClient, OnlyLineFeedEndsASettingsLine)
+{
+    CFtpTestServer server;
+    CScratchDir dir;
+    // A lone CR inside line 3 must not move the folders of lines 9 and 10.
+    std::string more = "A=1\rB=2\r\n";
+    for (int i = 4; i <= 8; ++i)
+        more += "UNUSED" + std::to_string(i) + "=\n";
+    more += "REMOTE=/in\r\nPROCESSED=/done\n";
+    WriteFileBytes(dir.File("ftpserver.cfg"), Settings(server, more));
+    CFtpClient client;
+    EXPECT_EQ(client.LogonFromFile(dir.File("ftpserver.cfg")), 0);
+    EXPECT_EQ(client.GetLine(3), "1\rB=2");
+    EXPECT_EQ(client.GetLine(9), "/in");
+    EXPECT_EQ(client.GetLine(10), "/done");
+    EXPECT_EQ(client.m_lines.size(), 11u);
+}
+
+TEST(CFtpClient, PasswordAndFolderReachTheServerAsTheFilesOwnBytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::string password; // as written in the file and expected by the server
+        std::string folder;   // as written in the file and sent by CWD
+        std::string onDisk;   // the folder as the test server stores a name of those bytes
+        const char* shownPassword;
+    };
+    const Case cases[] = {
+        {"Windows-1252", "pw\xE9\x80", "/in\xE9\x80", "/in\xC3\xA9\xC2\x80", "pw\u00E9\u20AC"},
+        {"UTF-8", "pw\xC3\xA9", "/in\xC3\xA9", "/in\xC3\x83\xC2\xA9", "pw\u00E9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFtpTestServer::Options options;
+        options.password = c.password;
+        options.bytes = true;
+        CFtpTestServer server(options);
+        std::filesystem::create_directories(server.Local(c.onDisk));
+        WriteFileBytes(server.Local(c.onDisk + "/AHU_MAT_SAPTOBRENVIK_1.csv"), "x");
+        CScratchDir dir;
+        std::string more;
+        for (int i = 3; i <= 8; ++i)
+            more += "UNUSED" + std::to_string(i) + "=\r\n";
+        more += "REMOTE=" + c.folder + "\r\n";
+        WriteFileBytes(dir.File("ftpserver.cfg"), Settings(server, more));
+
+        CFtpClient client;
+        ASSERT_EQ(client.LogonFromFile(dir.File("ftpserver.cfg")), 0);
+        EXPECT_EQ(client.GetRawLine(2), c.password);
+        EXPECT_EQ(client.GetLine(2), wxString::FromUTF8(c.shownPassword));
+        EXPECT_EQ(client.GetRawLine(9), c.folder);
+        EXPECT_EQ(client.FindRemoteFile(client.GetRawLine(9), kPrefix), "AHU_MAT_SAPTOBRENVIK_1.csv");
+        EXPECT_THAT(server.Commands(), Contains("CWD " + c.folder));
+    }
+}
+
 TEST(CFtpClient, MissingSettingsFileAnswersMinusOneWithoutConnecting)
 {
     CScratchDir dir;

@@ -27,7 +27,14 @@ def main():
                         help="a folder below the root that can be entered but not listed")
     parser.add_argument("--throttle", type=int, default=0,
                         help="send file data at this many bytes a second")
+    parser.add_argument("--bytes", action="store_true",
+                        help="take commands, user and password byte for byte (as Latin-1) and log "
+                             "the bytes received, so a test can see what the client sent")
     args = parser.parse_args()
+    if args.bytes:
+        # The arguments' own bytes, one character per byte, as the commands will be decoded.
+        args.user = os.fsencode(args.user).decode("latin-1")
+        args.password = os.fsencode(args.password).decode("latin-1")
 
     quiet = logging.getLogger("pyftpdlib")
     quiet.addHandler(logging.NullHandler())
@@ -41,9 +48,14 @@ def main():
         os.makedirs(path, exist_ok=True)
         authorizer.override_perm(args.user, path, perm="e", recursive=True)
 
-    log = open(args.log, "a", buffering=1, encoding="utf-8")
+    log = open(args.log, "a", buffering=1, encoding="latin-1" if args.bytes else "utf-8")
 
     class Handler(FTPHandler):
+        def decode(self, data):
+            if args.bytes:
+                return data.decode("latin-1")
+            return super().decode(data)
+
         def pre_process_command(self, line, cmd, arg):
             shown = "PASS ****" if cmd == "PASS" else line
             log.write(shown + "\n")

@@ -13,6 +13,8 @@ CFtpTestServer::CFtpTestServer(Options options) : m_options(std::move(options))
                                   "--lifetime", std::to_string(kLifetimeSeconds)};
     if (m_options.withoutMlsd)
         args.push_back("--no-mlsd");
+    if (m_options.bytes)
+        args.push_back("--bytes");
     for (const auto& folder : m_options.unlistable)
     {
         args.push_back("--unlistable");
