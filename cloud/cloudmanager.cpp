@@ -53,9 +53,11 @@ void ReadCredentialLines(const std::string& plain, wxString& account, wxString& 
     }
 }
 
-bool BlobNameFits(const wxString& blobName)
+/// A name the transfers can send: not too long, and without "\", which the service would store
+/// as "/" (so "a\b" would overwrite the blob "a/b").
+bool IsUsableBlobName(const wxString& blobName)
 {
-    return blobName.utf8_string().size() <= kMaxBlobNameBytes;
+    return blobName.utf8_string().size() <= kMaxBlobNameBytes && blobName.Find('\\') == wxNOT_FOUND;
 }
 } // namespace
 
@@ -92,8 +94,13 @@ void CCloudManager::Init()
         return;
 
     const COperationDeadline deadline(OperationBudget());
-    if (m_table.QueryTables() != 0)
+    if (const int https = m_table.QueryTables(); https != 0)
     {
+        // Plain HTTP is only for an endpoint that does not speak TLS at all (the local emulator).
+        // A certificate or host name that did not verify, or an answer over TLS, never leads to
+        // sending the requests in the clear.
+        if (https != kStorageTransport)
+            return;
         m_table.SetUseHttps(0);
         if (m_table.QueryTables() != 0)
             return;
@@ -129,7 +136,7 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
         return false;
     if (m_blob.SetContainerName(container) != 0)
         return false;
-    if (!BlobNameFits(blobName))
+    if (!IsUsableBlobName(blobName))
         return false;
     wxString staging;
     try
@@ -157,7 +164,7 @@ bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blob
     const wxString name = local.AfterLast('/');
     if (name.empty() || name == wxS(".") || name == wxS(".."))
         return false;
-    if (!BlobNameFits(blobName))
+    if (!IsUsableBlobName(blobName))
         return false;
     wxString stagingFolder;
     try

@@ -39,10 +39,11 @@ public:
 
     /**
      * @brief Reads the credentials from "azure.cfg" (current directory), configures the clients
-     *        and probes the storage, over HTTPS and then HTTP. Only a successful probe makes the
-     *        manager connected. The credentials are decrypted in memory; no file holds them.
-     *        The storage settings (endpoints, trust, network limits) are read here, once, and
-     *        handed to every client the manager makes.
+     *        and probes the storage over HTTPS, then over HTTP only when the endpoint does not
+     *        speak TLS at all (never after a certificate or host-name verification failure).
+     *        Only a successful probe makes the manager connected. The credentials are decrypted
+     *        in memory; no file holds them. The storage settings (endpoints, trust, network
+     *        limits) are read here, once, and handed to every client the manager makes.
      */
     void Init();
 
@@ -100,8 +101,10 @@ public:
      * @param[in] nomefile the local workbook file; it is moved away
      * @param[in] versione the slot's current version as decimal text
      * @param[in] admin true on the maker's workstation
-     * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses; -100 the
-     *         blob upload or the entity update failed and the entity was deleted
+     * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses, or another
+     *         workstation changed the slot's entity during the call (nothing written to it);
+     *         -100 the blob upload or an entity write failed: an entity that existed before
+     *         stays as it was, one that the call made is removed
      */
     int UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella, const wxString& nomefile,
                        const wxString& versione, bool admin);
@@ -112,7 +115,8 @@ public:
      * @param[in] blobName the slot's RowKey followed by its version text
      * @param[in] admin true on the maker's workstation
      * @return 0 done; -1 blob not fetched, no company code, no entity with that blob name or
-     *         update failed; -2 not connected (the workbook has been fetched)
+     *         update failed (also when the entity changed after it was listed: then nothing is
+     *         written); -2 not connected (the workbook has been fetched)
      */
     int DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin);
 
@@ -178,6 +182,7 @@ private:
         Found,
         Missing,
         EntityUnreadable,
+        NoEntity, ///< the listing found nothing
     };
 
     /// @return the whole time one operation of the manager may take
@@ -188,6 +193,8 @@ private:
     bool IsReady() const;
     int ListOnMainTable(const wxString& tableName, const wxString& filter);
     PropertyRead ReadEntityProperty(const wxString& rowKey, const wxString& name, wxString& value);
+    /// Lists the exchange entities that @p filter selects and reads one property of the first.
+    PropertyRead ReadFirstListedProperty(const wxString& filter, const wxString& name, wxString& value);
 
     CStorageSettings m_settings;
 };

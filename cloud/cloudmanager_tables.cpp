@@ -38,6 +38,10 @@ enum ExchangeResult
     kExchangeLocked = -300,
 };
 
+/// Answers of the service that the exchange upload tells apart.
+constexpr int kStorageEntityExists = 409;
+constexpr int kStorageEntityMissing = 404;
+
 /// Neutral answers of the exchange queries.
 const wxString kNothingWaiting = wxS("0");
 const wxString kVersionWaiting = wxS("-100");
@@ -124,6 +128,15 @@ CCloudManager::PropertyRead CCloudManager::ReadEntityProperty(const wxString& ro
     return FindCurrentProperty(m_table, name, value) ? PropertyRead::Found : PropertyRead::Missing;
 }
 
+CCloudManager::PropertyRead CCloudManager::ReadFirstListedProperty(const wxString& filter, const wxString& name,
+                                                                   wxString& value)
+{
+    if (ListOnMainTable(kExchangeTable, filter) == 0)
+        return PropertyRead::NoEntity;
+    m_table.SetEntityIndex(0);
+    return ReadEntityProperty(m_table.GetEntityRowKey(), name, value);
+}
+
 // ---------------------------------------------------------------- exchange table
 
 int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella,
@@ -145,35 +158,54 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     const int lockedEntities =
         ListOnMainTable(kExchangeTable, slotFilter + wxString::Format(wxS(" and bloccato eq %d"), lockState));
 
-    wxString target;
-    if (lockedEntities > 0)
-        target = m_table.GetEntityRowKey();
-    else if (slotEntities > 0)
-        return kExchangeLocked;
-    else
-    {
-        const bool inserted = m_table.InsertEntity(m_strCompanyCode, rowKey) == 0;
-        const bool current = m_table.GetEntity(m_strCompanyCode, rowKey) == 0;
-        if (!inserted && current)
-        {
-            // The slot's key is taken by an entity that the slot queries did not show: its state
-            // was never tested, so it is not ours to overwrite.
-            return kExchangeLocked;
-        }
-        if (!current)
-        {
-            // Nothing is current to write: remove only what this call created.
-            deadline.EnterCleanup();
-            if (inserted)
-                m_table.DeleteEntity(m_strCompanyCode, rowKey);
-            return kExchangeFailedAndCleaned;
-        }
-        target = rowKey;
-    }
-
     wxString dbName = nomeDB;
     wxString label = tabella;
     wxString fileName = nomefile;
+    bool created = false;
+    if (lockedEntities == 0)
+    {
+        // The slot's own key may hold an entity without a state, left by an upload that was cut
+        // off before it could write one: nobody holds it, so either side may take it.
+        wxString state;
+        if (m_table.GetEntity(m_strCompanyCode, rowKey) == 0)
+        {
+            if (FindCurrentProperty(m_table, wxS("bloccato"), state))
+                return kExchangeLocked;
+        }
+        else if (slotEntities > 0)
+            return kExchangeLocked;
+        else
+        {
+            // The new entity is written whole, in this side's lock state and with the slot's
+            // current version, so an upload cut off after this point leaves a slot that this side
+            // can upload again and whose version counts on as before.
+            wxString current = versione;
+            m_table.AddStringProperty("NomeDB", dbName);
+            m_table.AddStringProperty("Tabella", label);
+            m_table.AddIntProperty("TipoTabella", tipoTabella);
+            m_table.AddIntProperty("bloccato", lockState);
+            m_table.AddStringProperty("nomefile", fileName);
+            m_table.AddStringProperty("versione", current);
+            const int inserted = m_table.InsertEntity(m_strCompanyCode, rowKey);
+            if (inserted == kStorageEntityExists)
+                return kExchangeLocked; // another workstation made it since the slot was read
+            if (inserted != 0)
+                return kExchangeFailedAndCleaned;
+            created = true;
+        }
+    }
+
+    if (!created)
+    {
+        // Taking the entity: a write of nothing that succeeds only while it is the one read, so
+        // of two workstations that read the same entity only one goes on to store a blob.
+        const int claimed = m_table.UpdateEntityIfUnchanged();
+        if (claimed == kStorageEntityChanged || claimed == kStorageEntityMissing)
+            return kExchangeLocked;
+        if (claimed != 0)
+            return kExchangeFailedAndCleaned;
+    }
+
     wxString newVersion = NextVersion(versione);
     wxString blobName = rowKey + newVersion;
     m_table.AddStringProperty("NomeDB", dbName);
@@ -185,10 +217,18 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     m_table.AddStringProperty("blobname", blobName);
 
     const bool uploaded = UploadBlob(nomefile, blobName, kExchangeContainer);
-    if (uploaded && m_table.UpdateEntity() == 0)
+    const int updated = uploaded ? m_table.UpdateEntityIfUnchanged() : kStorageOk;
+    if (uploaded && updated == 0)
         return kExchangeDone;
-    deadline.EnterCleanup();
-    m_table.DeleteEntity(m_strCompanyCode, target);
+    if (uploaded && (updated == kStorageEntityChanged || updated == kStorageEntityMissing))
+        return kExchangeLocked;
+    // Only an entity that this call made is removed, and only while it is still as made; an
+    // entity that existed before stays exactly as it was.
+    if (created)
+    {
+        deadline.EnterCleanup();
+        m_table.DeleteEntityIfUnchanged();
+    }
     return kExchangeFailedAndCleaned;
 }
 
@@ -205,7 +245,8 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
     if (ListOnMainTable(kExchangeTable, filter) == 0)
         return kExchangeNoCompany;
     m_table.AddIntProperty("bloccato", admin ? kStateLockedByMaker : kStateInUse);
-    return m_table.UpdateEntity() == 0 ? kExchangeDone : kExchangeNoCompany;
+    // Written only while the entity is the one listed: a change in between fails the download.
+    return m_table.UpdateEntityIfUnchanged() == 0 ? kExchangeDone : kExchangeNoCompany;
 }
 
 // ---------------------------------------------------------------- exchange queries
@@ -236,12 +277,11 @@ int CCloudManager::GetLockState(const wxString& dbName)
     if (!IsReady())
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") + QuoteFilterValue(dbName);
-    if (ListOnMainTable(kExchangeTable, filter) == 0)
-        return kQueryNoEntity;
-    m_table.SetEntityIndex(0);
     wxString bloccato;
-    switch (ReadEntityProperty(m_table.GetEntityRowKey(), wxS("bloccato"), bloccato))
+    switch (ReadFirstListedProperty(filter, wxS("bloccato"), bloccato))
     {
+    case PropertyRead::NoEntity:
+        return kQueryNoEntity;
     case PropertyRead::EntityUnreadable:
         return kQueryEntityUnreadable;
     case PropertyRead::Missing:
@@ -259,12 +299,11 @@ int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) +
                             (byDb ? wxS(" and NomeDB eq ") : wxS(" and Tabella eq ")) + QuoteFilterValue(name);
-    if (ListOnMainTable(kExchangeTable, filter) == 0)
-        return kQueryNoEntity;
-    m_table.SetEntityIndex(0);
     wxString versione;
-    switch (ReadEntityProperty(m_table.GetEntityRowKey(), wxS("versione"), versione))
+    switch (ReadFirstListedProperty(filter, wxS("versione"), versione))
     {
+    case PropertyRead::NoEntity:
+        return kQueryNoEntity;
     case PropertyRead::EntityUnreadable:
         return kQueryEntityUnreadable;
     case PropertyRead::Missing:

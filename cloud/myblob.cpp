@@ -2,6 +2,7 @@
 
 #include "cloud/mytable.h"
 #include "cloud/serviceclientfactory.h"
+#include "cloud/storageresultcode.h"
 #include "rest/blobserviceclient.h"
 
 namespace
@@ -27,19 +28,15 @@ bool IsValidContainerName(const wxString& name)
     return name.Last() != '-';
 }
 
-int CodeOf(const CStorageResult& result)
+/// The service stores "\" as "/", so "a\b" would land on the blob "a/b": such names are refused.
+bool IsUsableBlobName(const wxString& name)
 {
-    if (result.ErrorCode == "ClientError")
-        return kStorageLocalFile;
-    return result.HttpStatus != 0 ? int(result.HttpStatus) : kStorageTransport;
+    return !name.empty() && name.Find('\\') == wxNOT_FOUND;
 }
 
-wxString TextOf(const CStorageResult& result)
+int CodeOf(const CStorageResult& result)
 {
-    wxString text = wxString::FromUTF8(result.ErrorCode);
-    if (!result.Message.empty())
-        text += wxS(": ") + wxString::FromUTF8(result.Message);
-    return text;
+    return StorageErrorCode(result, kStorageLocalFile);
 }
 } // namespace
 
@@ -132,14 +129,14 @@ int MyBlob::PutBlob(const wxString& blobName)
 {
     if (const int code = CheckReady())
         return code;
-    if (blobName.empty())
-        return Fail(kStorageBadArgument, wxS("empty blob name"));
+    if (!IsUsableBlobName(blobName))
+        return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
     const auto result = detail::CallStorage([&] {
         return m_impl->client->PutBlockBlobFromFile(m_containerName.utf8_string(), blobName.utf8_string(),
                                                     m_localFile.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     m_lastError.clear();
     return kStorageOk;
 }
@@ -148,8 +145,8 @@ int MyBlob::GetBlob(const wxString& blobName)
 {
     if (const int code = CheckReady())
         return code;
-    if (blobName.empty())
-        return Fail(kStorageBadArgument, wxS("empty blob name"));
+    if (!IsUsableBlobName(blobName))
+        return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
     CGetBlobOptions options;
     options.Overwrite = m_overwrite;
     const auto result = detail::CallStorage([&] {
@@ -157,7 +154,7 @@ int MyBlob::GetBlob(const wxString& blobName)
                                              m_localFile.utf8_string(), options);
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     m_lastError.clear();
     return kStorageOk;
 }

@@ -54,13 +54,15 @@ public:
 
     /**
      * @brief Uploads LocalFile as the block blob @p blobName of the container.
-     * @return 0 or an error code
+     * @return 0 or an error code; kStorageBadArgument, with no request, for an empty name or one
+     *         that holds "\" (the service would store it as "/")
      */
     int PutBlob(const wxString& blobName);
     /**
      * @brief Fetches the blob @p blobName into LocalFile; LocalFile is untouched unless the whole
      *        blob arrived.
-     * @return 0 or an error code
+     * @return 0 or an error code; kStorageBadArgument, with no request, for an empty name or one
+     *         that holds "\"
      */
     int GetBlob(const wxString& blobName);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cloud/serviceclientfactory.h"
+#include "cloud/storageresultcode.h"
 #include "cloud/storagetext.h"
 #include "core/utf16.h"
 #include "rest/tableentity.h"
@@ -178,18 +179,9 @@ int MyTable::CheckReady()
 
 namespace
 {
-/// The error code of a failed result: its HTTP status, or a transport failure.
 int CodeOf(const CStorageResult& result)
 {
-    return result.HttpStatus != 0 ? int(result.HttpStatus) : kStorageTransport;
-}
-
-wxString TextOf(const CStorageResult& result)
-{
-    wxString text = wxString::FromUTF8(result.ErrorCode);
-    if (!result.Message.empty())
-        text += wxS(": ") + wxString::FromUTF8(result.Message);
-    return text;
+    return StorageErrorCode(result, kStorageTransport);
 }
 } // namespace
 
@@ -199,7 +191,7 @@ int MyTable::QueryTables()
         return code;
     const auto result = detail::CallStorage([&] { return m_impl->client->QueryTables(); });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     for (const std::string& name : result.Value)
         FireTable(wxString::FromUTF8(name));
     return Succeed();
@@ -227,7 +219,7 @@ int MyTable::ListEntities()
     auto result =
         detail::CallStorage([&] { return m_impl->client->QueryEntities(m_tableName.utf8_string(), options); });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->result = std::move(result.Value);
     if (!m_impl->result.empty())
     {
@@ -248,7 +240,7 @@ int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
         return m_impl->client->GetEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->result.push_back(std::move(result.Value));
     m_impl->current = m_impl->result.front();
     m_impl->hasCurrent = true;
@@ -266,8 +258,12 @@ int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
     const auto result =
         detail::CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
-    m_impl->added.clear();
+        return Fail(CodeOf(result), StorageErrorText(result));
+    entity.ETag = result.Value;
+    m_impl->ClearResult();
+    m_impl->result.push_back(std::move(entity));
+    m_impl->current = m_impl->result.front();
+    m_impl->hasCurrent = true;
     return Succeed();
 }
 
@@ -286,8 +282,49 @@ int MyTable::UpdateEntity()
     const auto result =
         detail::CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes); });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
+    m_impl->current.ETag = result.Value;
     m_impl->added.clear();
+    return Succeed();
+}
+
+int MyTable::UpdateEntityIfUnchanged()
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    if (!m_impl->hasCurrent)
+        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
+    if (m_impl->current.ETag.empty())
+        return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
+    CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
+    changes.Properties = m_impl->added;
+    const auto result = detail::CallStorage(
+        [&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes, m_impl->current.ETag); });
+    if (!result.Ok)
+        return Fail(CodeOf(result), StorageErrorText(result));
+    m_impl->current.ETag = result.Value;
+    m_impl->added.clear();
+    return Succeed();
+}
+
+int MyTable::DeleteEntityIfUnchanged()
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    if (!m_impl->hasCurrent)
+        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
+    if (m_impl->current.ETag.empty())
+        return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
+    const auto result = detail::CallStorage([&] {
+        return m_impl->client->DeleteEntity(m_tableName.utf8_string(), m_impl->current.PartitionKey,
+                                            m_impl->current.RowKey, m_impl->current.ETag);
+    });
+    if (!result.Ok)
+        return Fail(CodeOf(result), StorageErrorText(result));
     return Succeed();
 }
 
@@ -302,7 +339,7 @@ int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
                                             rowKey.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), TextOf(result));
+        return Fail(CodeOf(result), StorageErrorText(result));
     return Succeed();
 }
 

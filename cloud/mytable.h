@@ -38,7 +38,11 @@ enum MyStorageError
     kStorageValueTooLong = 1004,    ///< a string value whose UTF-8 form exceeds the value buffer
     kStorageTransport = 1005,       ///< no answer from the service (offline, refused, TLS failure)
     kStorageLocalFile = 1006,       ///< a local file could not be read or written
+    kStorageTlsVerification = 1007, ///< the service's certificate or host name did not verify
 };
+
+/// The service's answer when a conditional write found the entity changed since it was read.
+constexpr int kStorageEntityChanged = 412;
 
 /**
  * @brief Table client with a current entity, in the manner of the storage kit's Table component.
@@ -95,12 +99,29 @@ public:
     int ListEntities();
     /// Fetches one entity, which becomes the current one (and the only one of the result).
     int GetEntity(const wxString& partitionKey, const wxString& rowKey);
-    /// Inserts an entity with these keys and the current entity's properties; fails when it exists.
+    /**
+     * @brief Inserts an entity with these keys and the properties added since the current entity
+     *        was loaded; fails when it exists. The new entity becomes the current one.
+     */
     int InsertEntity(const wxString& partitionKey, const wxString& rowKey);
     /// Writes the current entity back: its properties replace those of the same name.
     int UpdateEntity();
+    /**
+     * @brief Writes the current entity back as UpdateEntity does, but only while the stored
+     *        entity is still the one that was read (or last written through this client).
+     * @return 0; kStorageEntityChanged when another writer changed it in between, 404 when it
+     *         was deleted (nothing written either way); or another error code
+     */
+    int UpdateEntityIfUnchanged();
     /// Deletes the entity with these keys, whatever its version.
     int DeleteEntity(const wxString& partitionKey, const wxString& rowKey);
+    /**
+     * @brief Deletes the current entity, but only while the stored entity is still the one that
+     *        was read (or last written through this client).
+     * @return 0; kStorageEntityChanged when another writer changed it (nothing deleted); or
+     *         another error code
+     */
+    int DeleteEntityIfUnchanged();
     /// @}
 
     /// @name The current entity and the last result

@@ -99,6 +99,13 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user)
     return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(user));
 }
 
+/// The peer spoke TLS but its certificate or host name could not be verified.
+bool IsVerificationFailure(CURLcode code)
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+           code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
 void Check(CURLcode code, const char* what)
 {
     if (code != CURLE_OK)
@@ -213,7 +220,8 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     if (code != CURLE_OK)
     {
         const std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
-        throw CStorageException("TransportError", std::string(curl_easy_strerror(code)) + ": " + detail);
+        throw CStorageException(IsVerificationFailure(code) ? "TlsVerificationFailed" : "TransportError",
+                                std::string(curl_easy_strerror(code)) + ": " + detail);
     }
     if (responseFile && std::fclose(responseFile.release()) != 0)
         throw CStorageException("ClientError", "cannot write the download file: " + request.ResponseBodyFilePath());

@@ -20,7 +20,8 @@ struct CStorageResult
     /// HTTP status of the final response; 0 when no response arrived (connection, TLS, timeout)
     long HttpStatus = 0;
     /// the service's error code (e.g. "EntityAlreadyExists", "BlobNotFound",
-    /// "AuthenticationFailed"), or "TransportError" / "ClientError" for failures on this side
+    /// "AuthenticationFailed"), or "TransportError" / "ClientError" for failures on this side;
+    /// "TlsVerificationFailed" when the peer's certificate or host name did not verify
     std::string ErrorCode;
     /// a readable description of the failure; empty on success; never holds the account key
     std::string Message;

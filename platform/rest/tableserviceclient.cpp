@@ -217,43 +217,54 @@ CStorageValueResult<CTableEntity> CTableServiceClient::GetEntity(const std::stri
     }
 }
 
-CStorageResult CTableServiceClient::InsertEntity(const std::string& tableName, const CTableEntity& entity) const
+CStorageValueResult<std::string> CTableServiceClient::InsertEntity(const std::string& tableName,
+                                                                   const CTableEntity& entity) const
 {
     try
     {
         CHttpRequest request = MakeRequest("POST", m_serviceUrl + "/" + PercentEncode(tableName));
         SetJsonBody(request, TableEntityToJson(entity));
-        return MakeStorageResult(m_pipeline->Send(request), {StatusCreated, StatusNoContent});
+        const CHttpResponse response = m_pipeline->Send(request);
+        auto result = Typed<std::string>(MakeStorageResult(response, {StatusCreated, StatusNoContent}));
+        if (result)
+            result.Value = response.Header("etag");
+        return result;
     }
     catch (const CStorageException& error)
     {
-        return MakeStorageResult(error);
+        return Typed<std::string>(MakeStorageResult(error));
     }
 }
 
-CStorageResult CTableServiceClient::MergeEntity(const std::string& tableName, const CTableEntity& entity) const
+CStorageValueResult<std::string> CTableServiceClient::MergeEntity(const std::string& tableName,
+                                                                  const CTableEntity& entity,
+                                                                  const std::string& ifMatch) const
 {
     try
     {
         CHttpRequest request =
             MakeRequest("MERGE", m_serviceUrl + EntityPath(tableName, entity.PartitionKey, entity.RowKey));
         SetJsonBody(request, TableEntityToJson(entity));
-        request.SetHeader("If-Match", "*");
-        return MakeStorageResult(m_pipeline->Send(request), {StatusNoContent});
+        request.SetHeader("If-Match", ifMatch.empty() ? std::string("*") : ifMatch);
+        const CHttpResponse response = m_pipeline->Send(request);
+        auto result = Typed<std::string>(MakeStorageResult(response, {StatusNoContent}));
+        if (result)
+            result.Value = response.Header("etag");
+        return result;
     }
     catch (const CStorageException& error)
     {
-        return MakeStorageResult(error);
+        return Typed<std::string>(MakeStorageResult(error));
     }
 }
 
 CStorageResult CTableServiceClient::DeleteEntity(const std::string& tableName, const std::string& partitionKey,
-                                                 const std::string& rowKey) const
+                                                 const std::string& rowKey, const std::string& ifMatch) const
 {
     try
     {
         CHttpRequest request = MakeRequest("DELETE", m_serviceUrl + EntityPath(tableName, partitionKey, rowKey));
-        request.SetHeader("If-Match", "*");
+        request.SetHeader("If-Match", ifMatch.empty() ? std::string("*") : ifMatch);
         return MakeStorageResult(m_pipeline->Send(request), {StatusNoContent});
     }
     catch (const CStorageException& error)

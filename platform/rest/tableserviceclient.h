@@ -75,19 +75,30 @@ public:
     CStorageValueResult<CTableEntity> GetEntity(const std::string& tableName, const std::string& partitionKey,
                                                 const std::string& rowKey) const;
 
-    /// @brief Inserts an entity; fails with HTTP 409 "EntityAlreadyExists" when its keys exist.
-    CStorageResult InsertEntity(const std::string& tableName, const CTableEntity& entity) const;
+    /**
+     * @brief Inserts an entity; fails with HTTP 409 "EntityAlreadyExists" when its keys exist.
+     * @return the new entity's ETag
+     */
+    CStorageValueResult<std::string> InsertEntity(const std::string& tableName, const CTableEntity& entity) const;
 
     /**
-     * @brief Merges an entity into the stored one, unconditionally (no ETag check): its
-     *        properties replace the same-named stored ones, the other stored properties stay.
-     *        Fails with HTTP 404 when the entity does not exist.
+     * @brief Merges an entity into the stored one: its properties replace the same-named stored
+     *        ones, the other stored properties stay. Fails with HTTP 404 when the entity does not
+     *        exist.
+     * @param[in] ifMatch "*": unconditional; an ETag: only while the stored entity still has
+     *                    it, else HTTP 412 "UpdateConditionNotSatisfied" and nothing is written
+     * @return the entity's new ETag
      */
-    CStorageResult MergeEntity(const std::string& tableName, const CTableEntity& entity) const;
+    CStorageValueResult<std::string> MergeEntity(const std::string& tableName, const CTableEntity& entity,
+                                                 const std::string& ifMatch = "*") const;
 
-    /// @brief Deletes an entity unconditionally; fails with HTTP 404 when it does not exist.
+    /**
+     * @brief Deletes an entity; fails with HTTP 404 when it does not exist.
+     * @param[in] ifMatch "*": whatever its version; an ETag: only while the stored entity still
+     *                    has it, else HTTP 412 and nothing is deleted
+     */
     CStorageResult DeleteEntity(const std::string& tableName, const std::string& partitionKey,
-                                const std::string& rowKey) const;
+                                const std::string& rowKey, const std::string& ifMatch = "*") const;
 
 private:
     std::shared_ptr<CStorageSharedKeyCredential> m_credential;

@@ -49,6 +49,35 @@ TEST(CloudManagerInit, ConnectsOverHttpsWhenTheStorageAnswersIt)
     EXPECT_EQ(manager.m_blob.GetUseHttps(), 1);
 }
 
+TEST(CloudManagerInit, NeverFallsBackToHttpAfterACertificateOrHostNameCheckFails)
+{
+    struct Case
+    {
+        const char* name;
+        CHttpsFront::Options front;
+    };
+    const Case cases[] = {
+        {"untrusted certificate", {false, "IP:127.0.0.1", true}},
+        {"trusted certificate of another host", {true, "DNS:other.example", true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCloudTestEnv env;
+        CHttpsFront front(env.Scratch().Path(), c.front);
+        CCloudTestEnv::WriteDevAzureCfg();
+        CCloudManager manager;
+        manager.Init();
+        EXPECT_FALSE(manager.m_table.m_bConnected);
+        EXPECT_EQ(manager.m_table.GetUseHttps(), 1);
+        EXPECT_EQ(manager.m_blob.GetUseHttps(), 1);
+        // The same endpoint answers plain HTTP, so a fall-back would have connected in the clear.
+        MyTable plain(manager.m_strAccount, manager.m_strAccessKey, manager.GetSettings());
+        plain.SetUseHttps(0);
+        EXPECT_EQ(plain.QueryTables(), 0);
+    }
+}
+
 TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
 {
     struct Case
@@ -210,4 +239,29 @@ TEST(CloudManagerInit, OnlyALineFeedEndsACredentialsLine)
         EXPECT_EQ(manager.m_strAccessKey, wxString::FromUTF8(c.key));
         EXPECT_FALSE(DecryptedCredentialsLeft());
     }
+}
+
+TEST(CloudManagerBlob, NamesWithABackslashAreRefusedWithoutARequest)
+{
+    CCloudTestEnv env;
+    auto manager = env.ConnectedManager();
+    // The service would store "a\b" as "a/b" and so overwrite that blob.
+    const std::string slashed = env.CompanyCode() + "/b";
+    const std::string backslashed = env.CompanyCode() + "\\b";
+    WriteFileBytes("first.xlsx", "kept");
+    ASSERT_TRUE(manager->UploadBlob(wxS("first.xlsx"), wxString(slashed), wxS("scambiodb")));
+
+    WriteFileBytes("book.xlsx", "other");
+    WriteFileBytes("local.xlsx", "local");
+    const long before = MyTable::RequestCount();
+    EXPECT_FALSE(manager->UploadBlob(wxS("book.xlsx"), wxString(backslashed), wxS("scambiodb")));
+    EXPECT_FALSE(manager->DownloadBlob(wxS("local.xlsx"), wxString(backslashed), wxS("scambiodb")));
+    manager->m_blob.SetLocalFile(wxS("book.xlsx"));
+    EXPECT_EQ(manager->m_blob.PutBlob(wxString(backslashed)), kStorageBadArgument);
+    EXPECT_EQ(manager->m_blob.GetBlob(wxString(backslashed)), kStorageBadArgument);
+    EXPECT_EQ(MyTable::RequestCount(), before);
+
+    EXPECT_EQ(ReadFileBytes("book.xlsx"), "other");
+    EXPECT_EQ(ReadFileBytes("local.xlsx"), "local");
+    EXPECT_EQ(CStoragePeek::Blob("scambiodb", slashed), std::string("kept"));
 }

@@ -106,20 +106,32 @@ inline void RemoveEntity(const std::string& table, const std::string& partitionK
 /**
  * @brief A TLS front for the run's Azurite: HTTPS on its own loopback ports, forwarded in the
  *        clear to the emulator, with a throw-away self-signed certificate that this process's
- *        storage clients are told to trust. Stops with the test.
+ *        storage clients are told to trust (unless the options say otherwise). Stops with the test.
  */
 class CHttpsFront
 {
 public:
-    explicit CHttpsFront(const std::string& folder)
+    struct Options
+    {
+        /// the storage clients trust the certificate (through VARNHOLT_STORAGE_CA_FILE)
+        bool trusted = true;
+        /// the host the certificate names, as an openssl subjectAltName
+        std::string subjectAltName = "IP:127.0.0.1";
+        /// the same ports also answer plain HTTP
+        bool plainToo = false;
+    };
+
+    explicit CHttpsFront(const std::string& folder) : CHttpsFront(folder, Options{}) {}
+
+    CHttpsFront(const std::string& folder, const Options& options)
     {
         const std::string cert = folder + "/front-cert.pem";
         const std::string key = folder + "/front-key.pem";
         const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
                                     " -keyout '" +
                                     key + "' -out '" + cert +
-                                    "' -days 1 -subj /CN=127.0.0.1"
-                                    " -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+                                    "' -days 1 -subj /CN=front -addext subjectAltName=" + options.subjectAltName +
+                                    " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("openssl could not make the test certificate");
         const std::string portFile = folder + "/front-ports";
@@ -133,8 +145,13 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent)
                 ::_exit(1);
-            ::execl(VARNHOLT_TEST_PYTHON, VARNHOLT_TEST_PYTHON, script.c_str(), cert.c_str(), key.c_str(),
-                    portFile.c_str(), table.c_str(), blob.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> argv{VARNHOLT_TEST_PYTHON, script.c_str()};
+            if (options.plainToo)
+                argv.push_back("--plain-too");
+            for (const std::string* arg : {&cert, &key, &portFile, &table, &blob})
+                argv.push_back(arg->c_str());
+            argv.push_back(nullptr);
+            ::execv(VARNHOLT_TEST_PYTHON, const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
         for (int i = 0; i < kFrontStartPolls && !std::filesystem::exists(portFile); ++i)
@@ -149,7 +166,8 @@ public:
             std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(m_tablePort));
         m_blob =
             std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_BLOB_ENDPOINT", "127.0.0.1:" + std::to_string(m_blobPort));
-        m_ca = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_CA_FILE", cert);
+        if (options.trusted)
+            m_ca = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_CA_FILE", cert);
     }
     ~CHttpsFront()
     {
@@ -169,6 +187,74 @@ private:
     std::unique_ptr<CScopedEnv> m_table;
     std::unique_ptr<CScopedEnv> m_blob;
     std::unique_ptr<CScopedEnv> m_ca;
+};
+
+/**
+ * @brief A proxy in front of the run's Azurite table service that holds the n-th request of one
+ *        HTTP method until Release(), so a test can act in between a command's read and write.
+ *        Table clients made while it lives go through it (VARNHOLT_STORAGE_TABLE_ENDPOINT).
+ */
+class CHoldingProxy
+{
+public:
+    CHoldingProxy(const std::string& folder, const std::string& method, int nth)
+        : m_held(folder + "/proxy-held"), m_release(folder + "/proxy-release")
+    {
+        const std::string portFile = folder + "/proxy-port";
+        const std::string script = std::string(VARNHOLT_SOURCE_DIR) + "/tests/cloud/hold_proxy.py";
+        const std::string target = std::to_string(PortOf(CAzurite::TableEndpoint()));
+        const std::string count = std::to_string(nth);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::execl(VARNHOLT_TEST_PYTHON, VARNHOLT_TEST_PYTHON, script.c_str(), portFile.c_str(), target.c_str(),
+                    method.c_str(), count.c_str(), m_held.c_str(), m_release.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < kFrontStartPolls && !std::filesystem::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::string port = ReadFileBytes(portFile);
+        if (port.find('\n') == std::string::npos)
+            throw std::runtime_error("the holding proxy did not start");
+        m_table = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT",
+                                               "127.0.0.1:" + std::to_string(std::stoi(port)));
+    }
+    ~CHoldingProxy()
+    {
+        Release();
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    CHoldingProxy(const CHoldingProxy&) = delete;
+    CHoldingProxy& operator=(const CHoldingProxy&) = delete;
+
+    /// @brief Table clients made from now on go straight to the emulator again.
+    void Bypass() { m_table.reset(); }
+
+    /// @return true once the chosen request is being held (waits up to 30 s)
+    bool WaitUntilHeld() const
+    {
+        for (int i = 0; i < kFrontStartPolls; ++i)
+        {
+            if (std::filesystem::exists(m_held))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
+    /// @brief Lets the held request go on.
+    void Release() const { WriteFileBytes(m_release, ""); }
+
+private:
+    std::string m_held;
+    std::string m_release;
+    pid_t m_pid = -1;
+    std::unique_ptr<CScopedEnv> m_table;
 };
 
 /**

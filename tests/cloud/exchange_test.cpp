@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cloud/cloudmanager.h"
 #include "cloudtestenv.h"
@@ -48,6 +49,19 @@ protected:
     std::optional<nlohmann::json> Entity(int slot = kSlot) const
     {
         return CStoragePeek::Entity("SCAMBIODB", m_env.CompanyCode(), RowKey(slot));
+    }
+
+    /// An entity's keys and properties, without what the service changes on every write.
+    static nlohmann::json Content(nlohmann::json entity)
+    {
+        for (auto it = entity.begin(); it != entity.end();)
+        {
+            if (it.key().rfind("odata.", 0) == 0 || it.key().rfind("Timestamp", 0) == 0)
+                it = entity.erase(it);
+            else
+                ++it;
+        }
+        return entity;
     }
 
     /// Writes the slot's workbook and uploads it.
@@ -138,32 +152,211 @@ TEST_F(ExchangeOnEmulator, UploadCountsTheVersionOnFromTheGivenText)
     }
 }
 
-TEST_F(ExchangeOnEmulator, FailedBlobUploadDeletesOnlyTheSlotsEntity)
+TEST_F(ExchangeOnEmulator, FailedBlobUploadLeavesAnExistingEntityAsItWasAndRemovesOnlyItsOwn)
 {
     struct Case
     {
-        std::optional<int> from;
+        const char* name;
+        std::optional<nlohmann::json> before; // the slot's entity before the upload, if any
         bool admin;
     };
-    const Case cases[] = {{2, kMaker}, {3, kUser}, {std::nullopt, kMaker}, {std::nullopt, kUser}};
+    const nlohmann::json keys = {{"PartitionKey", m_env.CompanyCode()}, {"RowKey", RowKey()}};
+    const Case cases[] = {
+        {"locked by the maker", std::nullopt, kMaker}, {"in use by the company", std::nullopt, kUser},
+        {"left without state", keys, kMaker},          {"no entity, maker", std::nullopt, kMaker},
+        {"no entity, user", std::nullopt, kUser},
+    };
     Seed(4, 7); // another slot of the company
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "from " << (c.from ? std::to_string(*c.from) : "none"));
-        if (c.from)
-            Seed(*c.from);
-        std::filesystem::remove("Download/AHU_Costs3.xlsx");
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            CStoragePeek::Insert("SCAMBIODB", *c.before);
+        else if (std::string(c.name).rfind("no entity", 0) != 0)
+            Seed(c.admin ? 2 : 3, kSlot, "12");
+        const auto before = Entity();
+        std::filesystem::remove("Download/AHU_Costs3.xlsx"); // the blob upload fails
         EXPECT_EQ(m_manager->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot,
-                                            wxS("Download/AHU_Costs3.xlsx"), wxS("5"), c.admin),
+                                            wxS("Download/AHU_Costs3.xlsx"), wxS("12"), c.admin),
                   -100);
-        EXPECT_FALSE(Entity().has_value());
+        const auto after = Entity();
+        ASSERT_EQ(after.has_value(), before.has_value());
+        if (before)
+        {
+            EXPECT_EQ(Content(*after), Content(*before));
+        }
         const auto other = Entity(7);
         ASSERT_TRUE(other.has_value());
         EXPECT_EQ((*other)["bloccato"], 4);
+        // The side that holds the slot can upload again, and the version counts on from 12.
+        if (before && before->contains("bloccato"))
+        {
+            EXPECT_EQ(Upload(c.admin, "12"), 0);
+            EXPECT_EQ((*Entity())["versione"], "13");
+        }
+        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
     }
-    // With no entity left, the next upload starts the slot afresh.
-    EXPECT_EQ(Upload(kUser, "-100"), 0);
-    EXPECT_EQ((*Entity())["versione"], "-99");
+}
+
+TEST_F(ExchangeOnEmulator, EntityOfTheSlotsKeyWithoutStateIsFreeForEitherSide)
+{
+    // What an upload cut off after its first write used to leave: queries by slot and state do
+    // not see it, yet its key blocked every later upload of the slot.
+    struct Case
+    {
+        const char* name;
+        nlohmann::json extra;
+        bool admin;
+        int to;
+    };
+    const Case cases[] = {
+        {"keys only, maker", nlohmann::json::object(), kMaker, 1},
+        {"keys only, user", nlohmann::json::object(), kUser, 4},
+        {"slot without state, maker", {{"TipoTabella", kSlot}}, kMaker, 1},
+        {"slot without state, user", {{"TipoTabella", kSlot}, {"altro", "kept"}}, kUser, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nlohmann::json left = c.extra;
+        left["PartitionKey"] = m_env.CompanyCode();
+        left["RowKey"] = RowKey();
+        CStoragePeek::Insert("SCAMBIODB", left);
+        EXPECT_EQ(Upload(c.admin, "-100", c.name), 0);
+        const auto entity = Entity();
+        ASSERT_TRUE(entity.has_value());
+        EXPECT_EQ((*entity)["bloccato"], c.to);
+        EXPECT_EQ((*entity)["TipoTabella"], kSlot);
+        EXPECT_EQ((*entity)["versione"], "-99");
+        EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "-99"), std::string(c.name));
+        if (c.extra.contains("altro"))
+        {
+            EXPECT_EQ((*entity)["altro"], "kept");
+        }
+        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
+    }
+}
+
+TEST_F(ExchangeOnEmulator, FirstUploadCutOffBeforeItsLastWriteLeavesASlotItsSideCanUse)
+{
+    // The company's first upload of the slot is held just before its final write, which is where
+    // a killed process or a lost connection would leave it.
+    CHoldingProxy proxy(m_env.Scratch().Path(), "MERGE", 1);
+    auto cutOff = m_env.ConnectedManager();
+    proxy.Bypass();
+    WriteFileBytes("first.xlsx", "first try");
+    int cutOffResult = 0;
+    std::thread upload([&] {
+        cutOffResult = cutOff->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("first.xlsx"),
+                                              wxS("-100"), kUser);
+    });
+    const bool held = proxy.WaitUntilHeld();
+    EXPECT_TRUE(held);
+    if (held)
+    {
+        // What the slot holds at this point is whole: the slot, its state and its version.
+        const auto left = Entity();
+        ASSERT_TRUE(left.has_value());
+        EXPECT_EQ((*left)["bloccato"], 3);
+        EXPECT_EQ((*left)["TipoTabella"], kSlot);
+        EXPECT_EQ((*left)["versione"], "-100");
+        EXPECT_EQ((*left)["Tabella"], "Prezzi camera");
+        // Both sides see the slot in use; the company's next upload goes through and its version
+        // counts on as if the first had never started.
+        EXPECT_EQ(m_manager->GetLockState(wxS("Prezzi.mdb")), 3);
+        EXPECT_EQ(Upload(kMaker, "-100"), -300);
+        const int version = m_manager->GetTableVersion(wxS("Prezzi camera"), false);
+        EXPECT_EQ(version, -100);
+        EXPECT_EQ(Upload(kUser, std::to_string(version), "second try"), 0);
+    }
+    proxy.Release();
+    upload.join();
+    // The held write finds the entity changed and writes nothing.
+    EXPECT_EQ(cutOffResult, -300);
+    const auto entity = Entity();
+    ASSERT_TRUE(entity.has_value());
+    EXPECT_EQ((*entity)["bloccato"], 4);
+    EXPECT_EQ((*entity)["versione"], "-99");
+    EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "-99"), std::string("second try"));
+}
+
+TEST_F(ExchangeOnEmulator, TwoWorkstationsUploadingOneSlotAtOnceWriteOnlyOneVersion)
+{
+    struct Case
+    {
+        const char* name;
+        int heldMerge; // the first workstation's write that waits while the second uploads
+    };
+    const Case cases[] = {{"held when taking the entity", 1}, {"held at the final write", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Seed(2);
+        const std::string folder = m_env.Scratch().Path() + "/proxy" + std::to_string(c.heldMerge);
+        std::filesystem::create_directory(folder);
+        CHoldingProxy proxy(folder, "MERGE", c.heldMerge);
+        auto first = m_env.ConnectedManager();
+        proxy.Bypass();
+        auto second = m_env.ConnectedManager();
+        WriteFileBytes("first.xlsx", "first maker");
+        WriteFileBytes("second.xlsx", "second maker");
+        int firstResult = 0;
+        std::thread upload([&] {
+            firstResult = first->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("first.xlsx"),
+                                                wxS("5"), kMaker);
+        });
+        const bool held = proxy.WaitUntilHeld();
+        EXPECT_TRUE(held);
+        if (held)
+        {
+            EXPECT_EQ(second->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("second.xlsx"),
+                                             wxS("5"), kMaker),
+                      0);
+        }
+        proxy.Release();
+        upload.join();
+        EXPECT_EQ(firstResult, -300);
+        const auto entity = Entity();
+        ASSERT_TRUE(entity.has_value());
+        EXPECT_EQ((*entity)["bloccato"], 1);
+        EXPECT_EQ((*entity)["versione"], "6");
+        EXPECT_EQ((*entity)["nomefile"], "second.xlsx");
+        EXPECT_EQ((*entity)["altro"], "kept");
+        EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "6"), std::string("second maker"));
+        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
+    }
+}
+
+TEST_F(ExchangeOnEmulator, DownloadOfAnEntityChangedSinceItWasListedWritesNothing)
+{
+    Seed(4);
+    WriteFileBytes("up.xlsx", "version five");
+    ASSERT_TRUE(m_manager->UploadBlob(wxS("up.xlsx"), wxString(RowKey() + "5"), wxS("scambiodb")));
+    CHoldingProxy proxy(m_env.Scratch().Path(), "MERGE", 1);
+    auto first = m_env.ConnectedManager();
+    proxy.Bypass();
+    auto second = m_env.ConnectedManager();
+    int firstResult = 0;
+    std::thread download(
+        [&] { firstResult = first->DownloadExchange(wxS("Download/first.xlsx"), wxString(RowKey() + "5"), kMaker); });
+    const bool held = proxy.WaitUntilHeld();
+    EXPECT_TRUE(held);
+    if (held)
+    {
+        // Another maker workstation fetches the version and uploads the next one meanwhile.
+        EXPECT_EQ(second->DownloadExchange(wxS("Download/second.xlsx"), wxString(RowKey() + "5"), kMaker), 0);
+        WriteFileBytes("next.xlsx", "version six");
+        EXPECT_EQ(
+            second->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("next.xlsx"), wxS("5"), kMaker),
+            0);
+    }
+    proxy.Release();
+    download.join();
+    EXPECT_EQ(firstResult, -1);
+    const auto entity = Entity();
+    ASSERT_TRUE(entity.has_value());
+    EXPECT_EQ((*entity)["bloccato"], 1);
+    EXPECT_EQ((*entity)["versione"], "6");
 }
 
 TEST_F(ExchangeOnEmulator, WithoutCompanyCodeOrConnectionNothingIsSent)

@@ -105,6 +105,49 @@ TEST_F(MyTableOnEmulator, InsertFailsWhenTheKeysExistAndDeleteRemoves)
     EXPECT_EQ(m_table.GetEntityCount(), 0);
 }
 
+TEST_F(MyTableOnEmulator, ConditionalWritesFailWhenAnotherWriterChangedTheEntity)
+{
+    CStoragePeek::Insert(m_tableName, {{"PartitionKey", "p"}, {"RowKey", "r"}, {"bloccato", 2}});
+    ASSERT_EQ(m_table.GetEntity(wxS("p"), wxS("r")), 0);
+
+    MyTable other;
+    other.SetAccount(wxString(CAzurite::AccountName));
+    other.SetAccessKey(wxString(CAzurite::AccountKey));
+    other.SetUseHttps(0);
+    other.SetSettings(CStorageSettings::FromEnvironment());
+    ASSERT_EQ(other.SetTableName(wxString(m_tableName)), 0);
+    ASSERT_EQ(other.GetEntity(wxS("p"), wxS("r")), 0);
+    EXPECT_EQ(other.AddIntProperty("bloccato", 4), 0);
+    ASSERT_EQ(other.UpdateEntity(), 0);
+
+    // Read before the other writer's change: neither write goes through.
+    EXPECT_EQ(m_table.AddIntProperty("bloccato", 1), 0);
+    EXPECT_EQ(m_table.UpdateEntityIfUnchanged(), kStorageEntityChanged);
+    EXPECT_EQ(m_table.DeleteEntityIfUnchanged(), kStorageEntityChanged);
+    auto entity = CStoragePeek::Entity(m_tableName, "p", "r");
+    ASSERT_TRUE(entity.has_value());
+    EXPECT_EQ((*entity)["bloccato"], 4);
+
+    // Its own writes keep the client's version current, so it can go on after each of them.
+    EXPECT_EQ(other.AddIntProperty("bloccato", 3), 0);
+    ASSERT_EQ(other.UpdateEntityIfUnchanged(), 0);
+    EXPECT_EQ(other.AddIntProperty("bloccato", 1), 0);
+    ASSERT_EQ(other.UpdateEntityIfUnchanged(), 0);
+    entity = CStoragePeek::Entity(m_tableName, "p", "r");
+    ASSERT_TRUE(entity.has_value());
+    EXPECT_EQ((*entity)["bloccato"], 1);
+    ASSERT_EQ(other.DeleteEntityIfUnchanged(), 0);
+    EXPECT_FALSE(CStoragePeek::Entity(m_tableName, "p", "r").has_value());
+
+    // An inserted entity is current with its version, ready for a conditional write.
+    EXPECT_EQ(other.AddIntProperty("bloccato", 3), 0);
+    ASSERT_EQ(other.InsertEntity(wxS("p"), wxS("r")), 0);
+    EXPECT_EQ(other.GetEntityRowKey(), wxS("r"));
+    EXPECT_EQ(other.AddIntProperty("bloccato", 4), 0);
+    ASSERT_EQ(other.UpdateEntityIfUnchanged(), 0);
+    EXPECT_EQ((*CStoragePeek::Entity(m_tableName, "p", "r"))["bloccato"], 4);
+}
+
 TEST(MyTable, RefusesWhatTheServiceWouldRefuseWithoutARequest)
 {
     MyTable table;
