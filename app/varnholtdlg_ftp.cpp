@@ -135,7 +135,7 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
     CFtpClient client;
     if (client.LogonFromFile("ftpserver.cfg") != 0)
         return;
-    wxString name = client.FindRemoteFile(client.GetLine(9), kMasterCostPrefix);
+    wxString name = client.FindRemoteFile(client.GetRawLine(9), kMasterCostPrefix);
     wxString processedFolder = client.GetLine(10);
     if (!processedFolder.EndsWith("/"))
         processedFolder += "/";
