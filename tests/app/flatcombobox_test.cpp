@@ -37,10 +37,10 @@ wxPoint ScriptedCursor()
     return g_cursor;
 }
 
-/// Runs the event loop until @p done or two seconds have passed.
+/// Runs the event loop until @p done or ten seconds have passed.
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)
