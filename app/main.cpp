@@ -6,6 +6,7 @@
 #include "app/guiplatform.h"
 #include "app/messageboxdialog.h"
 #include "app/varnholtapp.h"
+#include "core/runtempdir.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Non-dumpable before any secret is read; dead runs' private folders are swept.
+    StartProcessGuard();
     // Made before the GUI starts and ended after it has gone: the application object is last.
     CVarnholtApp app;
     wxApp::SetInstance(new CGuiApp(app));
