@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "db/columnread.h"
-#include "db/connection.h"
+#include "db/detail/columnread.h"
+#include "db/detail/connection.h"
 #include "db/errorinfo.h"
 
 namespace
@@ -35,7 +35,7 @@ std::size_t MemberSize(const DBBinding& binding)
 }
 } // namespace
 
-HRESULT detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings)
+HRESULT vh::db::detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings)
 {
     const DBORDINAL columns = rowset.GetColumnCount();
     for (const DBBinding& binding : bindings)
@@ -56,7 +56,7 @@ HRESULT detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> 
     return S_OK;
 }
 
-HRESULT detail::FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor)
+HRESULT vh::db::detail::FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor)
 {
     auto* base = static_cast<unsigned char*>(accessor);
     sqlite3_stmt* statement = rowset.GetHandle();

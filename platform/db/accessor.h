@@ -22,7 +22,7 @@
 #include "db/oledbtypes.h"
 #include "db/rowset.h"
 
-namespace detail
+namespace vh::db::detail
 {
 /**
  * @brief Checks a column map against an open rowset.
@@ -35,7 +35,7 @@ HRESULT CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings
  * @return S_OK, or DB_S_ERRORSOCCURRED when a column was truncated or could not be converted
  */
 HRESULT FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor);
-} // namespace detail
+} // namespace vh::db::detail
 
 /// Reads rows into the members of @p T by its column map.
 template <class T>
@@ -46,10 +46,13 @@ public:
     CAccessor() : T() {}
 
     /// @brief Checks the column map against the rowset (called by the command's Open).
-    HRESULT BindColumns(CRowset& rowset) { return detail::CheckBindings(rowset, T::GetColumnMap()); }
+    HRESULT BindColumns(CRowset& rowset) { return vh::db::detail::CheckBindings(rowset, T::GetColumnMap()); }
 
     /// @brief Reads the current row (called after each move onto a row).
-    HRESULT GetData(CRowset& rowset) { return detail::FetchBoundRow(rowset, T::GetColumnMap(), static_cast<T*>(this)); }
+    HRESULT GetData(CRowset& rowset)
+    {
+        return vh::db::detail::FetchBoundRow(rowset, T::GetColumnMap(), static_cast<T*>(this));
+    }
 
     /// @brief Forgets the binding (nothing to do for a static map).
     void ReleaseAccessor() {}

@@ -6,7 +6,7 @@
 #include <wx/tokenzr.h>
 
 #include "core/textcodec.h"
-#include "db/connection.h"
+#include "db/detail/connection.h"
 #include "db/errorinfo.h"
 #include "core/utf16.h"
 
@@ -32,15 +32,18 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
     {
         wxLogNull quiet;
         if (!wxFileExists(path) || !file.Open(path, wxS("rb")))
-            return detail::RecordError(E_FAIL, wxString::Format(wxS("Could not open the data link file '%s'."), path),
-                                       detail::kGuidIDataInitialize);
+            return vh::db::detail::RecordError(E_FAIL,
+                                               wxString::Format(wxS("Could not open the data link file '%s'."), path),
+                                               vh::db::detail::kGuidIDataInitialize);
     }
     const wxFileOffset length = file.Length();
     if (length < 0 || length > kMaxDataLinkBytes)
-        return detail::RecordError(E_FAIL, wxS("The data link file is not valid."), detail::kGuidIDataInitialize);
+        return vh::db::detail::RecordError(E_FAIL, wxS("The data link file is not valid."),
+                                           vh::db::detail::kGuidIDataInitialize);
     std::string bytes(static_cast<size_t>(length), '\0');
     if (length > 0 && file.Read(bytes.data(), bytes.size()) != bytes.size())
-        return detail::RecordError(E_FAIL, wxS("Could not read the data link file."), detail::kGuidIDataInitialize);
+        return vh::db::detail::RecordError(E_FAIL, wxS("Could not read the data link file."),
+                                           vh::db::detail::kGuidIDataInitialize);
 
     wxString text;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -59,8 +62,8 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
         initString = line;
         return S_OK;
     }
-    return detail::RecordError(E_FAIL, wxS("The data link file holds no initialization string."),
-                               detail::kGuidIDataInitialize);
+    return vh::db::detail::RecordError(E_FAIL, wxS("The data link file holds no initialization string."),
+                                       vh::db::detail::kGuidIDataInitialize);
 }
 
 bool CDataLinkFile::Save(const wxString& path, const wxString& initString)

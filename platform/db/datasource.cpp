@@ -1,6 +1,6 @@
 #include "db/datasource.h"
 
-#include "db/connection.h"
+#include "db/detail/connection.h"
 #include "db/connectionstring.h"
 #include "db/datalinkfile.h"
 #include "db/errorinfo.h"
@@ -17,16 +17,16 @@ HRESULT CDataSource::OpenFromInitializationString(const wxString& initString)
     CDBErrorInfo::Clear();
     CConnectionString parts;
     if (!parts.Parse(initString))
-        return detail::RecordError(E_INVALIDARG, wxS("The initialization string is malformed."),
-                                   detail::kGuidIDataInitialize);
+        return vh::db::detail::RecordError(E_INVALIDARG, wxS("The initialization string is malformed."),
+                                           vh::db::detail::kGuidIDataInitialize);
     const wxString provider = parts.Get(wxS("Provider"));
     if (provider.CmpNoCase(kJetProviderName) != 0)
-        return detail::RecordError(REGDB_E_CLASSNOTREG,
-                                   wxString::Format(wxS("Provider '%s' is not registered."), provider),
-                                   detail::kGuidIDataInitialize);
+        return vh::db::detail::RecordError(REGDB_E_CLASSNOTREG,
+                                           wxString::Format(wxS("Provider '%s' is not registered."), provider),
+                                           vh::db::detail::kGuidIDataInitialize);
     const wxString path = parts.Get(wxS("Data Source"));
     const wxString password = parts.Get(wxS("Jet OLEDB:Database Password"));
-    return detail::CConnection::Open(path, password, m_connection);
+    return vh::db::detail::CConnection::Open(path, password, m_connection);
 }
 
 HRESULT CDataSource::OpenFromFileName(const wxString& path)

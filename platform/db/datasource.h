@@ -21,7 +21,7 @@
 
 #include "db/oledbtypes.h"
 
-namespace detail
+namespace vh::db::detail
 {
 class CConnection;
 }
@@ -62,5 +62,5 @@ public:
 
 private:
     friend class CSession;
-    std::shared_ptr<detail::CConnection> m_connection;
+    std::shared_ptr<vh::db::detail::CConnection> m_connection;
 };

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "db/columnread.h"
-#include "db/connection.h"
+#include "db/detail/columnread.h"
+#include "db/detail/connection.h"
 #include "core/utf16.h"
-#include "db/valueconvert.h"
+#include "db/detail/valueconvert.h"
 
 namespace
 {
@@ -97,7 +97,7 @@ HRESULT CDynamicAccessor::GetData(CRowset& rowset)
             column.status = DBSTATUS_S_OK;
             continue;
         }
-        column.status = detail::ReadColumn(statement, column0, column.type, 0, &column.value);
+        column.status = vh::db::detail::ReadColumn(statement, column0, column.type, 0, &column.value);
         if (column.status != DBSTATUS_S_OK && column.status != DBSTATUS_S_ISNULL)
             hr = DB_S_ERRORSOCCURRED;
     }

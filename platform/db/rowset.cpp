@@ -1,9 +1,9 @@
 #include "db/rowset.h"
 
-#include "db/connection.h"
+#include "db/detail/connection.h"
 #include "db/errorinfo.h"
 
-void detail::CStatementDeleter::operator()(sqlite3_stmt* statement) const noexcept
+void vh::db::detail::CStatementDeleter::operator()(sqlite3_stmt* statement) const noexcept
 {
     sqlite3_finalize(statement);
 }
@@ -13,20 +13,21 @@ HRESULT CRowset::Open(const CSession& session, const wxString& text, const std::
     Close();
     CDBErrorInfo::Clear();
     if (!session.m_connection)
-        return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The session is not open."),
+                                           vh::db::detail::kGuidICommand);
     sqlite3* db = session.m_connection->Handle();
     sqlite3_stmt* raw = nullptr;
-    HRESULT hr = detail::PrepareJet(db, text, raw);
+    HRESULT hr = vh::db::detail::PrepareJet(db, text, raw);
     if (FAILED(hr))
         return hr;
-    std::unique_ptr<sqlite3_stmt, detail::CStatementDeleter> statement(raw);
-    hr = detail::BindValues(db, raw, params);
+    std::unique_ptr<sqlite3_stmt, vh::db::detail::CStatementDeleter> statement(raw);
+    hr = vh::db::detail::BindValues(db, raw, params);
     if (FAILED(hr))
         return hr;
     // Executing is the first step: a failure shows here, as it does when a command runs.
     const int rc = sqlite3_step(raw);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return detail::RecordSqliteError(db, rc, detail::kGuidICommand);
+        return vh::db::detail::RecordSqliteError(db, rc, vh::db::detail::kGuidICommand);
     m_connection = session.m_connection;
     m_statement = std::move(statement);
     m_firstRowPending = true;
@@ -49,7 +50,7 @@ HRESULT CRowset::MoveFirst()
 {
     CDBErrorInfo::Clear();
     if (!m_statement)
-        return detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), detail::kGuidIRowset);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), vh::db::detail::kGuidIRowset);
     if (m_firstRowPending)
     {
         m_firstRowPending = false;
@@ -65,7 +66,7 @@ HRESULT CRowset::MoveNext()
 {
     CDBErrorInfo::Clear();
     if (!m_statement)
-        return detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), detail::kGuidIRowset);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The command is not open."), vh::db::detail::kGuidIRowset);
     if (m_firstRowPending)
         return MoveFirst();
     return Step();
@@ -88,7 +89,7 @@ HRESULT CRowset::Step()
         return DB_S_ENDOFROWSET;
     }
     m_atEnd = true;
-    return detail::RecordSqliteError(m_connection->Handle(), rc, detail::kGuidIRowset);
+    return vh::db::detail::RecordSqliteError(m_connection->Handle(), rc, vh::db::detail::kGuidIRowset);
 }
 
 DBORDINAL CRowset::GetColumnCount() const

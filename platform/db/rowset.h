@@ -25,14 +25,14 @@
 
 struct sqlite3_stmt;
 
-namespace detail
+namespace vh::db::detail
 {
 /// Finalises a prepared statement.
 struct CStatementDeleter
 {
     void operator()(sqlite3_stmt* statement) const noexcept;
 };
-} // namespace detail
+} // namespace vh::db::detail
 
 /// A prepared and executed statement.
 class CRowset
@@ -81,8 +81,8 @@ public:
 private:
     HRESULT Step();
 
-    std::shared_ptr<detail::CConnection> m_connection;
-    std::unique_ptr<sqlite3_stmt, detail::CStatementDeleter> m_statement;
+    std::shared_ptr<vh::db::detail::CConnection> m_connection;
+    std::unique_ptr<sqlite3_stmt, vh::db::detail::CStatementDeleter> m_statement;
     bool m_firstRowPending = false; ///< the execution's first step is still unread
     bool m_onRow = false;
     bool m_atEnd = false;            ///< the last step reached the end; no further step runs

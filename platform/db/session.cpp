@@ -3,7 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "db/connection.h"
+#include "db/detail/connection.h"
 #include "db/datasource.h"
 #include "db/errorinfo.h"
 
@@ -15,7 +15,7 @@ HRESULT RunControl(sqlite3* db, const char* sql, const wchar_t* guid)
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     sqlite3_free(message);
     if (rc != SQLITE_OK)
-        return detail::RecordSqliteError(db, rc, guid);
+        return vh::db::detail::RecordSqliteError(db, rc, guid);
     return S_OK;
 }
 } // namespace
@@ -25,7 +25,8 @@ HRESULT CSession::Open(const CDataSource& dataSource)
     Close();
     CDBErrorInfo::Clear();
     if (!dataSource.m_connection)
-        return detail::RecordError(E_UNEXPECTED, wxS("The data source is not initialized."), detail::kGuidIOpenRowset);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The data source is not initialized."),
+                                           vh::db::detail::kGuidIOpenRowset);
     m_connection = dataSource.m_connection;
     return S_OK;
 }
@@ -45,15 +46,16 @@ HRESULT CSession::StartTransaction(ISOLEVEL isoLevel, std::uint32_t isoFlags, vo
 {
     CDBErrorInfo::Clear();
     if (!m_connection)
-        return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidITransactionLocal);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The session is not open."),
+                                           vh::db::detail::kGuidITransactionLocal);
     if (isoFlags != 0)
-        return detail::RecordError(E_INVALIDARG, wxS("Isolation flags are not supported."),
-                                   detail::kGuidITransactionLocal);
+        return vh::db::detail::RecordError(E_INVALIDARG, wxS("Isolation flags are not supported."),
+                                           vh::db::detail::kGuidITransactionLocal);
     // Refused rather than nested: the caller's commit must end the one transaction that runs.
     if (InTransaction())
-        return detail::RecordError(XACT_E_XTIONEXISTS, wxS("A transaction is already running on this session."),
-                                   detail::kGuidITransactionLocal);
-    const HRESULT hr = RunControl(m_connection->Handle(), "BEGIN", detail::kGuidITransactionLocal);
+        return vh::db::detail::RecordError(XACT_E_XTIONEXISTS, wxS("A transaction is already running on this session."),
+                                           vh::db::detail::kGuidITransactionLocal);
+    const HRESULT hr = RunControl(m_connection->Handle(), "BEGIN", vh::db::detail::kGuidITransactionLocal);
     if (SUCCEEDED(hr) && transactionLevel)
         *transactionLevel = 1;
     return hr;
@@ -63,10 +65,10 @@ HRESULT CSession::Commit(bool retaining, std::uint32_t grfTC, std::uint32_t grfR
 {
     CDBErrorInfo::Clear();
     if (!InTransaction())
-        return detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
-                                   detail::kGuidITransaction);
+        return vh::db::detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
+                                           vh::db::detail::kGuidITransaction);
     sqlite3* db = m_connection->Handle();
-    HRESULT hr = RunControl(db, "COMMIT", detail::kGuidITransaction);
+    HRESULT hr = RunControl(db, "COMMIT", vh::db::detail::kGuidITransaction);
     if (FAILED(hr))
     {
         // Nothing half-written and nothing left open: a commit that cannot finish undoes all.
@@ -75,7 +77,7 @@ HRESULT CSession::Commit(bool retaining, std::uint32_t grfTC, std::uint32_t grfR
         return hr;
     }
     if (retaining)
-        hr = RunControl(db, "BEGIN", detail::kGuidITransaction);
+        hr = RunControl(db, "BEGIN", vh::db::detail::kGuidITransaction);
     return hr;
 }
 
@@ -83,12 +85,12 @@ HRESULT CSession::Abort(void* reason, bool retaining, bool async) const
 {
     CDBErrorInfo::Clear();
     if (!InTransaction())
-        return detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
-                                   detail::kGuidITransaction);
+        return vh::db::detail::RecordError(XACT_E_NOTRANSACTION, wxS("No transaction is running on this session."),
+                                           vh::db::detail::kGuidITransaction);
     sqlite3* db = m_connection->Handle();
-    HRESULT hr = RunControl(db, "ROLLBACK", detail::kGuidITransaction);
+    HRESULT hr = RunControl(db, "ROLLBACK", vh::db::detail::kGuidITransaction);
     if (SUCCEEDED(hr) && retaining)
-        hr = RunControl(db, "BEGIN", detail::kGuidITransaction);
+        hr = RunControl(db, "BEGIN", vh::db::detail::kGuidITransaction);
     return hr;
 }
 
@@ -98,7 +100,8 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
         *rowsAffected = 0;
     CDBErrorInfo::Clear();
     if (!m_connection)
-        return detail::RecordError(E_UNEXPECTED, wxS("The session is not open."), detail::kGuidICommand);
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The session is not open."),
+                                           vh::db::detail::kGuidICommand);
     sqlite3* db = m_connection->Handle();
     // The text is its own key: a repeated statement is found without converting it.
     static_assert(std::is_same_v<wxStringCharType, wchar_t>, "wxString must keep wide characters");
@@ -108,18 +111,18 @@ HRESULT CSession::Execute(const wxString& text, const std::vector<CDBValue>& par
     if (!statement)
     {
         sqlite3_stmt* prepared = nullptr;
-        hr = detail::PrepareJet(db, text, prepared);
+        hr = vh::db::detail::PrepareJet(db, text, prepared);
         if (FAILED(hr))
             return hr;
-        statement = m_connection->CacheStatement(key, detail::unique_stmt(prepared));
+        statement = m_connection->CacheStatement(key, vh::db::detail::unique_stmt(prepared));
     }
-    hr = detail::BindValues(db, statement, params);
+    hr = vh::db::detail::BindValues(db, statement, params);
     if (SUCCEEDED(hr))
     {
         const int rc = sqlite3_step(statement);
         // A statement that yields rows has run once its first row is there.
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            hr = detail::RecordSqliteError(db, rc, detail::kGuidICommand);
+            hr = vh::db::detail::RecordSqliteError(db, rc, vh::db::detail::kGuidICommand);
         else if (rowsAffected != nullptr)
             *rowsAffected = sqlite3_changes(db);
     }

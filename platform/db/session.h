@@ -23,7 +23,7 @@
 
 class CDataSource;
 
-namespace detail
+namespace vh::db::detail
 {
 class CConnection;
 }
@@ -96,5 +96,5 @@ public:
 
 private:
     friend class CRowset;
-    std::shared_ptr<detail::CConnection> m_connection;
+    std::shared_ptr<vh::db::detail::CConnection> m_connection;
 };

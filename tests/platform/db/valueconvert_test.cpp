@@ -4,7 +4,7 @@
 #include <limits>
 #include <ostream>
 
-#include "db/valueconvert.h"
+#include "db/detail/valueconvert.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ class CurrencyText : public testing::TestWithParam<CurrencyCase>
 TEST_P(CurrencyText, ParsesExactlyOrRefuses)
 {
     std::int64_t value = -1;
-    EXPECT_EQ(detail::ParseCurrency(GetParam().text, value), GetParam().ok);
+    EXPECT_EQ(vh::db::detail::ParseCurrency(GetParam().text, value), GetParam().ok);
     if (GetParam().ok)
     {
         EXPECT_EQ(value, GetParam().tenThousandths);
@@ -48,32 +48,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrencyText,
 TEST(IsoDateTime, ParsesTheStoredForms)
 {
     DBTIMESTAMP t;
-    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05", t));
-    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), 45356.0);
-    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05 18:00:00", t));
-    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), 45356.75);
-    ASSERT_TRUE(detail::ParseIsoDateTime("2024-02-29T06:00", t));
+    ASSERT_TRUE(vh::db::detail::ParseIsoDateTime("2024-03-05", t));
+    EXPECT_DOUBLE_EQ(vh::db::detail::OleDateFromTimestamp(t), 45356.0);
+    ASSERT_TRUE(vh::db::detail::ParseIsoDateTime("2024-03-05 18:00:00", t));
+    EXPECT_DOUBLE_EQ(vh::db::detail::OleDateFromTimestamp(t), 45356.75);
+    ASSERT_TRUE(vh::db::detail::ParseIsoDateTime("2024-02-29T06:00", t));
     EXPECT_EQ(t.hour, 6);
-    ASSERT_TRUE(detail::ParseIsoDateTime("2024-03-05 10:11:12.345", t));
+    ASSERT_TRUE(vh::db::detail::ParseIsoDateTime("2024-03-05 10:11:12.345", t));
     EXPECT_EQ(t.second, 12);
     for (const char* bad : {"2023-02-29", "2024-13-01", "05/03/2024", "2024-03-05 25:00", "2024-3-5", "2024-03-05x"})
-        EXPECT_FALSE(detail::ParseIsoDateTime(bad, t)) << bad;
+        EXPECT_FALSE(vh::db::detail::ParseIsoDateTime(bad, t)) << bad;
 }
 
 TEST(IsoDateTime, OleDatesBeforeTheEpochKeepTheTimeAsAPositiveFraction)
 {
     // -1.25 is 1899-12-29 06:00 in OLE's encoding.
-    const DBTIMESTAMP t = detail::TimestampFromOleDate(-1.25);
+    const DBTIMESTAMP t = vh::db::detail::TimestampFromOleDate(-1.25);
     EXPECT_EQ(t.year, 1899);
     EXPECT_EQ(t.month, 12);
     EXPECT_EQ(t.day, 29);
     EXPECT_EQ(t.hour, 6);
-    EXPECT_DOUBLE_EQ(detail::OleDateFromTimestamp(t), -1.25);
-    EXPECT_EQ(detail::FormatIsoDateTime(45356.0), "2024-03-05");
-    EXPECT_EQ(detail::FormatIsoDateTime(45356.5), "2024-03-05 12:00:00");
+    EXPECT_DOUBLE_EQ(vh::db::detail::OleDateFromTimestamp(t), -1.25);
+    EXPECT_EQ(vh::db::detail::FormatIsoDateTime(45356.0), "2024-03-05");
+    EXPECT_EQ(vh::db::detail::FormatIsoDateTime(45356.5), "2024-03-05 12:00:00");
     // Out of OLE's range: no date, no crash.
-    EXPECT_EQ(detail::TimestampFromOleDate(1e300).year, 0);
-    EXPECT_EQ(detail::TimestampFromOleDate(std::numeric_limits<double>::infinity()).year, 0);
+    EXPECT_EQ(vh::db::detail::TimestampFromOleDate(1e300).year, 0);
+    EXPECT_EQ(vh::db::detail::TimestampFromOleDate(std::numeric_limits<double>::infinity()).year, 0);
 }
 
 } // namespace

@@ -21,7 +21,7 @@
 #include "db/oledbtypes.h"
 #include "db/rowset.h"
 
-namespace detail
+namespace vh::db::detail
 {
 /// Closes a connection; statements must be finalised first.
 struct CDatabaseCloser
@@ -137,4 +137,4 @@ HRESULT PrepareJet(sqlite3* db, const wxString& text, sqlite3_stmt*& statement);
  * @return S_OK, or DB_E_PARAMNOTOPTIONAL / a failure with an error record
  */
 HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBValue>& params);
-} // namespace detail
+} // namespace vh::db::detail

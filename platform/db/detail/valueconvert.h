@@ -11,7 +11,7 @@
 
 #include "db/oledbtypes.h"
 
-namespace detail
+namespace vh::db::detail
 {
 /// @return the OLE date of a broken-down date and time (no range check).
 DATE OleDateFromTimestamp(const DBTIMESTAMP& timestamp);
@@ -37,4 +37,4 @@ bool ParseCurrency(std::string_view text, std::int64_t& tenThousandths);
 
 /// @brief Parses a number in C-locale form. @return false when it is not one
 bool ParseDouble(std::string_view text, double& value);
-} // namespace detail
+} // namespace vh::db::detail

@@ -1,4 +1,4 @@
-#include "db/columnread.h"
+#include "db/detail/columnread.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "core/utf16.h"
-#include "db/valueconvert.h"
+#include "db/detail/valueconvert.h"
 
-namespace detail
+namespace vh::db::detail
 {
 namespace
 {
@@ -170,4 +170,4 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         return DBSTATUS_E_CANTCONVERTVALUE;
     }
 }
-} // namespace detail
+} // namespace vh::db::detail

@@ -1,4 +1,4 @@
-#include "db/connection.h"
+#include "db/detail/connection.h"
 
 #include <cstring>
 #include <string>
@@ -8,9 +8,9 @@
 #include "core/utf16.h"
 #include "db/errorinfo.h"
 #include "db/jetdialect.h"
-#include "db/valueconvert.h"
+#include "db/detail/valueconvert.h"
 
-namespace detail
+namespace vh::db::detail
 {
 const wchar_t* const kGuidIDBInitialize = L"{0C733A8B-2A1C-11CE-ADE5-00AA0044773D}";
 const wchar_t* const kGuidIDataInitialize = L"{2206CCB1-19C1-11D1-89E0-00C04FD7A829}";
@@ -232,4 +232,4 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
     }
     return S_OK;
 }
-} // namespace detail
+} // namespace vh::db::detail

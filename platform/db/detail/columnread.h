@@ -6,10 +6,10 @@
 
 #include <cstddef>
 
-#include "db/connection.h"
+#include "db/detail/connection.h"
 #include "db/oledbtypes.h"
 
-namespace detail
+namespace vh::db::detail
 {
 /**
  * @brief Reads column @p column (0-based) of the statement's current row into @p value.
@@ -19,4 +19,4 @@ namespace detail
  * @return the column's status
  */
 DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value);
-} // namespace detail
+} // namespace vh::db::detail

@@ -1,4 +1,4 @@
-#include "db/valueconvert.h"
+#include "db/detail/valueconvert.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "core/coledatetime.h"
 
-namespace detail
+namespace vh::db::detail
 {
 namespace
 {
@@ -174,4 +174,4 @@ bool ParseDouble(std::string_view text, double& value)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
-} // namespace detail
+} // namespace vh::db::detail
