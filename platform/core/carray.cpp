@@ -129,7 +129,7 @@ void* MapLarge(std::size_t bytes, std::size_t& mappedBytes) noexcept
 }
 } // namespace
 
-void* detail::AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept
+void* vh::core::detail::AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept
 {
     mappedBytes = 0;
     if (bytes < kLargeBlockBytes)
@@ -137,8 +137,8 @@ void* detail::AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) no
     return MapLarge(bytes, mappedBytes);
 }
 
-void* detail::GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t newBytes,
-                             std::size_t& mappedBytes) noexcept
+void* vh::core::detail::GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t newBytes,
+                                       std::size_t& mappedBytes) noexcept
 {
     if (mappedBytes == 0)
     {
@@ -166,7 +166,7 @@ void* detail::GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t new
     return moved;
 }
 
-void detail::ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept
+void vh::core::detail::ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept
 {
     if (mappedBytes == 0)
     {
@@ -190,7 +190,7 @@ void detail::ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept
         munmap(drop, dropBytes);
 }
 
-void detail::PrefaultForWriting(void* first, std::size_t bytes) noexcept
+void vh::core::detail::PrefaultForWriting(void* first, std::size_t bytes) noexcept
 {
 #ifdef MADV_POPULATE_WRITE
     if (bytes < kPrefaultMinBytes)

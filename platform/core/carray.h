@@ -35,7 +35,7 @@
 #include "core/cinvalidargexception.h"
 #include "core/cmemoryexception.h"
 
-namespace detail
+namespace vh::core::detail
 {
 /**
  * @brief Takes a block of at least @p bytes for an array.
@@ -72,7 +72,7 @@ void ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept;
  * @param[in] bytes its size
  */
 void PrefaultForWriting(void* first, std::size_t bytes) noexcept;
-} // namespace detail
+} // namespace vh::core::detail
 
 /**
  * @brief Growable array of @p TYPE with MFC's growth rule.
@@ -201,7 +201,7 @@ private:
     static TYPE* Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes);
     static void Release(TYPE* pBlock, std::size_t nMappedBytes) noexcept
     {
-        detail::ReleaseArrayBlock(static_cast<void*>(pBlock), nMappedBytes);
+        vh::core::detail::ReleaseArrayBlock(static_cast<void*>(pBlock), nMappedBytes);
     }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
@@ -231,7 +231,7 @@ template <class TYPE, class ARG_TYPE>
 TYPE* CArray<TYPE, ARG_TYPE>::Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes)
 {
     static_assert(alignof(TYPE) <= alignof(std::max_align_t), "malloc must align the elements");
-    void* p = detail::AllocateArrayBlock(BlockBytes(nCount), nMappedBytes);
+    void* p = vh::core::detail::AllocateArrayBlock(BlockBytes(nCount), nMappedBytes);
     if (p == nullptr)
         throw CMemoryException("array block could not be allocated");
     return static_cast<TYPE*>(p);
@@ -325,13 +325,15 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
     if constexpr (kGrowInPlace)
     {
         std::size_t nMapped = m_nMappedBytes;
-        void* p = detail::GrowArrayBlock(static_cast<void*>(m_pData), static_cast<std::size_t>(m_nSize) * sizeof(TYPE),
-                                         BlockBytes(nNewMax), nMapped);
+        void* p = vh::core::detail::GrowArrayBlock(static_cast<void*>(m_pData),
+                                                   static_cast<std::size_t>(m_nSize) * sizeof(TYPE),
+                                                   BlockBytes(nNewMax), nMapped);
         if (p == nullptr)
             throw CMemoryException("array block could not be allocated");
         m_pData = static_cast<TYPE*>(p);
         m_nMappedBytes = nMapped;
-        detail::PrefaultForWriting(m_pData + m_nMaxSize, static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
+        vh::core::detail::PrefaultForWriting(m_pData + m_nMaxSize,
+                                             static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
         m_nMaxSize = nNewMax;
         ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
         m_nSize = nNewSize;
