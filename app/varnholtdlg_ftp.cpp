@@ -150,8 +150,7 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
     {
         const wxString localPath = localFolder + name;
         if (wxFileExists(localPath))
-            if (wxFileExists(localPath))
-                wxRemoveFile(localPath);
+            wxRemoveFile(localPath);
         if ((name.Contains(".csv") || name.Contains(".CSV")) &&
             ftp.Download(name, localPath, FtpTransferMode::Ascii) == 0)
         {
