@@ -8,6 +8,8 @@ Commands (answers on stdout; exit 0 when the service answered with success, 3 on
   entity <table> <pk> <rk>       the entity as JSON with full metadata
   query <table> <filter>         JSON list of entities with full metadata
   insert <table> <json>          inserts an entity given as JSON (with @odata.type annotations)
+  merge <table> <json>           merges the given properties into the entity of its keys (If-Match: *)
+  delete <table> <pk> <rk>       deletes an entity (If-Match: *)
   blob <container> <blob> <file> writes the blob's bytes into <file>
 """
 import base64
@@ -31,7 +33,7 @@ def now():
     return datetime.datetime.now(datetime.timezone.utc).strftime("%a, %d %b %Y %H:%M:%S GMT")
 
 
-def table_request(endpoint, account, key, method, path, query="", body=None):
+def table_request(endpoint, account, key, method, path, query="", body=None, extra_headers=None):
     url = "http://%s/%s%s" % (endpoint, account, path) + ("?" + query if query else "")
     date = now()
     content_type = "application/json" if body is not None else ""
@@ -39,6 +41,7 @@ def table_request(endpoint, account, key, method, path, query="", body=None):
     text = "\n".join([method, "", content_type, date, resource])
     headers = {"x-ms-date": date, "x-ms-version": "2019-02-02", "Accept": "application/json;odata=fullmetadata",
                "Authorization": "SharedKey %s:%s" % (account, sign(key, text))}
+    headers.update(extra_headers or {})
     data = None
     if body is not None:
         headers["Content-Type"] = content_type
@@ -57,6 +60,11 @@ def blob_get(endpoint, account, key, container, blob):
     return urllib.request.urlopen(urllib.request.Request(url, method="GET", headers=headers), timeout=30)
 
 
+def entity_path(table, pk, rk):
+    quote = lambda k: urllib.parse.quote(k.replace("'", "''"), safe="")
+    return "/%s(PartitionKey='%s',RowKey='%s')" % (table, quote(pk), quote(rk))
+
+
 def main():
     table_endpoint, blob_endpoint, account, command = sys.argv[1:5]
     args = sys.argv[5:]
@@ -67,9 +75,7 @@ def main():
                 print(json.dumps([t["TableName"] for t in json.load(response)["value"]]))
         elif command == "entity":
             table, pk, rk = args
-            quote = lambda k: urllib.parse.quote(k.replace("'", "''"), safe="")
-            path = "/%s(PartitionKey='%s',RowKey='%s')" % (table, quote(pk), quote(rk))
-            with table_request(table_endpoint, account, key, "GET", path) as response:
+            with table_request(table_endpoint, account, key, "GET", entity_path(table, pk, rk)) as response:
                 print(json.dumps(json.load(response)))
         elif command == "query":
             table, odata_filter = args
@@ -79,6 +85,18 @@ def main():
         elif command == "insert":
             table, body = args
             with table_request(table_endpoint, account, key, "POST", "/" + table, body=body) as response:
+                response.read()
+        elif command == "merge":
+            table, body = args
+            entity = json.loads(body)
+            path = entity_path(table, entity["PartitionKey"], entity["RowKey"])
+            with table_request(table_endpoint, account, key, "MERGE", path, body=body,
+                               extra_headers={"If-Match": "*"}) as response:
+                response.read()
+        elif command == "delete":
+            table, pk, rk = args
+            with table_request(table_endpoint, account, key, "DELETE", entity_path(table, pk, rk),
+                               extra_headers={"If-Match": "*"}) as response:
                 response.read()
         elif command == "blob":
             container, blob, target = args

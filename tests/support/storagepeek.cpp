@@ -92,6 +92,20 @@ void CStoragePeek::Insert(const std::string& table, const nlohmann::json& entity
         throw std::runtime_error("storage_peek.py insert failed with exit code " + std::to_string(output.exitCode));
 }
 
+void CStoragePeek::Merge(const std::string& table, const nlohmann::json& entity)
+{
+    const PeekOutput output = RunPeek({"merge", table, entity.dump()});
+    if (output.exitCode != 0)
+        throw std::runtime_error("storage_peek.py merge failed with exit code " + std::to_string(output.exitCode));
+}
+
+void CStoragePeek::Delete(const std::string& table, const std::string& partitionKey, const std::string& rowKey)
+{
+    const PeekOutput output = RunPeek({"delete", table, partitionKey, rowKey});
+    if (output.exitCode != 0 && output.exitCode != 3)
+        throw std::runtime_error("storage_peek.py delete failed with exit code " + std::to_string(output.exitCode));
+}
+
 std::optional<std::string> CStoragePeek::Blob(const std::string& container, const std::string& blob)
 {
     CScratchDir scratch;

@@ -32,6 +32,15 @@ public:
     /// @brief Inserts an entity given as a JSON object (types by "@odata.type" annotations).
     static void Insert(const std::string& table, const nlohmann::json& entity);
 
+    /**
+     * @brief Merges properties into an existing entity unconditionally, as another program that
+     *        writes the account does. @p entity holds the keys and the properties to set.
+     */
+    static void Merge(const std::string& table, const nlohmann::json& entity);
+
+    /// @brief Deletes an entity unconditionally; one that is missing is no error.
+    static void Delete(const std::string& table, const std::string& partitionKey, const std::string& rowKey);
+
     /// @return the blob's bytes, or nothing when the service answers 404
     static std::optional<std::string> Blob(const std::string& container, const std::string& blob);
 };
