@@ -4,14 +4,25 @@
 
 #include "core/filereplacement.h"
 
-#include "rest/curltransport.h"
-#include "rest/httppipeline.h"
-#include "rest/sharedkeypolicy.h"
+#include "rest/detail/curltransport.h"
+#include "rest/detail/httppipeline.h"
+#include "rest/detail/sharedkeypolicy.h"
 #include "rest/storagecredential.h"
 #include "rest/storageendpoint.h"
-#include "rest/storageheaderspolicy.h"
-#include "rest/storageresponse.h"
-#include "rest/urlencoding.h"
+#include "rest/detail/storageheaderspolicy.h"
+#include "rest/detail/storageresponse.h"
+#include "rest/detail/urlencoding.h"
+
+using vh::rest::detail::CCurlTransport;
+using vh::rest::detail::CHttpPipeline;
+using vh::rest::detail::CHttpPolicy;
+using vh::rest::detail::CHttpRequest;
+using vh::rest::detail::CHttpTransport;
+using vh::rest::detail::CSharedKeyPolicy;
+using vh::rest::detail::CStorageException;
+using vh::rest::detail::CStorageHeadersPolicy;
+using vh::rest::detail::MakeStorageResult;
+using vh::rest::detail::PercentEncode;
 
 namespace
 {

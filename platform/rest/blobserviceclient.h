@@ -11,7 +11,10 @@
 #include "rest/storageresult.h"
 
 class CStorageSharedKeyCredential;
+namespace vh::rest::detail
+{
 class CHttpPipeline;
+}
 
 /// Options of CBlobServiceClient::GetBlobToFile.
 struct CGetBlobOptions
@@ -69,5 +72,5 @@ public:
 private:
     std::shared_ptr<CStorageSharedKeyCredential> m_credential;
     std::string m_serviceUrl;
-    std::unique_ptr<CHttpPipeline> m_pipeline;
+    std::unique_ptr<vh::rest::detail::CHttpPipeline> m_pipeline;
 };

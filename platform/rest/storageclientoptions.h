@@ -7,7 +7,26 @@
 #include <memory>
 #include <string>
 
-#include "rest/curltransport.h"
+namespace vh::rest::detail
+{
+class CHttpTransport;
+}
+
+/// Limits and trust of the curl transport.
+struct CCurlTransportOptions
+{
+    /// time allowed for TCP connect plus TLS handshake; an HTTPS request to a plain-HTTP port
+    /// fails at the handshake well inside it
+    long ConnectTimeoutMs = 10000;
+    /// a transfer slower than 1 byte/s for this long is abandoned
+    long StallTimeoutSeconds = 15;
+    /// upper bound of one whole request; the calling thread's operation deadline
+    /// (COperationDeadline) shortens it, and a request whose operation is out of time is not sent
+    long RequestTimeoutMs = 60000;
+    /// PEM file of the certificate authorities to trust in place of the system's store; empty:
+    /// the system's store
+    std::string CaFile;
+};
 
 /// Options of a storage service client; the defaults suit the tool.
 struct CStorageClientOptions
@@ -19,6 +38,7 @@ struct CStorageClientOptions
     std::string Endpoint;
     /// limits and trusted certificate authorities of the curl transport made when Transport is null
     CCurlTransportOptions Curl;
-    /// the transport that sends the requests; null selects the curl transport with the options in Curl
-    std::shared_ptr<CHttpTransport> Transport;
+    /// the transport that sends the requests (an internal of this library, for its own tests);
+    /// null selects the curl transport with the options in Curl
+    std::shared_ptr<vh::rest::detail::CHttpTransport> Transport;
 };

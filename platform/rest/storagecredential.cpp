@@ -1,7 +1,11 @@
 #include "rest/storagecredential.h"
 
-#include "rest/sharedkeysigning.h"
-#include "rest/storageexception.h"
+#include "rest/detail/sharedkeysigning.h"
+#include "rest/detail/storageexception.h"
+
+using vh::rest::detail::CStorageException;
+using vh::rest::detail::DecodeBase64;
+using vh::rest::detail::HmacSha256Base64;
 
 CStorageSharedKeyCredential::CStorageSharedKeyCredential(std::string accountName, std::string accountKey)
     : m_accountName(std::move(accountName)), m_accountKey(std::move(accountKey))

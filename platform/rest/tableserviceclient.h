@@ -16,7 +16,10 @@
 #include "rest/tableentity.h"
 
 class CStorageSharedKeyCredential;
+namespace vh::rest::detail
+{
 class CHttpPipeline;
+}
 
 /// Options of CTableServiceClient::QueryEntities.
 struct CQueryEntitiesOptions
@@ -103,5 +106,5 @@ public:
 private:
     std::shared_ptr<CStorageSharedKeyCredential> m_credential;
     std::string m_serviceUrl;
-    std::unique_ptr<CHttpPipeline> m_pipeline;
+    std::unique_ptr<vh::rest::detail::CHttpPipeline> m_pipeline;
 };

@@ -2,12 +2,20 @@
 
 #include <memory>
 
-#include "rest/httprequest.h"
-#include "rest/sharedkeysigning.h"
+#include "rest/detail/httprequest.h"
+#include "rest/detail/sharedkeysigning.h"
 #include "rest/storagecredential.h"
-#include "rest/storageexception.h"
-#include "rest/storageheaderspolicy.h"
+#include "rest/detail/storageexception.h"
+#include "rest/detail/storageheaderspolicy.h"
 #include "support/azurite.h"
+
+using vh::rest::detail::CHttpRequest;
+using vh::rest::detail::CStorageException;
+using vh::rest::detail::DecodeBase64;
+using vh::rest::detail::EncodeBase64;
+using vh::rest::detail::FormatHttpDate;
+using vh::rest::detail::GetSharedKeyStringToSign;
+using vh::rest::detail::HmacSha256Base64;
 
 // Expected signatures were computed apart from this code, with Python's hmac module over the
 // literal strings-to-sign below and the emulator's published development key.

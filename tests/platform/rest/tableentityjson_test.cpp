@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rest/storageexception.h"
-#include "rest/tableentityjson.h"
+#include "rest/detail/storageexception.h"
+#include "rest/detail/tableentityjson.h"
+
+using vh::rest::detail::CStorageException;
+using vh::rest::detail::TableEntityFromJson;
+using vh::rest::detail::TableEntityToJson;
 
 TEST(TableEntityJson, WritesKeysThenPropertiesWithTheirTypes)
 {

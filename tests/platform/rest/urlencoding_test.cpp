@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "rest/odatafilter.h"
-#include "rest/urlencoding.h"
+#include "rest/detail/urlencoding.h"
+
+using vh::rest::detail::EncodeFilterForUrl;
+using vh::rest::detail::PercentDecode;
+using vh::rest::detail::PercentEncode;
 
 TEST(UrlEncoding, FilterKeepsCallersEscapesAndEncodesTheRest)
 {

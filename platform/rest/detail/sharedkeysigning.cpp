@@ -1,4 +1,4 @@
-#include "rest/sharedkeysigning.h"
+#include "rest/detail/sharedkeysigning.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,12 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "rest/httprequest.h"
-#include "rest/storageexception.h"
-#include "rest/urlencoding.h"
+#include "rest/detail/httprequest.h"
+#include "rest/detail/storageexception.h"
+#include "rest/detail/urlencoding.h"
 
+namespace vh::rest::detail
+{
 namespace
 {
 std::string Lower(std::string text)
@@ -156,3 +158,4 @@ std::string DecodeBase64(std::string_view text)
     bytes.resize(size);
     return bytes;
 }
+} // namespace vh::rest::detail

@@ -6,10 +6,12 @@
 
 #include <initializer_list>
 
-#include "rest/httpresponse.h"
-#include "rest/storageexception.h"
+#include "rest/detail/httpresponse.h"
+#include "rest/detail/storageexception.h"
 #include "rest/storageresult.h"
 
+namespace vh::rest::detail
+{
 /**
  * @brief The result of a response: Ok when its status is one of @p expected; otherwise the
  *        service's error code (x-ms-error-code, or the JSON or XML error body) and message.
@@ -18,3 +20,4 @@ CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer
 
 /// @return a failed result carrying the exception's code and message (no HTTP status)
 CStorageResult MakeStorageResult(const CStorageException& error);
+} // namespace vh::rest::detail

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace vh::rest::detail
+{
 /// A request could not be made or sent. Never carries the account key.
 class CStorageException : public std::runtime_error
 {
@@ -26,3 +28,4 @@ public:
 private:
     std::string m_errorCode;
 };
+} // namespace vh::rest::detail

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "rest/httppipeline.h"
+#include "rest/detail/httppipeline.h"
 
+namespace vh::rest::detail
+{
 /// Sets x-ms-date to the current time (RFC 1123, GMT) and x-ms-version to the service version.
 class CStorageHeadersPolicy : public CHttpPolicy
 {
@@ -25,3 +27,4 @@ private:
  * @return e.g. "Sun, 13 Dec 2026 14:05:09 GMT"
  */
 std::string FormatHttpDate(long long secondsSinceEpoch);
+} // namespace vh::rest::detail

@@ -8,6 +8,8 @@
 
 #include "rest/tableentity.h"
 
+namespace vh::rest::detail
+{
 /**
  * @brief Writes an entity as the JSON body of an insert or merge: PartitionKey, RowKey, then the
  *        properties in order. Int32 and Double become numbers, Boolean a JSON boolean, the other
@@ -22,3 +24,4 @@ std::string TableEntityToJson(const CTableEntity& entity);
  * @throw CStorageException ("ClientError") when the text is not an entity object
  */
 CTableEntity TableEntityFromJson(const std::string& json);
+} // namespace vh::rest::detail

@@ -1,8 +1,11 @@
-#include "rest/urlencoding.h"
+#include "rest/detail/urlencoding.h"
 
 #include <cctype>
 
 #include "core/utf8.h"
+
+namespace vh::rest::detail
+{
 namespace
 {
 bool IsUnreserved(unsigned char c)
@@ -72,3 +75,4 @@ std::string PercentDecode(std::string_view text)
     }
     return out;
 }
+} // namespace vh::rest::detail

@@ -1,7 +1,9 @@
-#include "rest/storageresponse.h"
+#include "rest/detail/storageresponse.h"
 
 #include <nlohmann/json.hpp>
 
+namespace vh::rest::detail
+{
 namespace
 {
 /// The text between <tag> and </tag> of a small XML error body.
@@ -65,3 +67,4 @@ CStorageResult MakeStorageResult(const CStorageException& error)
     result.Message = error.what();
     return result;
 }
+} // namespace vh::rest::detail

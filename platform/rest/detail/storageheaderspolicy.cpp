@@ -1,7 +1,9 @@
-#include "rest/storageheaderspolicy.h"
+#include "rest/detail/storageheaderspolicy.h"
 
 #include <ctime>
 
+namespace vh::rest::detail
+{
 std::string FormatHttpDate(long long secondsSinceEpoch)
 {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -23,3 +25,4 @@ CHttpResponse CStorageHeadersPolicy::Send(CHttpRequest& request, const CNextHttp
     request.SetHeader("x-ms-version", m_serviceVersion);
     return next.Send(request);
 }
+} // namespace vh::rest::detail

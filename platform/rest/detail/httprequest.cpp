@@ -1,8 +1,10 @@
-#include "rest/httprequest.h"
+#include "rest/detail/httprequest.h"
 
 #include <algorithm>
 #include <cctype>
 
+namespace vh::rest::detail
+{
 namespace
 {
 std::string Lower(std::string text)
@@ -22,3 +24,4 @@ std::string CHttpRequest::Header(const std::string& name) const
     const auto it = m_headers.find(Lower(name));
     return it == m_headers.end() ? std::string() : it->second;
 }
+} // namespace vh::rest::detail

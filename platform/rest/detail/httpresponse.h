@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace vh::rest::detail
+{
 /// A response as the transport received it. Header names are in lower case.
 struct CHttpResponse
 {
@@ -22,3 +24,4 @@ struct CHttpResponse
         return it == Headers.end() ? std::string() : it->second;
     }
 };
+} // namespace vh::rest::detail

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vh::rest::detail
+{
 /**
  * @brief Percent-encodes every byte except the unreserved characters and those in @p keep.
  * @param[in] text UTF-8 text
@@ -23,3 +25,4 @@ std::string EncodeFilterForUrl(std::string_view filter);
 
 /// @return @p text with each "%XX" escape decoded ("+" is not a blank here)
 std::string PercentDecode(std::string_view text);
+} // namespace vh::rest::detail

@@ -1,4 +1,4 @@
-#include "rest/curltransport.h"
+#include "rest/detail/curltransport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,10 @@
 #include <curl/curl.h>
 
 #include "core/operationdeadline.h"
-#include "rest/storageexception.h"
+#include "rest/detail/storageexception.h"
 
+namespace vh::rest::detail
+{
 namespace
 {
 struct CurlDeleter
@@ -228,3 +230,4 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.Status);
     return response;
 }
+} // namespace vh::rest::detail

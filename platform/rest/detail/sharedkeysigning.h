@@ -16,6 +16,8 @@
 
 #include "rest/storageendpoint.h"
 
+namespace vh::rest::detail
+{
 class CHttpRequest;
 
 /**
@@ -41,3 +43,4 @@ std::string EncodeBase64(std::string_view bytes);
  * @throw CStorageException ("ClientError") when @p text is not valid Base64; the message does not quote it
  */
 std::string DecodeBase64(std::string_view text);
+} // namespace vh::rest::detail

@@ -1,4 +1,4 @@
-#include "rest/tableentityjson.h"
+#include "rest/detail/tableentityjson.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rest/storageexception.h"
+#include "rest/detail/storageexception.h"
 
+namespace vh::rest::detail
+{
 namespace
 {
 using Json = nlohmann::ordered_json;
@@ -147,3 +149,4 @@ CTableEntity TableEntityFromJson(const std::string& json)
     }
     return entity;
 }
+} // namespace vh::rest::detail

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace vh::rest::detail
+{
 /**
  * @brief Method, URL, headers and body of a request.
  *
@@ -60,3 +62,4 @@ private:
     std::uint64_t m_bodyFileSize = 0;
     std::string m_responseBodyFilePath;
 };
+} // namespace vh::rest::detail

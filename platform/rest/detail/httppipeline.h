@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "rest/httprequest.h"
-#include "rest/httpresponse.h"
+#include "rest/detail/httprequest.h"
+#include "rest/detail/httpresponse.h"
 
+namespace vh::rest::detail
+{
 class CHttpTransport;
 class CHttpPolicy;
 
@@ -60,3 +62,4 @@ private:
     std::vector<std::unique_ptr<CHttpPolicy>> m_policies;
     std::shared_ptr<CHttpTransport> m_transport;
 };
+} // namespace vh::rest::detail

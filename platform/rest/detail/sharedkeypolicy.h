@@ -6,10 +6,13 @@
 
 #include <memory>
 
-#include "rest/httppipeline.h"
+#include "rest/detail/httppipeline.h"
 #include "rest/storageendpoint.h"
 
 class CStorageSharedKeyCredential;
+
+namespace vh::rest::detail
+{
 
 /// The last policy before the transport: every header that the signature covers is set by then.
 class CSharedKeyPolicy : public CHttpPolicy
@@ -25,3 +28,4 @@ private:
     std::shared_ptr<CStorageSharedKeyCredential> m_credential;
     StorageService m_service;
 };
+} // namespace vh::rest::detail

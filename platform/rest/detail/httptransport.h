@@ -4,9 +4,11 @@
  */
 #pragma once
 
-#include "rest/httprequest.h"
-#include "rest/httpresponse.h"
+#include "rest/detail/httprequest.h"
+#include "rest/detail/httpresponse.h"
 
+namespace vh::rest::detail
+{
 /// Sends one request and returns its response; the last step of every pipeline.
 class CHttpTransport
 {
@@ -20,3 +22,4 @@ public:
      */
     virtual CHttpResponse Send(const CHttpRequest& request) = 0;
 };
+} // namespace vh::rest::detail

@@ -1,0 +1,30 @@
+/**
+ * @file curltransport.h
+ * @brief The HTTP transport over libcurl.
+ */
+#pragma once
+
+#include "rest/detail/httptransport.h"
+#include "rest/storageclientoptions.h"
+
+namespace vh::rest::detail
+{
+
+/**
+ * @brief Sends each request on a fresh curl easy handle: HTTP or HTTPS only, certificates and
+ *        host names verified, no redirects followed.
+ *
+ * Thread-safe: no state is shared between calls.
+ */
+class CCurlTransport : public CHttpTransport
+{
+public:
+    explicit CCurlTransport(CCurlTransportOptions options = {});
+
+    /// @copydoc CHttpTransport::Send
+    CHttpResponse Send(const CHttpRequest& request) override;
+
+private:
+    CCurlTransportOptions m_options;
+};
+} // namespace vh::rest::detail
