@@ -11,9 +11,20 @@
 #include "core/cmemoryexception.h"
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
-#include "costdata/workbookcells.h"
-#include "costdata/workbookcolumns.h"
+#include "costdata/detail/workbookcells.h"
+#include "costdata/detail/workbookcolumns.h"
 #include "xlsx/book.h"
+
+using vh::costdata::detail::CellInt;
+using vh::costdata::detail::CellRawText;
+using vh::costdata::detail::CellText;
+using vh::costdata::detail::CellTrimmedText;
+using vh::costdata::detail::VisitAttenuationColumns;
+using vh::costdata::detail::VisitEuroventColumns;
+using vh::costdata::detail::VisitForiColumns;
+using vh::costdata::detail::VisitLamieratiColumns;
+using vh::costdata::detail::VisitLenSezioniColumns;
+using vh::costdata::detail::VisitPressureDropColumns;
 
 namespace
 {
@@ -79,7 +90,7 @@ int MixturePriceColumns(const Sheet& sheet, const std::vector<int>& rows)
 {
     int last = 1;
     for (int col = kMixtureLastPriceColumn; col > last; --col)
-        if (!detail::CellText(sheet, 1, col).empty())
+        if (!CellText(sheet, 1, col).empty())
             last = col;
     for (int row : rows)
         for (int col = kMixtureLastPriceColumn; col > last; --col)
@@ -96,12 +107,12 @@ class CRowReader
 {
 public:
     CRowReader(const Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
-    void Int(int col, std::int32_t& value) { value = detail::CellInt(m_sheet, m_row, col); }
+    void Int(int col, std::int32_t& value) { value = CellInt(m_sheet, m_row, col); }
     void Dbl(int col, double& value) { value = m_sheet.readNum(m_row, col); }
     template <std::size_t N>
     void Text(int col, CFixedText<N>& value)
     {
-        value = detail::CellTrimmedText(m_sheet, m_row, col, N - 1);
+        value = CellTrimmedText(m_sheet, m_row, col, N - 1);
     }
 
 private:
@@ -163,14 +174,14 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
 {
     if (pSheet == nullptr)
         return false;
-    if (detail::CellText(*pSheet, 1, 0) != GetIdHeader(nTableType))
+    if (CellText(*pSheet, 1, 0) != GetIdHeader(nTableType))
     {
         AfxMessageBox("The format of xlsx file is not valid, the import operation won't proceed. "
                       "Please provide a valid file.",
                       MB_ICONERROR);
         return false;
     }
-    if (db.GetDbVersion() != detail::CellText(*pSheet, 0, 3))
+    if (db.GetDbVersion() != CellText(*pSheet, 0, 3))
     {
         const int answer =
             AfxMessageBox("The DB version of the AHU_Costs.xlsx is different from the version of the database "
@@ -217,7 +228,7 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
             // Filled in place: the element is a fresh default record (its date is now), and the
             // internal code keeps what a record copy would keep of it.
             InfoPrice& record = ar[static_cast<std::ptrdiff_t>(i)];
-            record.IdPrezzo = detail::CellInt(*pSheet, row, 0);
+            record.IdPrezzo = CellInt(*pSheet, row, 0);
             if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
             {
                 ar.RemoveAll();
@@ -225,9 +236,9 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
                 return false;
             }
             record.CodInterno =
-                detail::CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
-            record.CODART = detail::CellTrimmedText(*pSheet, row, 4, kCodartLimit);
-            record.DESCR = detail::CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
+                CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
+            record.CODART = CellTrimmedText(*pSheet, row, 4, kCodartLimit);
+            record.DESCR = CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
         }
         return true;
     });
@@ -246,9 +257,9 @@ bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
         {
             const int row = m_dataRows[i];
             InfoComponentPrice record;
-            record.CODICE = detail::CellRawText(*pSheet, row, 0, kComponentCodeLimit);
-            record.CODARTICOLO = detail::CellRawText(*pSheet, row, 1, kComponentCodeLimit);
-            record.TIPOCOMP = detail::CellInt(*pSheet, row, 2);
+            record.CODICE = CellRawText(*pSheet, row, 0, kComponentCodeLimit);
+            record.CODARTICOLO = CellRawText(*pSheet, row, 1, kComponentCodeLimit);
+            record.TIPOCOMP = CellInt(*pSheet, row, 2);
             const bool priceOk = ReadPrice(*pSheet, row, 3, record.PrezzoExcel);
             const bool weightOk = ReadWeight(*pSheet, row, 4, record.PESO);
             if (!priceOk || !weightOk)
@@ -277,7 +288,7 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
         {
             const int row = m_dataRows[i];
             InfoMixtureChambersPrice record;
-            record.IdSerranda = detail::CellInt(*pSheet, row, 0);
+            record.IdSerranda = CellInt(*pSheet, row, 0);
             record.Prices.reserve(static_cast<std::size_t>(priceCount));
             for (int k = 0; k < priceCount; ++k)
             {
@@ -299,8 +310,8 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
 bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)
 {
     return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoLamierati>(
-            pSheet, ar, m_dataRows, [](InfoLamierati& r, CRowReader& v) { detail::VisitLamieratiColumns(r, v); });
+        return ReadMachineTable<InfoLamierati>(pSheet, ar, m_dataRows,
+                                               [](InfoLamierati& r, CRowReader& v) { VisitLamieratiColumns(r, v); });
     });
 }
 
@@ -308,23 +319,23 @@ bool CCostWorkbook::ReadFori(Sheet* pSheet, CForiArray& ar)
 {
     return ReadGuarded(ar, [&] {
         return ReadMachineTable<InfoFori>(pSheet, ar, m_dataRows,
-                                          [](InfoFori& r, CRowReader& v) { detail::VisitForiColumns(r, v); });
+                                          [](InfoFori& r, CRowReader& v) { VisitForiColumns(r, v); });
     });
 }
 
 bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
 {
     return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoLenSezioni>(
-            pSheet, ar, m_dataRows, [](InfoLenSezioni& r, CRowReader& v) { detail::VisitLenSezioniColumns(r, v); });
+        return ReadMachineTable<InfoLenSezioni>(pSheet, ar, m_dataRows,
+                                                [](InfoLenSezioni& r, CRowReader& v) { VisitLenSezioniColumns(r, v); });
     });
 }
 
 bool CCostWorkbook::ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar)
 {
     return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoPCarico>(
-            pSheet, ar, m_dataRows, [](InfoPCarico& r, CRowReader& v) { detail::VisitPressureDropColumns(r, v); });
+        return ReadMachineTable<InfoPCarico>(pSheet, ar, m_dataRows,
+                                             [](InfoPCarico& r, CRowReader& v) { VisitPressureDropColumns(r, v); });
     });
 }
 
@@ -332,14 +343,14 @@ bool CCostWorkbook::ReadAttenuations(Sheet* pSheet, CAttArray& ar)
 {
     return ReadGuarded(ar, [&] {
         return ReadMachineTable<InfoAtt>(pSheet, ar, m_dataRows,
-                                         [](InfoAtt& r, CRowReader& v) { detail::VisitAttenuationColumns(r, v); });
+                                         [](InfoAtt& r, CRowReader& v) { VisitAttenuationColumns(r, v); });
     });
 }
 
 bool CCostWorkbook::ReadEurovent(Sheet* pSheet, CEuroventArray& ar)
 {
     return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoEurovent>(
-            pSheet, ar, m_dataRows, [](InfoEurovent& r, CRowReader& v) { detail::VisitEuroventColumns(r, v); });
+        return ReadMachineTable<InfoEurovent>(pSheet, ar, m_dataRows,
+                                              [](InfoEurovent& r, CRowReader& v) { VisitEuroventColumns(r, v); });
     });
 }

@@ -13,11 +13,13 @@
 
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
-#include "costdata/workbookcells.h"
+#include "costdata/detail/workbookcells.h"
 #include "db/command.h"
 #include "db/dbvalue.h"
 #include "db/dynamicaccessor.h"
 #include "xlsx/book.h"
+
+using vh::costdata::detail::FieldText;
 
 namespace
 {
@@ -103,7 +105,7 @@ public:
     template <std::size_t N>
     void operator()(const char* column, const CFixedText<N>& value)
     {
-        Add(column, CDBValue(detail::FieldText(value)));
+        Add(column, CDBValue(FieldText(value)));
     }
 
     /// @brief Ends the statement with its WHERE clause on the key column.
@@ -390,8 +392,8 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CPriceArray&
     {
         const InfoPrice& r = ar[i];
         const double price = AsCurrency(r.PrezzoExcel);
-        const wxString codart = detail::FieldText(r.CODART);
-        const wxString code = detail::FieldText(r.CodInterno);
+        const wxString codart = FieldText(r.CODART);
+        const wxString code = FieldText(r.CodInterno);
         values[0] = CDBValue(price);
         values[1] = CDBValue(codart);
         values[2] = CDBValue(r.IdPrezzo);
@@ -414,7 +416,7 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CComponentPr
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoComponentPrice& r = ar[i];
-        const wxString code = detail::FieldText(r.CODICE);
+        const wxString code = FieldText(r.CODICE);
         std::int64_t changed = 0;
         if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsCurrency(r.PrezzoExcel)), CDBValue(code)}, changed))
             return false;

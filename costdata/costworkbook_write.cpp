@@ -2,9 +2,19 @@
 
 #include "costdata/costworkbook.h"
 
-#include "costdata/workbookcells.h"
-#include "costdata/workbookcolumns.h"
+#include "costdata/detail/workbookcells.h"
+#include "costdata/detail/workbookcolumns.h"
 #include "xlsx/book.h"
+
+using vh::costdata::detail::FieldText;
+using vh::costdata::detail::FormatRecordDate;
+using vh::costdata::detail::FormatStampDate;
+using vh::costdata::detail::VisitAttenuationColumns;
+using vh::costdata::detail::VisitEuroventColumns;
+using vh::costdata::detail::VisitForiColumns;
+using vh::costdata::detail::VisitLamieratiColumns;
+using vh::costdata::detail::VisitLenSezioniColumns;
+using vh::costdata::detail::VisitPressureDropColumns;
 
 namespace
 {
@@ -22,7 +32,7 @@ public:
     template <std::size_t N>
     void Text(int col, const CFixedText<N>& value)
     {
-        m_sheet.writeStr(m_row, col, detail::FieldText(value));
+        m_sheet.writeStr(m_row, col, FieldText(value));
     }
 
 private:
@@ -32,7 +42,7 @@ private:
 
 void WriteStamp(Sheet& sheet, const wxString& strVersion, int nTableType)
 {
-    sheet.writeStr(0, 1, detail::FormatStampDate(COleDateTime::GetCurrentTime()));
+    sheet.writeStr(0, 1, FormatStampDate(COleDateTime::GetCurrentTime()));
     sheet.writeStr(0, 3, strVersion);
     sheet.writeStr(0, 5, GetWorkbookTableName(nTableType));
 }
@@ -91,11 +101,11 @@ void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const
         const InfoPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
         pSheet->writeNum(row, 0, r.IdPrezzo);
-        pSheet->writeStr(row, 1, detail::FieldText(r.CodInterno).Left(InfoPrice::kCodInternoCopyLength));
-        pSheet->writeStr(row, 2, detail::FormatRecordDate(r.Data));
+        pSheet->writeStr(row, 1, FieldText(r.CodInterno).Left(InfoPrice::kCodInternoCopyLength));
+        pSheet->writeStr(row, 2, FormatRecordDate(r.Data));
         pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
-        pSheet->writeStr(row, 4, detail::FieldText(r.CODART));
-        pSheet->writeStr(row, 5, detail::FieldText(r.DESCR));
+        pSheet->writeStr(row, 4, FieldText(r.CODART));
+        pSheet->writeStr(row, 5, FieldText(r.DESCR));
     }
 }
 
@@ -109,8 +119,8 @@ void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersi
     {
         const InfoComponentPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
-        pSheet->writeStr(row, 0, detail::FieldText(r.CODICE));
-        pSheet->writeStr(row, 1, detail::FieldText(r.CODARTICOLO));
+        pSheet->writeStr(row, 0, FieldText(r.CODICE));
+        pSheet->writeStr(row, 1, FieldText(r.CODARTICOLO));
         pSheet->writeNum(row, 2, r.TIPOCOMP);
         pSheet->writeNum(row, 3, CurrencyToDouble(r.PREZZO));
         pSheet->writeNum(row, 4, r.PESO);
@@ -145,35 +155,35 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
 void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctLamierati, ar,
-                      [](const InfoLamierati& r, CRowWriter& w) { detail::VisitLamieratiColumns(r, w); });
+                      [](const InfoLamierati& r, CRowWriter& w) { VisitLamieratiColumns(r, w); });
 }
 
 void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctForiPerLamiere, ar,
-                      [](const InfoFori& r, CRowWriter& w) { detail::VisitForiColumns(r, w); });
+                      [](const InfoFori& r, CRowWriter& w) { VisitForiColumns(r, w); });
 }
 
 void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctInfoLenSezioni, ar,
-                      [](const InfoLenSezioni& r, CRowWriter& w) { detail::VisitLenSezioniColumns(r, w); });
+                      [](const InfoLenSezioni& r, CRowWriter& w) { VisitLenSezioniColumns(r, w); });
 }
 
 void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar,
-                      [](const InfoPCarico& r, CRowWriter& w) { detail::VisitPressureDropColumns(r, w); });
+                      [](const InfoPCarico& r, CRowWriter& w) { VisitPressureDropColumns(r, w); });
 }
 
 void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctAttenuazioniSez, ar,
-                      [](const InfoAtt& r, CRowWriter& w) { detail::VisitAttenuationColumns(r, w); });
+                      [](const InfoAtt& r, CRowWriter& w) { VisitAttenuationColumns(r, w); });
 }
 
 void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar)
 {
     WriteMachineTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar,
-                      [](const InfoEurovent& r, CRowWriter& w) { detail::VisitEuroventColumns(r, w); });
+                      [](const InfoEurovent& r, CRowWriter& w) { VisitEuroventColumns(r, w); });
 }

@@ -14,7 +14,7 @@
 #include "costdata/fixedtext.h"
 #include "xlsx/sheet.h"
 
-namespace detail
+namespace vh::costdata::detail
 {
 
 /// @return the text of a cell; an empty or missing cell is the empty text
@@ -89,4 +89,4 @@ inline wxString FormatRecordDate(const COleDateTime& date)
     return wxString::Format("%02d/%02d/%d", date.GetDay(), date.GetMonth(), date.GetYear());
 }
 
-} // namespace detail
+} // namespace vh::costdata::detail

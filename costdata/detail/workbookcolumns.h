@@ -9,7 +9,7 @@
  */
 #pragma once
 
-namespace detail
+namespace vh::costdata::detail
 {
 
 /// LAMIERATI: 48 columns in an order of their own, not the record's.
@@ -167,4 +167,4 @@ void VisitEuroventColumns(R& r, V& v)
     v.Text(18, r.DESCR_RIGA);
 }
 
-} // namespace detail
+} // namespace vh::costdata::detail

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "costdata/workbookcells.h"
+#include "costdata/detail/workbookcells.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
@@ -42,7 +42,7 @@ TEST_P(CostWorkbookTemplate, CopiedTemplateHasIdHeaderAndNoDataRows)
     workbook.LoadOutput();
     Sheet* sheet = workbook.m_pBook->getSheet(0);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(detail::CellText(*sheet, 1, 0), wxString(c.idHeader));
+    EXPECT_EQ(vh::costdata::detail::CellText(*sheet, 1, 0), wxString(c.idHeader));
     EXPECT_EQ(GetIdHeader(c.type), wxString(c.idHeader));
     EXPECT_EQ(sheet->lastRow(), 2);
     for (int col : {1, 3, 5})
@@ -219,21 +219,21 @@ TEST(CostWorkbook, TableTypeOfBookWithoutSheetIsPrices)
 TEST(CostWorkbook, DatesOfStampAndPriceRows)
 {
     const COleDateTime fifthOfMarch(2024, 3, 5, 14, 30, 0);
-    EXPECT_EQ(detail::FormatStampDate(fifthOfMarch), "5/3/2024");
-    EXPECT_EQ(detail::FormatRecordDate(fifthOfMarch), "05/03/2024");
+    EXPECT_EQ(vh::costdata::detail::FormatStampDate(fifthOfMarch), "5/3/2024");
+    EXPECT_EQ(vh::costdata::detail::FormatRecordDate(fifthOfMarch), "05/03/2024");
     COleDateTime invalid;
     invalid.SetStatus(COleDateTime::invalid);
-    EXPECT_EQ(detail::FormatRecordDate(invalid), "-1/-1/-1");
+    EXPECT_EQ(vh::costdata::detail::FormatRecordDate(invalid), "-1/-1/-1");
 }
 
 TEST(CostWorkbook, NumbersBecomeInt32TowardZero)
 {
-    EXPECT_EQ(detail::ToInt32(3.9), 3);
-    EXPECT_EQ(detail::ToInt32(-2.7), -2);
-    EXPECT_EQ(detail::ToInt32(12.9), 12);
-    EXPECT_EQ(detail::ToInt32(1e12), 2147483647);
-    EXPECT_EQ(detail::ToInt32(-1e12), -2147483647 - 1);
-    EXPECT_EQ(detail::ToInt32(std::nan("")), 0);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(3.9), 3);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(-2.7), -2);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(12.9), 12);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(1e12), 2147483647);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(-1e12), -2147483647 - 1);
+    EXPECT_EQ(vh::costdata::detail::ToInt32(std::nan("")), 0);
 }
 
 TEST(CostWorkbook, FieldTextKeepsEveryCharacter)
@@ -243,7 +243,7 @@ TEST(CostWorkbook, FieldTextKeepsEveryCharacter)
     {
         CFixedText<40> field;
         field = text;
-        EXPECT_EQ(detail::FieldText(field), text);
+        EXPECT_EQ(vh::costdata::detail::FieldText(field), text);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "costdata/workbookcells.h"
+#include "costdata/detail/workbookcells.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
@@ -34,7 +34,7 @@ void Export(int type, Arrays& a, const wxString& version, bool copy = true)
 
 std::string Today()
 {
-    return detail::FormatStampDate(COleDateTime::GetCurrentTime()).utf8_string();
+    return vh::costdata::detail::FormatStampDate(COleDateTime::GetCurrentTime()).utf8_string();
 }
 
 /// The stamp row as an export leaves it: the template's labels and the three stamp cells.
