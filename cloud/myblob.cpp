@@ -3,7 +3,10 @@
 #include "cloud/mytable.h"
 #include "cloud/serviceclientfactory.h"
 #include "cloud/storageresultcode.h"
+#include "cloud/detail/storagecall.h"
 #include "rest/blobserviceclient.h"
+
+using vh::cloud::detail::CallStorage;
 
 namespace
 {
@@ -131,7 +134,7 @@ int MyBlob::PutBlob(const wxString& blobName)
         return code;
     if (!IsUsableBlobName(blobName))
         return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
-    const auto result = detail::CallStorage([&] {
+    const auto result = CallStorage([&] {
         return m_impl->client->PutBlockBlobFromFile(m_containerName.utf8_string(), blobName.utf8_string(),
                                                     m_localFile.utf8_string());
     });
@@ -149,7 +152,7 @@ int MyBlob::GetBlob(const wxString& blobName)
         return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
     CGetBlobOptions options;
     options.Overwrite = m_overwrite;
-    const auto result = detail::CallStorage([&] {
+    const auto result = CallStorage([&] {
         return m_impl->client->GetBlobToFile(m_containerName.utf8_string(), blobName.utf8_string(),
                                              m_localFile.utf8_string(), options);
     });

@@ -9,9 +9,12 @@
 #include "cloud/serviceclientfactory.h"
 #include "cloud/storageresultcode.h"
 #include "cloud/storagetext.h"
+#include "cloud/detail/storagecall.h"
 #include "core/utf16.h"
 #include "rest/tableentity.h"
 #include "rest/tableserviceclient.h"
+
+using vh::cloud::detail::CallStorage;
 
 namespace
 {
@@ -48,7 +51,7 @@ bool IsInt32Text(const std::string& text)
 }
 } // namespace
 
-void detail::CountStorageRequest()
+void vh::cloud::detail::CountStorageRequest()
 {
     ++g_requestCount;
 }
@@ -189,7 +192,7 @@ int MyTable::QueryTables()
 {
     if (const int code = CheckReady())
         return code;
-    const auto result = detail::CallStorage([&] { return m_impl->client->QueryTables(); });
+    const auto result = CallStorage([&] { return m_impl->client->QueryTables(); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     for (const std::string& name : result.Value)
@@ -216,8 +219,7 @@ int MyTable::ListEntities()
     else if (!m_queryString.empty())
         return Fail(kStorageBadArgument, wxS("query string without $filter"));
     m_impl->ClearResult();
-    auto result =
-        detail::CallStorage([&] { return m_impl->client->QueryEntities(m_tableName.utf8_string(), options); });
+    auto result = CallStorage([&] { return m_impl->client->QueryEntities(m_tableName.utf8_string(), options); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->result = std::move(result.Value);
@@ -236,7 +238,7 @@ int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
     if (m_tableName.empty())
         return Fail(kStorageBadArgument, wxS("no table name"));
     m_impl->ClearResult();
-    auto result = detail::CallStorage([&] {
+    auto result = CallStorage([&] {
         return m_impl->client->GetEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
     });
     if (!result.Ok)
@@ -255,8 +257,7 @@ int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
         return Fail(kStorageBadArgument, wxS("no table name"));
     CTableEntity entity(partitionKey.utf8_string(), rowKey.utf8_string());
     entity.Properties = m_impl->added;
-    const auto result =
-        detail::CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
+    const auto result = CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     entity.ETag = result.Value;
@@ -279,8 +280,7 @@ int MyTable::UpdateEntity()
     // including properties that another writer set since this entity was read.
     CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
     changes.Properties = m_impl->added;
-    const auto result =
-        detail::CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes); });
+    const auto result = CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->current.ETag = result.Value;
@@ -300,7 +300,7 @@ int MyTable::UpdateEntityIfUnchanged()
         return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
     CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
     changes.Properties = m_impl->added;
-    const auto result = detail::CallStorage(
+    const auto result = CallStorage(
         [&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes, m_impl->current.ETag); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
@@ -319,7 +319,7 @@ int MyTable::DeleteEntityIfUnchanged()
         return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
     if (m_impl->current.ETag.empty())
         return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
-    const auto result = detail::CallStorage([&] {
+    const auto result = CallStorage([&] {
         return m_impl->client->DeleteEntity(m_tableName.utf8_string(), m_impl->current.PartitionKey,
                                             m_impl->current.RowKey, m_impl->current.ETag);
     });
@@ -334,7 +334,7 @@ int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
         return code;
     if (m_tableName.empty())
         return Fail(kStorageBadArgument, wxS("no table name"));
-    const auto result = detail::CallStorage([&] {
+    const auto result = CallStorage([&] {
         return m_impl->client->DeleteEntity(m_tableName.utf8_string(), partitionKey.utf8_string(),
                                             rowKey.utf8_string());
     });
