@@ -72,6 +72,8 @@ class LayeringCheck(unittest.TestCase):
             ("costdata/a.cpp", '#include "../tests/support/scratchdir.h"', "belongs to no library"),
             ("costdata/a.cpp", '#include "db/detail/connection.h"', "costdata includes an internal header of db"),
             ("app/a.cpp", '#include "../platform/db/detail/connection.h"', "app includes an internal header of db"),
+            ("cloud/a.cpp", '#include "rest/detail/httprequest.h"', "cloud includes an internal header of rest"),
+            ("app/a.cpp", '#include "costdata/detail/workbookcells.h"', "app includes an internal header of costdata"),
             ("costdata/a.cpp", '#include "missing.h"', "belongs to no library"),
             ("cloud/a.cpp", "#include <wx/dialog.h>", "only app/ may include a GUI header"),
             ("platform/core/a.cpp", "#include <wx/wx.h>", "only app/ may include a GUI header"),
