@@ -1,7 +1,7 @@
 // Main dialog: master cost import by FTP.
 #include "app/varnholtdlg.h"
 
-#include <cmath>
+#include <string>
 #include <vector>
 
 #include <wx/filefn.h>
@@ -9,6 +9,7 @@
 #include <wx/gauge.h>
 #include <wx/utils.h>
 
+#include "app/mastercostfile.h"
 #include "cloud/ftpclient.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
@@ -19,43 +20,28 @@ namespace
 const wxString kMasterCostPrefix = wxS("AHU_MAT_SAPTOBRENVIK");
 const char* const kMasterCostUpdate = "UPDATE PREZZI SET PREZZO = ?, DATA = DATE() WHERE CODART = ?";
 
-/// One record of a master cost file.
-struct MasterCostLine
+/// A listed name that is a file of the folder, so that it can name the local copy too.
+bool IsPlainFileName(const wxString& name)
 {
-    int lineNumber; ///< in the file, from 1 (the header is line 1)
-    double price;
-    wxString code;
-};
+    return !name.Contains("/");
+}
 
 /**
- * Parses one record: three unused fields, the price (decimal comma or point), then the article
- * code up to the end of the line, less one trailing separator.
- * @return false when the line has no price that is a number
+ * Moves an applied file from the remote folder into the processed folder: a copy of an earlier
+ * run there is replaced, and the file leaves the remote folder only once the copy is whole.
+ * @return 0 when moved, otherwise the code of the step that failed
  */
-bool ParseMasterCostLine(const wxString& line, wxUniChar separator, double& price, wxString& code)
+int MoveToProcessedFolder(MyFTP& ftp, const wxString& localPath, const std::string& name,
+                          const std::string& processedFolder)
 {
-    size_t pos = 0;
-    for (int field = 0; field < 3; ++field)
-    {
-        pos = line.find(separator, pos);
-        if (pos == wxString::npos)
-            return false;
-        ++pos;
-    }
-    const size_t priceEnd = line.find(separator, pos);
-    if (priceEnd == wxString::npos)
-        return false;
-    wxString priceText = line.substr(pos, priceEnd - pos);
-    priceText.Replace(",", ".");
-    priceText.Trim(true).Trim(false);
-    if (priceText.empty() || !priceText.ToCDouble(&price) || !std::isfinite(price))
-        return false;
-    // Prices go to a currency column, which holds ten-thousandths.
-    price = std::round(price * 10000.0) / 10000.0;
-    code = line.substr(priceEnd + 1);
-    if (!code.empty() && code.Last() == separator)
-        code.RemoveLast();
-    return true;
+    const std::string destination = processedFolder + name;
+    const int deleted = ftp.DeleteFileBytes(destination);
+    if (CFtpSession::IsConnectionFailure(deleted))
+        return deleted;
+    const int uploaded = ftp.UploadBytes(localPath, destination, FtpTransferMode::Binary);
+    if (uploaded != 0)
+        return uploaded;
+    return ftp.DeleteFileBytes(name);
 }
 } // namespace
 
@@ -77,24 +63,9 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
     };
 
     wxBusyCursor wait;
-    std::vector<MasterCostLine> records;
-    for (size_t i = 1; i < lines.size(); ++i)
-    {
-        const wxString& line = lines[i];
-        if (line.empty())
-            continue;
-        wxUniChar separator;
-        if (line.Contains(";"))
-            separator = ';';
-        else if (line.Contains(","))
-            separator = ',';
-        else
-            continue;
-        MasterCostLine record{static_cast<int>(i) + 1, 0.0, wxString()};
-        if (!ParseMasterCostLine(line, separator, record.price, record.code))
-            return refuse(record.lineNumber);
-        records.push_back(std::move(record));
-    }
+    std::vector<CMasterCostRecord> records;
+    if (const int failedLine = ParseMasterCostLines(lines, records); failedLine != 0)
+        return refuse(failedLine);
 
     if (m_progress != nullptr)
     {
@@ -136,9 +107,11 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
     if (client.LogonFromFile("ftpserver.cfg") != 0)
         return;
     wxString name = client.FindRemoteFile(client.GetRawLine(9), kMasterCostPrefix);
-    wxString processedFolder = client.GetLine(10);
-    if (!processedFolder.EndsWith("/"))
-        processedFolder += "/";
+    // Folders and names go back to the server as the bytes that came from the settings file and
+    // the listing, so that names in the workstation's code page reach the same entries.
+    std::string processedFolder = client.GetRawLine(10);
+    if (processedFolder.empty() || processedFolder.back() != '/')
+        processedFolder += '/';
     const wxString localFolder = GetRunTempDir() + "/BRENVIK/";
     if (name.empty())
     {
@@ -148,22 +121,42 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
     MyFTP& ftp = client.m_ftp;
     while (!name.empty())
     {
+        const std::string rawName = ftp.m_rawDirList[static_cast<size_t>(client.m_nFound)];
         const wxString localPath = localFolder + name;
-        if (wxFileExists(localPath))
-            wxRemoveFile(localPath);
-        if ((name.Contains(".csv") || name.Contains(".CSV")) &&
-            ftp.Download(name, localPath, FtpTransferMode::Ascii) == 0)
+        int failure = 0;
+        if (IsPlainFileName(name))
         {
-            // A file that was not applied whole stays where it is, for the next run.
-            if (ApplyMasterCostFile(localPath))
-            {
-                ftp.DeleteFile(processedFolder + name);
-                if (ftp.Upload(localPath, processedFolder + name, FtpTransferMode::Binary) == 0)
-                    ftp.DeleteFile(name);
-                AfxMessageBox("Costs import from SAP completed", MB_OK);
-            }
             if (wxFileExists(localPath))
                 wxRemoveFile(localPath);
+            if (name.Contains(".csv") || name.Contains(".CSV"))
+            {
+                failure = ftp.DownloadBytes(rawName, localPath, FtpTransferMode::Ascii);
+                // A file that was not applied whole stays where it is, for the next run.
+                if (failure == 0 && ApplyMasterCostFile(localPath))
+                {
+                    failure = MoveToProcessedFolder(ftp, localPath, rawName, processedFolder);
+                    if (failure == 0)
+                        AfxMessageBox("Costs import from SAP completed", MB_OK);
+                    else
+                        AfxMessageBox(wxString::Format("The master cost file %s was applied to the database, but it "
+                                                       "could not be moved to the processed folder (error %d). It is "
+                                                       "still in the remote folder, so the next import would apply it "
+                                                       "again: move or delete it on the server first.",
+                                                       name, failure),
+                                      MB_ICONEXCLAMATION);
+                }
+                if (wxFileExists(localPath))
+                    wxRemoveFile(localPath);
+            }
+        }
+        // Once the server is gone or stops answering, every further step would wait out its time.
+        if (CFtpSession::IsConnectionFailure(failure))
+        {
+            AfxMessageBox(wxString::Format("The master cost import stopped: the connection to the FTP server failed "
+                                           "(error %d). The files not imported stay on the server for the next run.",
+                                           failure),
+                          MB_ICONEXCLAMATION);
+            break;
         }
 
         name.clear();

@@ -39,35 +39,41 @@ CFtpClient::~CFtpClient()
     m_ftp.Logoff();
 }
 
-int CFtpClient::LogonFromFile(const wxString& path)
+std::vector<std::string> CFtpClient::ParseSettings(std::string_view bytes)
 {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes))
-        return kSettingsFileUnreadable;
-    if (bytes.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
-        bytes.erase(0, kUtf8ByteOrderMark.size());
-    m_lines.clear();
-    m_rawLines.clear();
+    if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+        bytes.remove_prefix(kUtf8ByteOrderMark.size());
+    std::vector<std::string> values;
     // Only LF ends a line (a CR right before it is dropped); a lone CR stays in its line, so it
     // cannot shift the positions of the settings after it.
     std::size_t start = 0;
     while (start < bytes.size())
     {
         std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end == std::string::npos)
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos)
             end = bytes.size();
         if (end > start && bytes[end - 1] == '\r' && end < bytes.size())
             --end;
-        const std::string line = bytes.substr(start, end - start);
+        const std::string line(bytes.substr(start, end - start));
         start = next;
         if (line.empty())
             break;
         const std::size_t eq = line.find('=');
-        const std::string value = TrimWhiteSpace(eq == std::string::npos ? line : line.substr(eq + 1));
-        m_rawLines.push_back(value);
-        m_lines.push_back(DecodeWindowsText(value));
+        values.push_back(TrimWhiteSpace(eq == std::string::npos ? line : line.substr(eq + 1)));
     }
+    return values;
+}
+
+int CFtpClient::LogonFromFile(const wxString& path)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return kSettingsFileUnreadable;
+    m_rawLines = ParseSettings(bytes);
+    m_lines.clear();
+    for (const std::string& value : m_rawLines)
+        m_lines.push_back(DecodeWindowsText(value));
     if (m_lines.size() < kRequiredSettingsLines)
         throw CInvalidArgException("the FTP settings file needs host, user and password lines");
 
@@ -87,6 +93,7 @@ wxString CFtpClient::FindRemoteFile(const std::string& remoteFolder, const wxStr
     if (m_ftp.SetRemotePathBytes(remoteFolder) != 0)
         return wxString();
     m_ftp.m_dirList.clear();
+    m_ftp.m_rawDirList.clear();
     const int listed = m_ftp.ListDirectory();
     if (listed != 0)
     {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -48,6 +49,14 @@ public:
      *        made then
      */
     int LogonFromFile(const wxString& path);
+
+    /**
+     * @brief The values of a settings file's lines, in file order, as the file's own bytes.
+     * @param[in] bytes the file's content (a UTF-8 byte-order mark at its start is skipped)
+     * @return one value per line up to the end or the first empty line: the text after the
+     *         line's first "=" (the whole line without one), white space trimmed at both ends
+     */
+    static std::vector<std::string> ParseSettings(std::string_view bytes);
 
     /**
      * @brief Lists a remote folder and finds its first file whose name begins with @p prefix.

@@ -10,13 +10,17 @@ MyFTP::MyFTP()
 MyFTP::~MyFTP()
 {
     m_dirList.clear();
+    m_rawDirList.clear();
     Logoff();
 }
 
 int MyFTP::FireDirList(const CFtpDirEntry& entry)
 {
     if (!entry.isDirectory)
+    {
         m_dirList.push_back(entry.name);
+        m_rawDirList.push_back(entry.rawName);
+    }
     return 0;
 }
 

@@ -6,6 +6,9 @@
  */
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <wx/arrstr.h>
 
 #include "net/ftpsession.h"
@@ -21,9 +24,11 @@ public:
 
     int m_bVerbose = 1;      ///< non-zero: FirePITrail prints each trail line
     wxArrayString m_dirList; ///< names of the files (folders left out) of the last listing, in listing order
+    /// the same names as the bytes the server sent (index for index), which is what goes back to it
+    std::vector<std::string> m_rawDirList;
 
 protected:
-    /// @brief Appends the entry's name to m_dirList unless it is a folder. @return 0
+    /// @brief Appends the entry's name to m_dirList and m_rawDirList unless it is a folder. @return 0
     int FireDirList(const CFtpDirEntry& entry) override;
     /// @brief Writes "Error <code>: <description>" to standard output. @return 0
     int FireError(int code, const wxString& description) override;

@@ -81,15 +81,9 @@ wxString DecodeWindowsText(std::string_view bytes)
     return out;
 }
 
-bool ReadWindowsTextLines(const wxString& path, wxArrayString& lines)
+wxArrayString SplitWindowsTextLines(std::string_view bytes)
 {
-    lines.clear();
-    std::ifstream in(path.utf8_string(), std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return false;
+    wxArrayString lines;
     const wxString text = DecodeWindowsText(bytes);
     wxString line;
     for (size_t i = 0; i < text.length(); ++i)
@@ -109,5 +103,18 @@ bool ReadWindowsTextLines(const wxString& path, wxArrayString& lines)
     }
     if (!line.empty())
         lines.push_back(line);
+    return lines;
+}
+
+bool ReadWindowsTextLines(const wxString& path, wxArrayString& lines)
+{
+    lines.clear();
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return false;
+    lines = SplitWindowsTextLines(bytes);
     return true;
 }

@@ -21,7 +21,17 @@
 wxString DecodeWindowsText(std::string_view bytes);
 
 /**
- * @brief Reads a text file as DecodeWindowsText does and splits it into lines.
+ * @brief Decodes 8-bit text as DecodeWindowsText does and splits it into lines.
+ *
+ * Lines end at LF, CR LF or a lone CR; the line ends are not kept. A final line end does not
+ * start another line.
+ * @param[in] bytes the raw text
+ * @return the lines
+ */
+wxArrayString SplitWindowsTextLines(std::string_view bytes);
+
+/**
+ * @brief Reads a text file as SplitWindowsTextLines splits its bytes.
  *
  * Lines end at LF, CR LF or a lone CR; the line ends are not kept. A final line end does not
  * start another line.

@@ -15,7 +15,7 @@ namespace
 // Data link files are small; a bigger file is not one.
 constexpr wxFileOffset kMaxDataLinkBytes = 64 * 1024;
 
-wxString DecodeUtf16Le(const std::string& bytes, size_t start)
+wxString DecodeUtf16Le(std::string_view bytes, size_t start)
 {
     std::u16string units;
     for (size_t i = start; i + 1 < bytes.size(); i += 2)
@@ -45,6 +45,15 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
         return vh::db::detail::RecordError(E_FAIL, wxS("Could not read the data link file."),
                                            vh::db::detail::kGuidIDataInitialize);
 
+    if (FindInitString(bytes, initString))
+        return S_OK;
+    return vh::db::detail::RecordError(E_FAIL, wxS("The data link file holds no initialization string."),
+                                       vh::db::detail::kGuidIDataInitialize);
+}
+
+bool CDataLinkFile::FindInitString(std::string_view bytes, wxString& initString)
+{
+    initString.clear();
     wxString text;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE)
@@ -60,10 +69,9 @@ HRESULT CDataLinkFile::LoadStringFromStorage(const wxString& path, wxString& ini
         if (line.empty() || line.StartsWith(wxS(";")) || line.CmpNoCase(wxS("[oledb]")) == 0)
             continue;
         initString = line;
-        return S_OK;
+        return true;
     }
-    return vh::db::detail::RecordError(E_FAIL, wxS("The data link file holds no initialization string."),
-                                       vh::db::detail::kGuidIDataInitialize);
+    return false;
 }
 
 bool CDataLinkFile::Save(const wxString& path, const wxString& initString)

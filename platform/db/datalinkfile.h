@@ -10,6 +10,8 @@
  */
 #pragma once
 
+#include <string_view>
+
 #include <wx/string.h>
 
 #include "db/oledbtypes.h"
@@ -25,6 +27,14 @@ public:
      * @return S_OK, or a failure (error record left) when the file cannot be read or holds none
      */
     static HRESULT LoadStringFromStorage(const wxString& path, wxString& initString);
+
+    /**
+     * @brief Finds the initialisation string in the content of a data link file.
+     * @param[in] bytes the file's content
+     * @param[out] initString the string, trimmed; empty when there is none
+     * @return false when the content holds no initialisation string
+     */
+    static bool FindInitString(std::string_view bytes, wxString& initString);
 
     /**
      * @brief Writes a data link file as Windows does: UTF-16LE with a byte-order mark, CR LF.

@@ -374,9 +374,14 @@ int CFtpSession::ListDirectory()
 
 int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile, FtpTransferMode mode)
 {
+    return DownloadBytes(remoteFile.utf8_string(), localFile, mode);
+}
+
+int CFtpSession::DownloadBytes(const std::string& remoteFile, const wxString& localFile, FtpTransferMode mode)
+{
     if (!IsLoggedOn())
         return m_impl->Fail(kNotLoggedOn, wxS("not logged on"));
-    const std::string remote = m_impl->Resolve(remoteFile.utf8_string());
+    const std::string remote = m_impl->Resolve(remoteFile);
     if (remoteFile.empty() || HasControlCharacter(remote))
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote file name"));
     // The data is staged in the run's private folder and replaces the target only when complete,
@@ -416,9 +421,14 @@ int CFtpSession::Download(const wxString& remoteFile, const wxString& localFile,
 
 int CFtpSession::Upload(const wxString& localFile, const wxString& remoteFile, FtpTransferMode mode)
 {
+    return UploadBytes(localFile, remoteFile.utf8_string(), mode);
+}
+
+int CFtpSession::UploadBytes(const wxString& localFile, const std::string& remoteFile, FtpTransferMode mode)
+{
     if (!IsLoggedOn())
         return m_impl->Fail(kNotLoggedOn, wxS("not logged on"));
-    const std::string remote = m_impl->Resolve(remoteFile.utf8_string());
+    const std::string remote = m_impl->Resolve(remoteFile);
     if (remoteFile.empty() || HasControlCharacter(remote) || remote.back() == '/')
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote file name"));
     unique_FILE file(std::fopen(localFile.utf8_string().c_str(), "rb"));
@@ -436,9 +446,14 @@ int CFtpSession::Upload(const wxString& localFile, const wxString& remoteFile, F
 
 int CFtpSession::DeleteFile(const wxString& remoteFile)
 {
+    return DeleteFileBytes(remoteFile.utf8_string());
+}
+
+int CFtpSession::DeleteFileBytes(const std::string& remoteFile)
+{
     if (!IsLoggedOn())
         return m_impl->Fail(kNotLoggedOn, wxS("not logged on"));
-    std::string remote = m_impl->Resolve(remoteFile.utf8_string());
+    std::string remote = m_impl->Resolve(remoteFile);
     if (remoteFile.empty() || HasControlCharacter(remote))
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote file name"));
     // Quote commands run in whatever folder the connection is in; an absolute path is exact.
@@ -460,8 +475,15 @@ int CFtpSession::DeleteFile(const wxString& remoteFile)
     if (reply >= 200 && reply < 300)
         return 0;
     if (reply >= 400 && reply < 600)
-        return m_impl->Fail(static_cast<int>(reply), wxS("the server refused to delete ") + remoteFile);
+        return m_impl->Fail(static_cast<int>(reply),
+                            wxS("the server refused to delete ") + DecodeWindowsText(remoteFile));
     return m_impl->Fail(static_cast<int>(CURLE_QUOTE_ERROR), wxS("no reply to the delete command"));
+}
+
+bool CFtpSession::IsConnectionFailure(int code)
+{
+    // libcurl's codes are below 100; 421 is the server closing the control connection.
+    return (code > 0 && code < 400) || code == 421 || code == kNotLoggedOn;
 }
 
 int CFtpSession::Logoff()

@@ -12,6 +12,10 @@
  * libcurl's error code (below 100, e.g. 7 when the server cannot be reached), or one of the
  * codes of this class (1000 and up). The code 102 is never produced.
  *
+ * Texts: host, user, password, folders and file names have a form that takes wxString (sent as
+ * UTF-8) and a form that takes the bytes to send (names read from a settings file or a listing
+ * go back to the server as they came, whatever their code page).
+ *
  * Events: like the component it replaces, the session reports through virtual methods that a
  * subclass overrides; they run on the calling thread while the operation runs.
  *
@@ -122,6 +126,9 @@ public:
      */
     int Download(const wxString& remoteFile, const wxString& localFile, FtpTransferMode mode);
 
+    /// @brief Download with the remote file given as the bytes that go to the server, unconverted.
+    int DownloadBytes(const std::string& remoteFile, const wxString& localFile, FtpTransferMode mode);
+
     /**
      * @brief Uploads a local file to a remote file, replacing it.
      * @param[in] localFile the local path
@@ -131,12 +138,27 @@ public:
      */
     int Upload(const wxString& localFile, const wxString& remoteFile, FtpTransferMode mode);
 
+    /// @brief Upload with the remote file given as the bytes that go to the server, unconverted.
+    int UploadBytes(const wxString& localFile, const std::string& remoteFile, FtpTransferMode mode);
+
     /**
      * @brief Deletes a remote file.
      * @param[in] remoteFile a name relative to the remote folder, or an absolute path
      * @return 0 when deleted, otherwise the failure's code
      */
     int DeleteFile(const wxString& remoteFile);
+
+    /// @brief DeleteFile with the remote file given as the bytes that go to the server, unconverted.
+    int DeleteFileBytes(const std::string& remoteFile);
+
+    /**
+     * @brief Tells a lost connection from a refusal.
+     * @param[in] code a result of this class
+     * @return true when the server could not be reached, stopped answering or dropped the
+     *         connection (the following operations are then likely to fail the same way); false
+     *         for success, a refusal of one command by a server that answers, or a local file error
+     */
+    static bool IsConnectionFailure(int code);
 
     /**
      * @brief Logs off (QUIT) and closes the connection; does nothing without a session.

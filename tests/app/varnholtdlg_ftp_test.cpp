@@ -1,6 +1,15 @@
 // The master cost import button against a local FTP server and a real price database.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/datetime.h>
@@ -35,6 +44,7 @@ class MasterCostImport : public testing::Test
 protected:
     void SetUp() override
     {
+        m_server = std::make_unique<CFtpTestServer>(m_serverOptions);
         CCostFixture fixture(m_dbPath, CostSchema::Prezzi, "k3y");
         fixture.AddSampleData(6);
         fixture.Exec("UPDATE PREZZI SET CODART = 'O''BRIEN' WHERE IdPrezzo = 3;"
@@ -42,25 +52,26 @@ protected:
                      "UPDATE PREZZI SET CODART = 'CAFÉ' WHERE IdPrezzo = 5;"
                      "CREATE TRIGGER refuse BEFORE UPDATE ON PREZZI WHEN NEW.CODART = 'CODART-5' "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-        fs::create_directories(m_server.Local("/in"));
-        fs::create_directories(m_server.Local("/done"));
-        WriteSettings(true);
+        fs::create_directories(m_server->Local("/in"));
+        fs::create_directories(m_server->Local("/done"));
+        WriteSettings("/in", "/done");
     }
 
-    void WriteSettings(bool withFolders)
+    /// @param processed the processed folder, or nullptr for a file without its line
+    void WriteSettings(const std::string& remote, const char* processed)
     {
-        std::string text = "HOST=" + m_server.Host() + "\r\nUSER=" + m_server.Settings().user +
-                           "\r\nPASSWORD=" + m_server.Settings().password + "\r\n";
+        std::string text = "HOST=" + m_server->Host() + "\r\nUSER=" + m_server->Settings().user +
+                           "\r\nPASSWORD=" + m_server->Settings().password + "\r\n";
         for (int i = 3; i < 9; ++i)
             text += "UNUSED" + std::to_string(i) + "=x\r\n";
-        text += "REMOTE=/in\r\n";
-        if (withFolders)
-            text += "PROCESSED=/done\r\n";
+        text += "REMOTE=" + remote + "\r\n";
+        if (processed != nullptr)
+            text += "PROCESSED=" + std::string(processed) + "\r\n";
         WriteFileBytes(m_dir.File("ftpserver.cfg"), text);
     }
 
-    /// Clicks "Import from FTP" once, signed in to the database.
-    void Import()
+    /// Clicks "Import from FTP" once, signed in to the database; then runs @p after on the window.
+    void Import(const std::function<void(CVarnholtDlg&)>& after = {})
     {
         CVarnholtDlg dlg;
         CScriptedModalRun run([&](CDialogEx& d) {
@@ -70,6 +81,8 @@ protected:
             m_gaugeRange = main.m_progress->GetRange();
             m_gaugeValue = main.m_progress->GetValue();
             EXPECT_FALSE(main.m_costDb.m_session.InTransaction());
+            if (after)
+                after(main);
         });
         dlg.DoModal();
     }
@@ -88,7 +101,8 @@ protected:
 
     CScratchDir m_dir{true};
     std::string m_dbPath = m_dir.File("Prezzi.mdb");
-    CFtpTestServer m_server;
+    CFtpTestServer::Options m_serverOptions;
+    std::unique_ptr<CFtpTestServer> m_server;
     CMessageBoxScript m_boxes;
     CVarnholtApp m_app;
     int m_gaugeRange = -1;
@@ -107,7 +121,7 @@ TEST_F(MasterCostImport, AppliesEveryRecordAndMovesTheFile)
                              "1;2;3;3;O'BRIEN;\r\n"
                              "1;2;3;4,75;SAY\"HI;;\r\n"
                              "no separator here\r\n";
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_20240101.csv"), file);
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_20240101.csv"), file);
 
     Import();
 
@@ -120,8 +134,8 @@ TEST_F(MasterCostImport, AppliesEveryRecordAndMovesTheFile)
     EXPECT_EQ(Date(1), wxDateTime::Today().FormatISODate().utf8_string());
     EXPECT_EQ(Date(4), "2024-03-05");
     EXPECT_EQ(Date(6), "2024-03-05");
-    EXPECT_FALSE(fs::exists(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_20240101.csv")));
-    EXPECT_TRUE(fs::exists(m_server.Local("/done/AHU_MAT_SAPTOBRENVIK_20240101.csv")));
+    EXPECT_FALSE(fs::exists(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_20240101.csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/done/AHU_MAT_SAPTOBRENVIK_20240101.csv")));
     EXPECT_EQ(m_gaugeRange, 4);
     EXPECT_EQ(m_gaugeValue, 4);
 }
@@ -130,23 +144,23 @@ TEST_F(MasterCostImport, AppliesEveryRecordAndMovesTheFile)
 // files are each applied and moved, each with its message; other names are left alone.
 TEST_F(MasterCostImport, ReadsBothWindowsEncodingsAndEveryMatchingFile)
 {
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_1.csv"), "\xEF\xBB\xBFh\r\n1;2;3;5,5;CAF\xC3\x89\r\n");
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_2.CSV"), "h\r\n1;2;3;6,5;CODART-1\r\n");
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_3.Csv"), "h\r\n1;2;3;9;CODART-0\r\n");
-    WriteFileBytes(m_server.Local("/in/other.csv"), "h\r\n1;2;3;9;CODART-0\r\n");
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_1.csv"), "\xEF\xBB\xBFh\r\n1;2;3;5,5;CAF\xC3\x89\r\n");
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_2.CSV"), "h\r\n1;2;3;6,5;CODART-1\r\n");
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_3.Csv"), "h\r\n1;2;3;9;CODART-0\r\n");
+    WriteFileBytes(m_server->Local("/in/other.csv"), "h\r\n1;2;3;9;CODART-0\r\n");
 
     Import();
     EXPECT_EQ(m_boxes.Texts(), (std::vector<wxString>{kCompleted, kCompleted}));
     EXPECT_EQ(Price(5), "5.5");
     EXPECT_EQ(Price(2), "6.5");
     EXPECT_EQ(Price(1), "0.25");
-    EXPECT_TRUE(fs::exists(m_server.Local("/done/AHU_MAT_SAPTOBRENVIK_1.csv")));
-    EXPECT_TRUE(fs::exists(m_server.Local("/done/AHU_MAT_SAPTOBRENVIK_2.CSV")));
-    EXPECT_TRUE(fs::exists(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_3.Csv")));
-    EXPECT_TRUE(fs::exists(m_server.Local("/in/other.csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/done/AHU_MAT_SAPTOBRENVIK_1.csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/done/AHU_MAT_SAPTOBRENVIK_2.CSV")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_3.Csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/in/other.csv")));
 
     // Windows-1252 on the next run.
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_4.csv"), "h\r\n1;2;3;8,25;CAF\xC9\r\n");
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_4.csv"), "h\r\n1;2;3;8,25;CAF\xC9\r\n");
     CMessageBoxScript boxes;
     Import();
     EXPECT_EQ(Price(5), "8.25");
@@ -166,8 +180,8 @@ TEST_F(MasterCostImport, AFailingLineAppliesNothingOfItsFile)
     {
         SCOPED_TRACE(c.failing);
         const std::string name = "AHU_MAT_SAPTOBRENVIK_bad.csv";
-        WriteFileBytes(m_server.Local("/in/" + name), std::string("h\r\n1;2;3;11;CODART-0\r\n1;2;3;22;CODART-1\r\n") +
-                                                          c.failing + "\r\n1;2;3;33;CODART-3\r\n");
+        WriteFileBytes(m_server->Local("/in/" + name), std::string("h\r\n1;2;3;11;CODART-0\r\n1;2;3;22;CODART-1\r\n") +
+                                                           c.failing + "\r\n1;2;3;33;CODART-3\r\n");
         CMessageBoxScript boxes;
         Import();
         ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -176,19 +190,19 @@ TEST_F(MasterCostImport, AFailingLineAppliesNothingOfItsFile)
         EXPECT_TRUE(text.Contains(c.line)) << text;
         EXPECT_EQ(Price(1), "0.25");
         EXPECT_EQ(Price(2), "1.25");
-        EXPECT_TRUE(fs::exists(m_server.Local("/in/" + name)));
-        EXPECT_FALSE(fs::exists(m_server.Local("/done/" + name)));
+        EXPECT_TRUE(fs::exists(m_server->Local("/in/" + name)));
+        EXPECT_FALSE(fs::exists(m_server->Local("/done/" + name)));
     }
 }
 
 TEST_F(MasterCostImport, WithoutAProcessedFolderFilesGoToTheRoot)
 {
-    WriteSettings(false);
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv"), "h\n1;2;3;1,5;CODART-0\n");
+    WriteSettings("/in", nullptr);
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv"), "h\n1;2;3;1,5;CODART-0\n");
     Import();
     EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});
-    EXPECT_TRUE(fs::exists(m_server.Local("/AHU_MAT_SAPTOBRENVIK_x.csv")));
-    EXPECT_FALSE(fs::exists(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/AHU_MAT_SAPTOBRENVIK_x.csv")));
+    EXPECT_FALSE(fs::exists(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv")));
     EXPECT_EQ(Price(1), "1.5");
 }
 
@@ -198,10 +212,239 @@ TEST_F(MasterCostImport, HeaderOnlyFileAndNoFile)
     Import();
     EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{"Remote master cost file not found"});
 
-    WriteFileBytes(m_server.Local("/in/AHU_MAT_SAPTOBRENVIK_empty.csv"), "header only\r\n");
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_empty.csv"), "header only\r\n");
     CMessageBoxScript boxes;
     Import();
     EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kCompleted});
-    EXPECT_TRUE(fs::exists(m_server.Local("/done/AHU_MAT_SAPTOBRENVIK_empty.csv")));
+    EXPECT_TRUE(fs::exists(m_server->Local("/done/AHU_MAT_SAPTOBRENVIK_empty.csv")));
     EXPECT_EQ(m_gaugeRange, 0);
+}
+
+namespace
+{
+/// A server that takes and lists names byte for byte, as a Windows server in its code page does.
+class MasterCostImportByteNames : public MasterCostImport
+{
+protected:
+    MasterCostImportByteNames() { m_serverOptions.bytes = true; }
+};
+
+/// Sets network limits for its lifetime and puts the old values back after.
+class CScopedNetworkLimits
+{
+public:
+    CScopedNetworkLimits()
+    {
+        for (const auto& [name, value] : kLimits)
+        {
+            const char* old = std::getenv(name);
+            m_old.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name, value, 1);
+        }
+    }
+    ~CScopedNetworkLimits()
+    {
+        for (const auto& [name, old] : m_old)
+        {
+            if (old)
+                setenv(name, old->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+private:
+    static constexpr std::pair<const char*, const char*> kLimits[] = {
+        {"VARNHOLT_NET_CONNECT_SECONDS", "2"},
+        {"VARNHOLT_NET_STALL_SECONDS", "2"},
+        {"VARNHOLT_NET_RESPONSE_SECONDS", "2"},
+        {"VARNHOLT_NET_OPERATION_SECONDS", "4"},
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
+};
+
+/// Signals the server once a command starting with a given text reached it.
+class CServerSaboteur
+{
+public:
+    CServerSaboteur(CFtpTestServer& server, std::string trigger, bool freeze)
+        : m_thread([this, &server, trigger = std::move(trigger), freeze] {
+              while (!m_done)
+              {
+                  for (const std::string& command : server.Commands())
+                  {
+                      if (command.rfind(trigger, 0) == 0)
+                      {
+                          freeze ? server.Pause() : server.Kill();
+                          m_fired = true;
+                          return;
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~CServerSaboteur() { Stop(); }
+    /// @return whether the server was signalled
+    bool Stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+} // namespace
+
+// Folder and file names in the workstation's code page (here Windows-1252 bytes that are not
+// UTF-8) reach the same entries when they go back to the server; a relative processed folder
+// lies inside the remote folder, as a relative remote file did with the original FTP component.
+TEST_F(MasterCostImportByteNames, Windows1252FolderAndFileNamesGoBackAsTheirBytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::string remote;       // line 9, as the file's bytes
+        std::string processed;    // line 10
+        std::string remoteOnDisk; // where the test server keeps them (UTF-8 of each byte)
+        std::string processedOnDisk;
+    };
+    const Case cases[] = {
+        {"absolute", "/in\xE9", "/trait\xE9", "/in\xC3\xA9", "/trait\xC3\xA9"},
+        {"relative", "in\xE9", "trait\xE9", "/in\xC3\xA9", "/in\xC3\xA9/trait\xC3\xA9"},
+    };
+    // "caf" e-acute euro: Windows-1252, and not the Latin-1 reading of any UTF-8 name.
+    const std::string fileOnDisk = "AHU_MAT_SAPTOBRENVIK_caf\xC3\xA9\xC2\x80.csv";
+    int price = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(m_server->Local(c.remoteOnDisk));
+        fs::create_directories(m_server->Local(c.processedOnDisk));
+        WriteSettings(c.remote, c.processed.c_str());
+        ++price;
+        WriteFileBytes(m_server->Local(c.remoteOnDisk + "/" + fileOnDisk),
+                       "h\r\n1;2;3;" + std::to_string(price) + ";CODART-0\r\n");
+        CMessageBoxScript boxes;
+        Import();
+        EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kCompleted});
+        EXPECT_EQ(Price(1), std::to_string(price));
+        EXPECT_FALSE(fs::exists(m_server->Local(c.remoteOnDisk + "/" + fileOnDisk)));
+        EXPECT_TRUE(fs::exists(m_server->Local(c.processedOnDisk + "/" + fileOnDisk)));
+    }
+    EXPECT_THAT(m_server->Commands(),
+                testing::Contains(testing::StartsWith("RETR AHU_MAT_SAPTOBRENVIK_caf\xE9\x80.csv")));
+}
+
+// A move that fails after the file was applied is reported as such, never as a completed import:
+// the file is still in the remote folder and the next run would apply it again.
+TEST_F(MasterCostImport, AFailedMoveIsReportedNotCompleted)
+{
+    // The processed folder does not exist, so the copy cannot be stored there.
+    WriteSettings("/in", "/missing");
+    const std::string name = "AHU_MAT_SAPTOBRENVIK_m.csv";
+    WriteFileBytes(m_server->Local("/in/" + name), "h\r\n1;2;3;5;CODART-0\r\n");
+    Import();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    const wxString text = m_boxes.Texts()[0];
+    EXPECT_NE(text, kCompleted);
+    EXPECT_TRUE(text.Contains(name)) << text;
+    EXPECT_TRUE(text.Contains("applied")) << text;
+    EXPECT_TRUE(text.Contains("550")) << text;
+    EXPECT_EQ(Price(1), "5");
+    EXPECT_TRUE(fs::exists(m_server->Local("/in/" + name)));
+}
+
+// The FTP server killed (a crash) or frozen (a hang) in the middle of a run over several files,
+// while a file downloads or while an applied file is being moved: the command ends within its
+// network limits with a message, the window stays usable, each file is in the database whole or
+// not at all, and no file left the remote folder that was not applied.
+TEST_F(MasterCostImport, ServerGoneMidRunMovesNothingThatWasNotApplied)
+{
+    struct Case
+    {
+        const char* trigger;
+        bool freeze;
+    };
+    const Case cases[] = {
+        {"RETR AHU_MAT_SAPTOBRENVIK_2.csv", false},
+        {"RETR AHU_MAT_SAPTOBRENVIK_2.csv", true},
+        {"DELE /done/AHU_MAT_SAPTOBRENVIK_1.csv", false},
+        {"DELE /done/AHU_MAT_SAPTOBRENVIK_1.csv", true},
+    };
+    // File 2 is long and the server sends slowly, so its download is under way when the server goes.
+    std::string second = "h\r\n1;2;3;33;O'BRIEN\r\n";
+    for (int i = 0; i < 2000; ++i)
+        second += "1;2;3;9;NO-SUCH-CODE-" + std::to_string(i) + "\r\n";
+    second += "1;2;3;44;SAY\"HI\r\n";
+    struct File
+    {
+        std::string name;
+        std::string text;
+        std::vector<std::pair<int, std::string>> newPrices; // row id, price after the file
+    };
+    const File files[] = {
+        {"AHU_MAT_SAPTOBRENVIK_1.csv", "h\r\n1;2;3;11;CODART-0\r\n1;2;3;22;CODART-1\r\n", {{1, "11"}, {2, "22"}}},
+        {"AHU_MAT_SAPTOBRENVIK_2.csv", second, {{3, "33"}, {4, "44"}}},
+        {"AHU_MAT_SAPTOBRENVIK_3.csv", "h\r\n1;2;3;55;CAF\xC3\x89\r\n", {{5, "55"}}},
+    };
+    const CScopedNetworkLimits limits;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.trigger) + (c.freeze ? " SIGSTOP" : " SIGKILL"));
+        m_serverOptions.throttleBytesPerSecond = 16 * 1024;
+        m_server = std::make_unique<CFtpTestServer>(m_serverOptions);
+        fs::create_directories(m_server->Local("/in"));
+        fs::create_directories(m_server->Local("/done"));
+        WriteSettings("/in", "/done");
+        CCostFixture::OpenExisting(m_dbPath, "k3y").Exec("UPDATE PREZZI SET Prezzo = IdPrezzo - 0.75 WHERE IdPrezzo <= 5");
+        for (const File& file : files)
+            WriteFileBytes(m_server->Local("/in/" + file.name), file.text);
+
+        CMessageBoxScript boxes;
+        CServerSaboteur saboteur(*m_server, c.trigger, c.freeze);
+        std::chrono::steady_clock::duration took{};
+        bool buttonEnabled = false;
+        const auto start = std::chrono::steady_clock::now();
+        Import([&](CVarnholtDlg& dlg) {
+            took = std::chrono::steady_clock::now() - start;
+            EXPECT_FALSE(wxIsBusy());
+            // The window still answers: a second click ends within the limits too.
+            Click(dlg, IDC_IMPORT_FROM_FTP);
+            buttonEnabled = dlg.FindWindow(IDC_IMPORT_FROM_FTP)->IsEnabled();
+        });
+        const auto total = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(saboteur.Stop());
+        EXPECT_TRUE(buttonEnabled);
+        EXPECT_LT(took, std::chrono::seconds(20));
+        EXPECT_LT(total, std::chrono::seconds(30));
+
+        const std::vector<wxString> texts = boxes.Texts();
+        ASSERT_FALSE(texts.empty());
+        for (const MessageBoxRequest& box : boxes.Boxes())
+            EXPECT_NE(box.flags & MB_ICONMASK, MB_ICONERROR) << "an exception left the command: " << box.text;
+        // The run told that it stopped, with the failure's code.
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const wxString& t) { return t.Contains("stopped"); }));
+        for (const File& file : files)
+        {
+            SCOPED_TRACE(file.name);
+            int applied = 0;
+            for (const auto& [id, price] : file.newPrices)
+                applied += Price(id) == price ? 1 : 0;
+            ASSERT_TRUE(applied == 0 || applied == static_cast<int>(file.newPrices.size())) << "half a file applied";
+            const bool inRemote = fs::exists(m_server->Local("/in/" + file.name));
+            if (applied == 0)
+                EXPECT_TRUE(inRemote) << "a file left the remote folder without being applied";
+            if (applied != 0 && inRemote)
+                EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const wxString& t) {
+                    return t.Contains(file.name) && t.Contains("applied");
+                })) << "an applied file stayed without a word";
+        }
+    }
 }

@@ -11,6 +11,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -28,8 +29,9 @@ def main():
     parser.add_argument("--throttle", type=int, default=0,
                         help="send file data at this many bytes a second")
     parser.add_argument("--bytes", action="store_true",
-                        help="take commands, user and password byte for byte (as Latin-1) and log "
-                             "the bytes received, so a test can see what the client sent")
+                        help="take commands, user and password byte for byte (as Latin-1), send "
+                             "listed names the same way and log the bytes received, so a test can "
+                             "see what the client sent")
     args = parser.parse_args()
     if args.bytes:
         # The arguments' own bytes, one character per byte, as the commands will be decoded.
@@ -60,6 +62,20 @@ def main():
             shown = "PASS ****" if cmd == "PASS" else line
             log.write(shown + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+    if args.bytes:
+        class ByteNames(AbstractedFS):
+            """Listings name a file by the bytes that name it in commands."""
+
+            def format_list(self, *a, **k):
+                for line in super().format_list(*a, **k):
+                    yield line.decode("utf8").encode("latin-1", "replace")
+
+            def format_mlsx(self, *a, **k):
+                for line in super().format_mlsx(*a, **k):
+                    yield line.decode("utf8").encode("latin-1", "replace")
+
+        Handler.abstracted_fs = ByteNames
 
     Handler.authorizer = authorizer
     Handler.passive_ports = None

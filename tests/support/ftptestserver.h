@@ -26,7 +26,8 @@ public:
         std::vector<std::string> unlistable; ///< folders (e.g. "/locked") that can be entered, not listed
         int throttleBytesPerSecond = 0;      ///< send file data at this rate; 0: as fast as it goes
         /// take commands, user and password byte for byte, and log the bytes received; a name
-        /// byte b is the file-system name of the character U+00b in UTF-8
+        /// byte b is the file-system name of the character U+00b in UTF-8, and a listing sends
+        /// that character as the byte b again
         bool bytes = false;
     };
 

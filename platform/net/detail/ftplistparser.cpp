@@ -78,6 +78,7 @@ bool ParseUnixLine(std::string_view line, CFtpDirEntry& entry)
             name = name.substr(0, arrow);
     }
     entry.name = DecodeWindowsText(name);
+    entry.rawName = name;
     entry.isDirectory = line.front() == 'd';
     entry.size = ToSize(fields[4]);
     return !name.empty();
@@ -97,6 +98,7 @@ bool ParseDosLine(std::string_view line, CFtpDirEntry& entry)
         return false;
     const std::string_view name = rest.substr(start);
     entry.name = DecodeWindowsText(name);
+    entry.rawName = name;
     entry.isDirectory = sizeOrDir == "<DIR>";
     entry.size = entry.isDirectory ? -1 : ToSize(sizeOrDir);
     return entry.isDirectory || entry.size >= 0;
@@ -113,7 +115,8 @@ bool CFtpListParser::ParseMlsdLine(std::string_view line, CFtpDirEntry& entry)
         return false;
     std::string_view facts = line.substr(0, blank);
     entry = CFtpDirEntry();
-    entry.name = DecodeWindowsText(line.substr(blank + 1));
+    entry.rawName = line.substr(blank + 1);
+    entry.name = DecodeWindowsText(entry.rawName);
     while (!facts.empty())
     {
         const size_t end = facts.find(';');

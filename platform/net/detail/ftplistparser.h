@@ -5,7 +5,7 @@
  * MLSD (RFC 3659) states each entry's type; LIST has no standard form, so the two forms servers
  * actually send are read: the Unix "ls -l" form and the DOS/IIS form. Lines that match neither
  * (such as "total 12") are skipped. Names are decoded as UTF-8 when valid, otherwise as
- * Windows-1252.
+ * Windows-1252; their bytes as received are kept beside them.
  */
 #pragma once
 

@@ -88,3 +88,21 @@ TEST(CFtpListParser, KeepsServerOrderAndSkipsNonEntries)
     EXPECT_EQ(mlsd[0].name, "z");
     EXPECT_EQ(mlsd[1].name, "y");
 }
+
+// A name in a Windows code page is shown decoded but kept as its bytes, which is what must go
+// back to the server to name the same file.
+TEST(CFtpListParser, KeepsTheBytesOfEachName)
+{
+    const std::string name = "caf\xE9\x80.csv";
+    for (const std::string& line : {"-rw-r--r--   1 o g 1 Dec 13 13:59 " + name, "12-13-26  01:02PM  12 " + name})
+    {
+        CFtpDirEntry entry;
+        ASSERT_TRUE(CFtpListParser::ParseListLine(line, entry)) << line;
+        EXPECT_EQ(entry.rawName, name);
+        EXPECT_EQ(entry.name, wxString::FromUTF8("caf\u00E9\u20AC.csv"));
+    }
+    CFtpDirEntry entry;
+    ASSERT_TRUE(CFtpListParser::ParseMlsdLine("type=file;size=1; " + name, entry));
+    EXPECT_EQ(entry.rawName, name);
+    EXPECT_EQ(entry.name, wxString::FromUTF8("caf\u00E9\u20AC.csv"));
+}

@@ -1,0 +1,39 @@
+/**
+ * @file mastercostfile.h
+ * @brief The master cost CSV files that an SAP system places on the FTP server.
+ *
+ * One record a line after a header line: three unused fields, the price (decimal comma or point),
+ * then the article code up to the end of the line, less one trailing separator. The separator is
+ * ";" when the line holds one, else ",", and a line with neither is not a record. Blank lines are
+ * skipped. Parsing needs no GUI, so it is usable (and fuzzed) on its own.
+ */
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+/// One record of a master cost file; a plain value.
+struct CMasterCostRecord
+{
+    int lineNumber = 0; ///< in the file, from 1 (the header is line 1)
+    double price = 0.0; ///< rounded to ten-thousandths, as a currency column holds it
+    wxString code;      ///< the article code
+};
+
+/**
+ * @brief Parses the lines of a master cost file.
+ * @param[in] lines the file's lines without their line ends, the header first
+ * @param[out] records the records in file order, replaced
+ * @return 0 when every record line has a price that is a number; otherwise the number (from 1) of
+ *         the first line that has none, and @p records then holds the records before it
+ */
+int ParseMasterCostLines(const wxArrayString& lines, std::vector<CMasterCostRecord>& records);
+
+/**
+ * @brief ParseMasterCostLines over a file's bytes (UTF-8 when valid, with or without a byte-order
+ *        mark, else Windows-1252; lines end at LF, CR LF or CR).
+ */
+int ParseMasterCostText(std::string_view bytes, std::vector<CMasterCostRecord>& records);
