@@ -17,6 +17,7 @@ all on 127.0.0.1 at free ports:
     file waits in its "master" folder, the last one processed is put back.
 
 When ready it writes <folder>/run/servers ("NAME=value" lines: TABLE, BLOB, CA, FTP, SMTP, PID).
+With VARNHOLT_WS_STORAGE_TRACE set, Azurite writes its request trace into that file.
 It stops, and takes its servers and the session files with it, on SIGTERM, SIGINT or SIGHUP,
 after its lifetime, or as soon as no process listed in <folder>/run/clients (one file per
 process id) is alive any more. No secret is printed.
@@ -114,10 +115,12 @@ def make_certificate(folder):
 
 def start_azurite(azurite, location, cert, key, storage_key, log_path):
     environment = dict(os.environ, AZURITE_ACCOUNTS="%s:%s" % (ACCOUNT, storage_key))
+    # Azurite's request trace (it masks the account key) for whoever wants to see what reached it.
+    trace = os.environ.get("VARNHOLT_WS_STORAGE_TRACE")
     log = open(log_path, "w")
     process = subprocess.Popen(
         [azurite, "--location", location, "--disableTelemetry", "--skipApiVersionCheck", "--loose",
-         "--cert", cert, "--key", key,
+         "--cert", cert, "--key", key] + (["--debug", trace] if trace else []) + [
          "--blobHost", "127.0.0.1", "--blobPort", "0", "--queueHost", "127.0.0.1", "--queuePort", "0",
          "--tableHost", "127.0.0.1", "--tablePort", "0"],
         cwd=location, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -266,7 +266,9 @@ class RunTest(unittest.TestCase):
         self.scratch.cleanup()
 
     def start(self, *options):
-        return subprocess.Popen(run_command(self.folder, *options), env=environment(), stdout=subprocess.PIPE,
+        self.trace = os.path.join(self.scratch.name, "storage-trace.log")
+        return subprocess.Popen(run_command(self.folder, *options), env=environment(VARNHOLT_WS_STORAGE_TRACE=self.trace),
+                                stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, start_new_session=True)
 
     def storage_credentials(self, side):
@@ -315,6 +317,12 @@ class RunTest(unittest.TestCase):
                 process.communicate()
         self.assertEqual(process.returncode, 0, output)
         self.assertIn("closed the tool after 25 seconds", output)
+        # The tool itself reached the storage: its start-up asked, for company 426 of "config.cfg", over
+        # the HTTPS of "azure.cfg", whether a version waits (a query made only once the probe succeeded).
+        with open(self.trace, encoding="utf-8", errors="replace") as f:
+            trace = f.read()
+        self.assertIn("SCAMBIODB()?$filter=PartitionKey%20eq%20'00426'%20and%20bloccato%20eq%200", trace)
+        self.assertNotIn(key, trace)
         # Everything stopped, and the session's FTP password went with the servers.
         self.assertTrue(wait_gone(int(servers["PID"]), 5), "the servers outlived run.sh")
         for name in ("TABLE", "BLOB", "FTP", "SMTP"):
