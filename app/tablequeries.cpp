@@ -10,7 +10,8 @@ bool OnRow(HRESULT hr)
     return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
 }
 
-/// The common loop of the row copies: empty, first row, one record per row.
+/// The common loop of the row copies: empty, first row, one record per row. Each row starts from
+/// a record just made with its defaults, which is what a Clear() would give it.
 template <class TRecord, class TCommand, class TArray, class TCopy>
 void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
 {
@@ -119,7 +120,6 @@ wxString BuildMixtureChambersPricesQueryText(bool unfiltered, int idListino, int
 void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& records)
 {
     CopyRows<InfoPrice>(command, records, [&](InfoPrice& record) {
-        record.Clear();
         record.IdPrezzo = command.m_IdPrezzo;
         record.CodInterno.Assign(command.m_CodInterno, 49);
         record.Prezzo = command.m_Prezzo;
@@ -164,7 +164,6 @@ int CopyMixtureChambersPriceRows(CCommand<CDynamicAccessor>& command, CMixtureCh
 void CopyLamieratiRows(CCommand<CAccessor<CLamieratiAccessor>>& command, CLamieratiArray& records)
 {
     CopyRows<InfoLamierati>(command, records, [&](InfoLamierati& record) {
-        record.Clear();
         record.EXTRA = command.m_EXTRA;
         record.REGOLAZIONE = command.m_REGOLAZIONE;
         record.IDLAMIERA = command.m_IDLAMIERA;
@@ -219,7 +218,6 @@ void CopyLamieratiRows(CCommand<CAccessor<CLamieratiAccessor>>& command, CLamier
 void CopyForiRows(CCommand<CAccessor<CForiAccessor>>& command, CForiArray& records)
 {
     CopyRows<InfoFori>(command, records, [&](InfoFori& record) {
-        record.Clear();
         record.IDFORO = command.m_IDFORO;
         record.DIREZIONE = command.m_DIREZIONE;
         record.TIPO = command.m_TIPO;
@@ -243,7 +241,6 @@ void CopyForiRows(CCommand<CAccessor<CForiAccessor>>& command, CForiArray& recor
 void CopyLenSezioniRows(CCommand<CAccessor<CLenSezioniAccessor>>& command, CLenSezioniArray& records)
 {
     CopyRows<InfoLenSezioni>(command, records, [&](InfoLenSezioni& record) {
-        record.Clear();
         record.idLEN = command.m_idLEN;
         record.IDSEZIONE = command.m_IDSEZIONE;
         record.IDMACCHINA = command.m_IDMACCHINA;
@@ -257,7 +254,6 @@ void CopyLenSezioniRows(CCommand<CAccessor<CLenSezioniAccessor>>& command, CLenS
 void CopyPressureDropRows(CCommand<CAccessor<CPCaricoAccessor>>& command, CPCaricoArray& records)
 {
     CopyRows<InfoPCarico>(command, records, [&](InfoPCarico& record) {
-        record.Clear();
         record.IDSEZIONE = command.m_IDSEZIONE;
         record.C15 = command.m_C15;
         record.C20 = command.m_C20;
@@ -298,7 +294,6 @@ void CopyAttenuationRows(CCommand<CAccessor<CAttAccessor>>& command, CAttArray& 
 void CopyEuroventRows(CCommand<CAccessor<CEuroventAccessor>>& command, CEuroventArray& records)
 {
     CopyRows<InfoEurovent>(command, records, [&](InfoEurovent& record) {
-        record.Clear();
         record.IDCARATTSTRUT = command.m_IDCARATTSTRUT;
         record.SERIEMAC = command.m_SERIEMAC;
         record.ISOLANTE = command.m_ISOLANTE;

@@ -157,7 +157,7 @@ inline void Report(const char* scenario, long rows, int repeats, const ReadFigur
     std::printf("  raw UTF-8 step loop, same columns: %8.1f ms (%6.0f ns/row)\n", f.raw * 1e3, perRow(f.raw));
     std::printf("  after %u s idle: accessor %.1f ms, raw %.1f ms\n", kIdleSeconds, f.accessorIdle * 1e3,
                 f.rawIdle * 1e3);
-    std::printf("  breakdown: accessor without the array %.1f ms; fresh memory for the final block %.1f ms\n",
+    std::printf("  breakdown: accessor reads alone %.1f ms; fresh memory for the final block %.1f ms\n",
                 f.accessorOnly * 1e3, f.firstTouch * 1e3);
     Target("load / raw, back to back", f.accessor / f.raw, kLoadRatioTarget, true);
     Target("load / raw, after idle", f.accessorIdle / f.rawIdle, kLoadRatioTarget, true);

@@ -1,4 +1,5 @@
-// LAMIERATI read through its accessor into the record array, against the raw SQLite step loop
+// LAMIERATI read through its accessor into the record array by the table loader's row copy,
+// against the raw SQLite step loop
 // that reads the same 48 columns of the same query on the same keyed database into plain
 // variables. Usage: bench_readlamierati [rows = 10000] [repeats = 5]
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/tablequeries.h"
 #include "benchsupport.h"
 #include "readscenario.h"
 #include "costdata/costarrays.h"
@@ -25,77 +27,26 @@ public:
     /// Builds the keyed database and opens it through the data-access layer.
     void Setup() { Build("Macchine.mdb", CostSchema::Macchine, "LAMIERATI"); }
 
-    /// The row copy of the table loader: SetSize to one more, then copy into the last element.
+    /// The table loader's row copy into the record array, or (without the array) the accessor's
+    /// reads alone.
     long RunAccessor(bool intoArray)
     {
-        CLamieratiArray sheets;
-        long rows = 0;
         CCommand<CAccessor<CLamieratiAccessor>> command;
         if (FAILED(command.Open(m_db.m_session, kQuery)))
             throw std::runtime_error("the accessor cannot open the query");
+        if (intoArray)
+        {
+            CLamieratiArray sheets;
+            CopyLamieratiRows(command, sheets);
+            m_capacity = sheets.GetCapacity();
+            return static_cast<long>(sheets.GetSize());
+        }
+        long rows = 0;
         for (HRESULT hr = command.MoveFirst(); SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET; hr = command.MoveNext())
         {
-            InfoLamierati rec;
-            rec.Clear();
-            rec.EXTRA = command.m_EXTRA;
-            rec.REGOLAZIONE = command.m_REGOLAZIONE;
-            rec.IDLAMIERA = command.m_IDLAMIERA;
-            rec.IDSEZIONE = command.m_IDSEZIONE;
-            rec.TIPO = command.m_TIPO;
-            rec.IDMACCHINA = command.m_IDMACCHINA;
-            rec.CODICE = command.m_CODICE;
-            rec.ORDER = command.m_ORDER;
-            rec.L = command.m_L;
-            rec.H = command.m_H;
-            rec.P1 = command.m_P1;
-            rec.P2 = command.m_P2;
-            rec.P3 = command.m_P3;
-            rec.P4 = command.m_P4;
-            rec.H1 = command.m_H1;
-            rec.H2 = command.m_H2;
-            rec.H3 = command.m_H3;
-            rec.H4 = command.m_H4;
-            rec.H5 = command.m_H5;
-            rec.SC1 = command.m_SC1;
-            rec.SC2 = command.m_SC2;
-            rec.SC3 = command.m_SC3;
-            rec.SC4 = command.m_SC4;
-            rec.SC5 = command.m_SC5;
-            rec.SC6 = command.m_SC6;
-            rec.SC7 = command.m_SC7;
-            rec.SC8 = command.m_SC8;
-            rec.QTA = command.m_QTA;
-            rec.MATER = command.m_MATER;
-            rec.SPESSORE = command.m_SPESSORE;
-            rec.CODPREZZO = command.m_CODPREZZO;
-            rec.IDDESCRDB = command.m_IDDESCRDB;
-            rec.UM = command.m_UM;
-            rec.COND = command.m_COND;
-            rec.CODICEQUOTE = command.m_CODICEQUOTE;
-            rec.NOMELAMSALVATO = command.m_NOMELAMSALVATO;
-            rec.NOMEDWG = command.m_NOMEDWG;
-            rec.NOMEBLOCCO = command.m_NOMEBLOCCO;
-            rec.VAL1 = command.m_VAL1;
-            rec.VAL2 = command.m_VAL2;
-            rec.VAL3 = command.m_VAL3;
-            rec.VAL4 = command.m_VAL4;
-            rec.VAL411 = command.m_VAL411;
-            rec.DESCR = command.m_DESCR;
-            rec.RICARICO = command.m_RICARICO;
-            rec.TIPOLAMIERA = command.m_TIPOLAMIERA;
-            rec.LP = command.m_LP;
-            rec.COND1 = command.m_COND1;
+            m_sink += command.m_ORDER + command.m_COND1[0];
             ++rows;
-            if (!intoArray)
-            {
-                m_sink += rec.ORDER + rec.COND1.c_str()[0];
-                continue;
-            }
-            sheets.SetSize(sheets.GetSize() + 1);
-            sheets[sheets.GetSize() - 1] = rec;
         }
-        if (intoArray)
-            m_capacity = sheets.GetCapacity();
         return rows;
     }
 

@@ -1,11 +1,13 @@
-// PREZZI read through its accessor into the record array, against the raw SQLite step loop that
-// reads the same columns of the same query on the same keyed database into plain variables.
+// PREZZI read through its accessor into the record array by the table loader's row copy, against
+// the raw SQLite step loop that reads the same columns of the same query on the same keyed
+// database into plain variables.
 // Usage: bench_readprices [rows = 100000] [repeats = 5]
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "app/tablequeries.h"
 #include "benchsupport.h"
 #include "readscenario.h"
 #include "costdata/costarrays.h"
@@ -25,34 +27,26 @@ public:
     /// Builds the keyed database and opens it through the data-access layer.
     void Setup() { Build("Prezzi.mdb", CostSchema::Prezzi, "PREZZI"); }
 
-    /// The row copy of the table loader: one cleared record per row, appended to the array.
+    /// The table loader's row copy into the record array, or (without the array) the accessor's
+    /// reads alone.
     long RunAccessor(bool intoArray)
     {
-        CPriceArray prices;
-        long rows = 0;
         CCommand<CAccessor<CPriceAccessor>> command;
         if (FAILED(command.Open(m_db.m_session, kQuery)))
             throw std::runtime_error("the accessor cannot open the query");
+        if (intoArray)
+        {
+            CPriceArray prices;
+            CopyPriceRows(command, prices);
+            m_capacity = prices.GetCapacity();
+            return static_cast<long>(prices.GetSize());
+        }
+        long rows = 0;
         for (HRESULT hr = command.MoveFirst(); SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET; hr = command.MoveNext())
         {
-            InfoPrice rec;
-            rec.Clear();
-            rec.IdPrezzo = command.m_IdPrezzo;
-            rec.CodInterno.Assign(command.m_CodInterno, 49);
-            rec.Prezzo = command.m_Prezzo;
-            rec.Data = COleDateTime(command.m_Data);
-            rec.DESCR.Assign(command.m_DESCR, 254);
-            rec.CODART.Assign(command.m_CODART, 49);
+            m_sink += command.m_IdPrezzo + command.m_CODART[0];
             ++rows;
-            if (!intoArray)
-            {
-                m_sink += rec.IdPrezzo + rec.CODART.c_str()[0];
-                continue;
-            }
-            prices.Add(rec);
         }
-        if (intoArray)
-            m_capacity = prices.GetCapacity();
         return rows;
     }
 

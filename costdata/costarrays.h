@@ -27,6 +27,41 @@ static_assert(std::is_trivially_move_constructible_v<InfoPrice> && std::is_trivi
               std::is_nothrow_default_constructible_v<InfoPrice>);
 static_assert(std::is_trivially_copyable_v<InfoLamierati> && std::is_nothrow_default_constructible_v<InfoLamierati>);
 
+// An appended record is made as a copy of the argument: every field is copied, so the defaults
+// that a default construction would write first (InfoPrice's reading the clock) are never seen.
+template <>
+struct CArrayAddCopies<InfoPrice> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoComponentPrice> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoLamierati> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoFori> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoLenSezioni> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoPCarico> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoAtt> : std::true_type
+{
+};
+template <>
+struct CArrayAddCopies<InfoEurovent> : std::true_type
+{
+};
+
 /// Rows of PREZZI.
 typedef CArray<InfoPrice, const InfoPrice&> CPriceArray;
 /// Rows of COMPONENTI STRUTTURA.

@@ -7,9 +7,15 @@ InfoPrice::InfoPrice() noexcept
     Clear();
 }
 
-InfoPrice::InfoPrice(const InfoPrice& other)
+InfoPrice::InfoPrice(const InfoPrice& other) noexcept
+    : IdPrezzo(other.IdPrezzo),
+      Prezzo(other.Prezzo),
+      DESCR(other.DESCR),
+      CODART(other.CODART),
+      PrezzoExcel(other.PrezzoExcel),
+      Data(other.Data)
 {
-    *this = other;
+    CodInterno.Assign(other.CodInterno.c_str(), kCodInternoCopyLength);
 }
 
 InfoPrice& InfoPrice::operator=(const InfoPrice& other)

@@ -25,8 +25,9 @@ public:
 
     /// @brief Defaults: IdPrezzo -1, Prezzo -1.0001, PrezzoExcel 0.0, empty texts, Data now.
     InfoPrice() noexcept;
-    /// @brief Copies with the CodInterno cut.
-    InfoPrice(const InfoPrice& other);
+    /// @brief Copies with the CodInterno cut: the record that default construction followed by
+    ///        the copy assignment gives.
+    InfoPrice(const InfoPrice& other) noexcept;
     InfoPrice(InfoPrice&& other) noexcept = default;
     /// @brief Copies field by field with the CodInterno cut.
     InfoPrice& operator=(const InfoPrice& other);

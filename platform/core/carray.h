@@ -17,7 +17,9 @@
  * small pages, the new room requested at once. One released large mapping is kept for the next
  * fill. Other elements are moved one by one by their (non-throwing) move constructor, so an
  * element that owns memory takes it along.
- * New elements are zero-filled and then default-constructed.
+ * New elements are zero-filled and then default-constructed; an element appended by Add or
+ * SetAtGrow is then assigned the argument, or, for a type that CArrayAddCopies marks, made as
+ * a copy of it in the zero-filled room (the same element, written once instead of three times).
  */
 #pragma once
 
@@ -73,6 +75,19 @@ void ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept;
  */
 void PrefaultForWriting(void* first, std::size_t bytes) noexcept;
 } // namespace vh::core::detail
+
+/**
+ * @brief Marks a type whose appended element CArray may make as a copy of the argument, instead
+ *        of default-constructing it and then assigning the argument as MFC does.
+ *
+ * Specialise it as true only for a type whose copy constructor cannot throw and gives the element
+ * that default construction followed by assignment gives, and whose default construction has no
+ * effect outside the element (a plain record: its defaults are all overwritten by the assignment).
+ */
+template <class T>
+struct CArrayAddCopies : std::false_type
+{
+};
 
 /**
  * @brief Growable array of @p TYPE with MFC's growth rule.
@@ -196,6 +211,9 @@ private:
         std::is_trivially_move_constructible_v<TYPE> && std::is_trivially_destructible_v<TYPE>;
     /// Growth in place (realloc or remap) may only be taken when nothing can throw once the block has moved.
     static constexpr bool kGrowInPlace = kByteRelocatable && std::is_nothrow_default_constructible_v<TYPE>;
+    /// An appended element is made as a copy of the argument (see CArrayAddCopies).
+    static constexpr bool kAddByCopy =
+        kGrowInPlace && CArrayAddCopies<TYPE>::value && std::is_nothrow_copy_constructible_v<TYPE>;
 
     static std::size_t BlockBytes(std::ptrdiff_t nCount);
     static TYPE* Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes);
@@ -205,6 +223,12 @@ private:
     }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
+    /// The capacity after growing a full block for @p nNewSize elements (MFC's step rule).
+    std::ptrdiff_t GrownCapacity(std::ptrdiff_t nNewSize) const;
+    /// Grows the block in place (realloc or remap) to @p nNewMax; the elements stay as they are.
+    void GrowBlockInPlace(std::ptrdiff_t nNewMax);
+    /// Appends a copy of @p newElement, growing the block exactly as SetSize would (kAddByCopy only).
+    void AppendCopy(const TYPE& newElement);
     static void DestroyRange(TYPE* pFirst, TYPE* pLast) noexcept
     {
         if constexpr (!std::is_trivially_destructible_v<TYPE>)
@@ -312,29 +336,11 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
         return;
     }
 
-    std::ptrdiff_t nStep = m_nGrowBy;
-    if (nStep == 0)
-    {
-        nStep = m_nSize / 8;
-        nStep = nStep < kMinGrowStep ? kMinGrowStep : (nStep > kMaxGrowStep ? kMaxGrowStep : nStep);
-    }
-    if (m_nMaxSize > std::numeric_limits<std::ptrdiff_t>::max() - nStep)
-        throw CInvalidArgException("array capacity overflow");
-    const std::ptrdiff_t nNewMax = nNewSize < m_nMaxSize + nStep ? m_nMaxSize + nStep : nNewSize;
+    const std::ptrdiff_t nNewMax = GrownCapacity(nNewSize);
 
     if constexpr (kGrowInPlace)
     {
-        std::size_t nMapped = m_nMappedBytes;
-        void* p = vh::core::detail::GrowArrayBlock(static_cast<void*>(m_pData),
-                                                   static_cast<std::size_t>(m_nSize) * sizeof(TYPE),
-                                                   BlockBytes(nNewMax), nMapped);
-        if (p == nullptr)
-            throw CMemoryException("array block could not be allocated");
-        m_pData = static_cast<TYPE*>(p);
-        m_nMappedBytes = nMapped;
-        vh::core::detail::PrefaultForWriting(m_pData + m_nMaxSize,
-                                             static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
-        m_nMaxSize = nNewMax;
+        GrowBlockInPlace(nNewMax);
         ConstructRange(m_pData + m_nSize, m_pData + nNewSize); // cannot throw
         m_nSize = nNewSize;
         return;
@@ -373,6 +379,57 @@ void CArray<TYPE, ARG_TYPE>::SetSize(std::ptrdiff_t nNewSize, std::ptrdiff_t nGr
 }
 
 template <class TYPE, class ARG_TYPE>
+std::ptrdiff_t CArray<TYPE, ARG_TYPE>::GrownCapacity(std::ptrdiff_t nNewSize) const
+{
+    std::ptrdiff_t nStep = m_nGrowBy;
+    if (nStep == 0)
+    {
+        nStep = m_nSize / 8;
+        nStep = nStep < kMinGrowStep ? kMinGrowStep : (nStep > kMaxGrowStep ? kMaxGrowStep : nStep);
+    }
+    if (m_nMaxSize > std::numeric_limits<std::ptrdiff_t>::max() - nStep)
+        throw CInvalidArgException("array capacity overflow");
+    return nNewSize < m_nMaxSize + nStep ? m_nMaxSize + nStep : nNewSize;
+}
+
+template <class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::GrowBlockInPlace(std::ptrdiff_t nNewMax)
+{
+    std::size_t nMapped = m_nMappedBytes;
+    void* p = vh::core::detail::GrowArrayBlock(
+        static_cast<void*>(m_pData), static_cast<std::size_t>(m_nSize) * sizeof(TYPE), BlockBytes(nNewMax), nMapped);
+    if (p == nullptr)
+        throw CMemoryException("array block could not be allocated");
+    m_pData = static_cast<TYPE*>(p);
+    m_nMappedBytes = nMapped;
+    vh::core::detail::PrefaultForWriting(m_pData + m_nMaxSize,
+                                         static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
+    m_nMaxSize = nNewMax;
+}
+
+template <class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::AppendCopy(const TYPE& newElement)
+{
+    const std::ptrdiff_t nNewSize = m_nSize + 1;
+    if (m_pData == nullptr)
+    {
+        const std::ptrdiff_t nAlloc = nNewSize > m_nGrowBy ? nNewSize : m_nGrowBy;
+        std::size_t nMapped = 0;
+        m_pData = Allocate(nAlloc, nMapped);
+        m_nMappedBytes = nMapped;
+        m_nMaxSize = nAlloc;
+    }
+    else if (nNewSize > m_nMaxSize)
+    {
+        GrowBlockInPlace(GrownCapacity(nNewSize));
+    }
+    TYPE* p = m_pData + m_nSize;
+    std::memset(static_cast<void*>(p), 0, sizeof(TYPE));
+    ::new (static_cast<void*>(p)) TYPE(newElement); // cannot throw
+    m_nSize = nNewSize;
+}
+
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::SetAtGrow(std::ptrdiff_t nIndex, ARG_TYPE newElement)
 {
     if (nIndex < 0)
@@ -395,6 +452,14 @@ void CArray<TYPE, ARG_TYPE>::SetAtGrow(std::ptrdiff_t nIndex, ARG_TYPE newElemen
     }
     if (nIndex == std::numeric_limits<std::ptrdiff_t>::max())
         throw CMemoryException("array block too large");
+    if constexpr (kAddByCopy)
+    {
+        if (nIndex == m_nSize)
+        {
+            AppendCopy(newElement);
+            return;
+        }
+    }
     const std::ptrdiff_t nOldSize = m_nSize;
     SetSize(nIndex + 1);
     try

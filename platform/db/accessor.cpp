@@ -64,7 +64,13 @@ HRESULT vh::db::detail::FetchBoundRow(const CRowset& rowset, std::span<const DBB
     for (const DBBinding& binding : bindings)
     {
         void* value = base + binding.valueOffset;
-        std::memset(value, 0, binding.valueSize);
+        // A text is written with its terminator, so only an empty text must be made for NULL;
+        // clearing the rest of a wide buffer (up to 512 bytes a column) on every row would cost
+        // more than reading the row.
+        if (binding.type == DBTYPE_WSTR)
+            *static_cast<char16_t*>(value) = 0;
+        else
+            std::memset(value, 0, binding.valueSize);
         const DBSTATUS status =
             ReadColumn(statement, static_cast<int>(binding.ordinal - 1), binding.type, binding.width, value);
         if (binding.statusOffset != DBBinding::kNoStatus)

@@ -31,7 +31,8 @@ namespace vh::db::detail
 HRESULT CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings);
 
 /**
- * @brief Zero-fills every bound member and status, then reads the current row into them.
+ * @brief Clears every bound member (numbers to 0, texts to the empty text) and reads the current
+ *        row into them, with their statuses.
  * @return S_OK, or DB_S_ERRORSOCCURRED when a column was truncated or could not be converted
  */
 HRESULT FetchBoundRow(const CRowset& rowset, std::span<const DBBinding> bindings, void* accessor);

@@ -15,8 +15,10 @@
  *     END_COLUMN_MAP()
  * };
  * @endcode
- * Before each row is fetched every bound member (and status) is zero-filled, so a NULL column
- * reads as 0, 0.0 or the empty text and never keeps the value of the row before. A DBTYPE_WSTR
+ * Before each row is fetched every bound number is zero-filled and every text made empty, so a
+ * NULL column reads as 0, 0.0 or the empty text and never keeps the value of the row before; a
+ * text is written with its terminator, and what follows the terminator in its buffer is left as
+ * it was (as an OLE DB provider leaves it). A DBTYPE_WSTR
  * width counts characters with the terminator: a width of 100 holds 99 characters, and a longer
  * value is cut (never in the middle of a surrogate pair) with the status DBSTATUS_S_TRUNCATED.
  */

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ TEST(CostArrays, TheThreeWaysOfAppendingAgree)
     InfoPrice rec;
     rec.IdPrezzo = 5;
     rec.CodInterno = Code(40).c_str();
+    rec.DESCR = u"description";
+    rec.CODART = u"A-7";
+    rec.Prezzo = 123456;
+    rec.PrezzoExcel = 12.5;
+    rec.Data = COleDateTime(2021, 3, 4, 5, 6, 7);
 
     CPriceArray byAdd, bySetSize, bySetAtGrow;
     byAdd.Add(rec);
@@ -37,6 +44,38 @@ TEST(CostArrays, TheThreeWaysOfAppendingAgree)
         EXPECT_EQ(ar->GetCapacity(), 1);
         EXPECT_EQ((*ar)[0].IdPrezzo, 5);
         EXPECT_EQ((*ar)[0].CodInterno.Length(), 31u); // appended with the record's copy rule
+        // The same element whichever way it was made, texts byte for byte (zero after the terminator).
+        const InfoPrice& a = (*ar)[0];
+        const InfoPrice& b = bySetSize[0];
+        EXPECT_EQ(a.Prezzo, b.Prezzo);
+        EXPECT_EQ(a.PrezzoExcel, b.PrezzoExcel);
+        EXPECT_EQ(a.Data, rec.Data);
+        EXPECT_EQ(std::memcmp(&a.CodInterno, &b.CodInterno, sizeof a.CodInterno), 0);
+        EXPECT_EQ(std::memcmp(&a.DESCR, &b.DESCR, sizeof a.DESCR), 0);
+        EXPECT_EQ(std::memcmp(&a.CODART, &b.CODART, sizeof a.CODART), 0);
+    }
+}
+
+TEST(CostArrays, AnAppendedMachineRecordIsTheArgumentByteForByte)
+{
+    InfoLamierati rec;
+    rec.EXTRA = 1.5;
+    rec.CODICE = u"L-1";
+    rec.COND1 = u"X > 2";
+    CLamieratiArray byAdd, bySetSize;
+    for (int i = 0; i < 3; ++i)
+    {
+        rec.ORDER = i;
+        byAdd.Add(rec);
+        bySetSize.SetSize(bySetSize.GetSize() + 1);
+        bySetSize[bySetSize.GetSize() - 1] = rec;
+    }
+    ASSERT_EQ(byAdd.GetSize(), 3);
+    EXPECT_EQ(byAdd.GetCapacity(), bySetSize.GetCapacity());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(byAdd[i].ORDER, i);
+        EXPECT_EQ(std::memcmp(&byAdd[i], &bySetSize[i], sizeof(InfoLamierati)), 0);
     }
 }
 

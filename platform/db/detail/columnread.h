@@ -14,8 +14,8 @@ namespace vh::db::detail
 /**
  * @brief Reads column @p column (0-based) of the statement's current row into @p value.
  *
- * The destination is already zero-filled. DBTYPE_WSTR writes at most @p width characters with
- * the terminator.
+ * A number's destination is already zero-filled, a text's starts with a terminator. DBTYPE_WSTR
+ * writes at most @p width characters with the terminator.
  * @return the column's status
  */
 DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value);

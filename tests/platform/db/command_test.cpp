@@ -71,6 +71,23 @@ TEST_F(CommandTest, ANullColumnNeverKeepsThePreviousRowsValue)
     EXPECT_EQ(command.MoveNext(), DB_S_ENDOFROWSET);
 }
 
+TEST_F(CommandTest, AShorterTextAfterALongerOneReadsWhole)
+{
+    Row("1, 1, 'abcdefgh', 0, NULL, 0");
+    Row("2, 2, 'xy', 0, NULL, 0");
+    Row("3, 3, '', 0, NULL, 0");
+    CCommand<CAccessor<CSampleAccessor>> command;
+    ASSERT_EQ(command.Open(m_session, kQuery), S_OK);
+    ASSERT_EQ(command.MoveFirst(), S_OK);
+    EXPECT_EQ(Utf16ToString(command.m_name), wxString(L"abcdefgh"));
+    ASSERT_EQ(command.MoveNext(), S_OK);
+    EXPECT_EQ(Utf16ToString(command.m_name), wxString(L"xy"));
+    EXPECT_EQ(command.m_nameStatus, DBSTATUS_S_OK);
+    ASSERT_EQ(command.MoveNext(), S_OK);
+    EXPECT_EQ(command.m_name[0], u'\0');
+    EXPECT_EQ(command.m_nameStatus, DBSTATUS_S_OK);
+}
+
 TEST_F(CommandTest, ATextLongerThanItsWidthIsCut)
 {
     Row("1, 1, '123456789ABC', 0, NULL, 0");
