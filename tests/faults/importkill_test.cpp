@@ -238,3 +238,45 @@ TEST_F(ImportKilled, AKillDuringTheBackupCopyLeavesNoBackupByItsName)
     }
     EXPECT_EQ(caught, 1) << "no kill landed before the copy was complete";
 }
+
+// Killed while the commit writes the database file: the file is half old, half new, and the
+// journal beside it holds the old pages, so the next open rolls the file back to the old table.
+TEST_F(ImportKilled, AKillWhileTheCommitWritesTheFileLeavesTheOldTable)
+{
+    int caught = 0;
+    for (int attempt = 0; attempt < 10 && caught == 0; ++attempt)
+    {
+        Reset();
+        const auto before = fs::last_write_time("Prezzi.mdb");
+        auto child = Start();
+        ASSERT_TRUE(child->WaitForLine("STEP import:", 120)) << child->Output();
+        bool writing = false;
+        for (const auto until = CChildRun::Clock::now() + std::chrono::seconds(60);
+             !writing && CChildRun::Clock::now() < until;)
+        {
+            std::error_code missing;
+            writing = fs::exists("Prezzi.mdb-journal", missing) && fs::last_write_time("Prezzi.mdb", missing) != before;
+        }
+        child->Kill();
+        ASSERT_TRUE(writing) << "the database file was never seen being written";
+        const bool hotJournal = fs::exists("Prezzi.mdb-journal");
+        // The kill came after the file had begun to change.
+        const bool touched = ReadFileBytes("Prezzi.mdb") != ReadFileBytes(m_pristine);
+        EXPECT_TRUE(touched);
+        const Outcome outcome = Inspect();
+        EXPECT_EQ(outcome.integrity, "ok");
+        EXPECT_EQ(outcome.backup, "whole");
+        if (hotJournal)
+        {
+            ++caught;
+            EXPECT_EQ(outcome.database, "old");
+        }
+        else
+        {
+            EXPECT_EQ(outcome.database, "new");
+        }
+        std::printf("kill while the file is written, attempt %d: journal %s, database %s\n", attempt + 1,
+                    hotJournal ? "left" : "gone", outcome.database.c_str());
+    }
+    EXPECT_EQ(caught, 1) << "no kill landed while the commit was writing";
+}

@@ -6,6 +6,7 @@
 // and the next start removes it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,10 @@ std::vector<Needle> Needles()
     return needles;
 }
 
+/// Files and bytes searched so far, for the record.
+std::size_t g_filesScanned = 0;
+std::size_t g_bytesScanned = 0;
+
 /// @return "<file>: <secret>" for every secret found in a file below @p folder (or in @p folder
 ///         itself when it is a file), leaving out the files in @p skip
 std::vector<std::string> Findings(const fs::path& folder, const std::vector<fs::path>& skip = {})
@@ -120,6 +125,8 @@ std::vector<std::string> Findings(const fs::path& folder, const std::vector<fs::
             if (fs::equivalent(file, left))
                 return;
         const std::string bytes = ReadFileBytes(file.string());
+        ++g_filesScanned;
+        g_bytesScanned += bytes.size();
         for (const Needle& needle : Needles())
             if (bytes.find(needle.bytes) != std::string::npos)
                 found.push_back(file.string() + ": " + needle.what);
@@ -252,6 +259,8 @@ TEST_F(SecretsAfterKill, NoSecretIsLeftBehindAndThePrivateFolderIsSweptAtTheNext
     for (const std::string& line : Findings(m_outside.File("stdout.txt")))
         found.push_back(line);
     EXPECT_TRUE(found.empty()) << testing::PrintToString(found);
+    std::printf("after the kill: %zu files, %zu bytes searched for %zu byte patterns of the secrets: %zu found\n",
+                g_filesScanned, g_bytesScanned, Needles().size(), found.size());
     EXPECT_EQ(ReadFileBytes("ftpserver.cfg"), m_ftpSettings);
     EXPECT_TRUE(fs::exists(fs::path("Backup")) && !fs::is_empty("Backup"));
 
@@ -259,6 +268,7 @@ TEST_F(SecretsAfterKill, NoSecretIsLeftBehindAndThePrivateFolderIsSweptAtTheNext
     CChildRun next(m_env.Scratch().Path(), {"signin:Prezzi.mdb", "ftp"}, ChildEnv(), errors);
     EXPECT_EQ(next.Wait(120), 0) << next.Output();
     EXPECT_TRUE(RunFolders(m_tmp).empty()) << testing::PrintToString(RunFolders(m_tmp));
-    EXPECT_TRUE(Findings(m_tmp).empty());
-    EXPECT_TRUE(Findings(errors).empty());
+    WriteFileBytes(m_outside.File("stdout.txt"), next.Output());
+    for (const std::string& file : {m_tmp, errors, m_outside.File("stdout.txt")})
+        EXPECT_TRUE(Findings(file).empty()) << testing::PrintToString(Findings(file));
 }
