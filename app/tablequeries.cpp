@@ -125,15 +125,17 @@ void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& re
         record.Prezzo = command.m_Prezzo;
         record.Data = COleDateTime(command.m_Data);
         record.DESCR.Assign(command.m_DESCR, 254);
-        record.CODART.Assign(command.m_CODART, 49);
+        // The article code and the component codes are kept whole (all their fields hold): an
+        // export of a shortened code would write the shortened code back on import.
+        record.CODART.Assign(command.m_CODART);
     });
 }
 
 void CopyComponentPriceRows(CCommand<CAccessor<CComponentPriceAccessor>>& command, CComponentPriceArray& records)
 {
     CopyRows<InfoComponentPrice>(command, records, [&](InfoComponentPrice& record) {
-        record.CODICE.Assign(command.m_CODICE, 29);
-        record.CODARTICOLO.Assign(command.m_CODARTICOLO, 29);
+        record.CODICE.Assign(command.m_CODICE);
+        record.CODARTICOLO.Assign(command.m_CODARTICOLO);
         record.TIPOCOMP = command.m_TIPOCOMP;
         record.PREZZO = command.m_PREZZO;
         record.PESO = command.m_PESO;

@@ -117,7 +117,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
     EXPECT_EQ(prices[0].IdPrezzo, 9001);
     EXPECT_EQ(prices[0].Prezzo, 125000);
     EXPECT_EQ(prices[0].DESCR.Length(), 254u);
-    EXPECT_EQ(prices[0].CODART.Length(), 49u);
+    EXPECT_EQ(prices[0].CODART.ToString(), wxString(50, 'A')) << "all that the column and the field hold";
     // The record's own copy rule keeps 31 characters of CodInterno once appended.
     EXPECT_EQ(prices[0].CodInterno.Length(), InfoPrice::kCodInternoCopyLength);
     EXPECT_EQ(prices[0].Data.GetYear(), 2023);
@@ -127,7 +127,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
     EXPECT_EQ(prices.GetSize(), 0);
 }
 
-TEST_F(RowCopyTest, ComponentsCutToTheirLimit)
+TEST_F(RowCopyTest, ComponentCodesFillingTheirColumnsArriveWhole)
 {
     Make(CostSchema::Prezzi, 9);
     m_fixture->Exec("INSERT INTO [COMPONENTI STRUTTURA] (CODICE, CODARTICOLO, TIPOCOMP, PREZZO, PESO) VALUES ('" +
@@ -138,8 +138,8 @@ TEST_F(RowCopyTest, ComponentsCutToTheirLimit)
     ASSERT_EQ(command.Open(m_db.m_session, BuildComponentPricesQueryText(false, true, 9)), S_OK);
     CopyComponentPriceRows(command, components);
     ASSERT_EQ(components.GetSize(), 1);
-    EXPECT_EQ(components[0].CODICE.Length(), 29u);
-    EXPECT_EQ(components[0].CODARTICOLO.Length(), 29u);
+    EXPECT_EQ(components[0].CODICE.ToString(), wxString(30, 'K'));
+    EXPECT_EQ(components[0].CODARTICOLO.ToString(), wxString(30, 'R'));
     EXPECT_EQ(components[0].PREZZO, 35000);
     EXPECT_DOUBLE_EQ(components[0].PESO, 2.25);
     EXPECT_DOUBLE_EQ(components[0].PrezzoExcel, -1.0);

@@ -132,6 +132,28 @@ TEST_F(WorkbookCommands, ExportWritesTheLoadedRowsBelowTheStamp)
     EXPECT_EQ(ids, (std::set<int>{1, 4, 7, 10}));
 }
 
+TEST_F(WorkbookCommands, UnchangedExportImportsWithoutChangeWhenCodesFillTheirColumns)
+{
+    {
+        auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
+        db.Exec("UPDATE PREZZI SET CODART = '" + std::string(50, 'L') + "' WHERE IdPrezzo = 4");
+    }
+    const auto dumpPrices = [&] {
+        return CCostFixture::OpenExisting(m_dbPath, kPassword).QueryRows("SELECT * FROM PREZZI ORDER BY IdPrezzo");
+    };
+    const auto before = dumpPrices();
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        Click(dlg, IDC_IMPORT_FROM_EXCEL);
+    });
+
+    ASSERT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
+    EXPECT_EQ(dumpPrices(), before);
+}
+
 // The price tables need a category; the machine tables do not.
 TEST_F(WorkbookCommands, ExportWithoutCategoryOnlyForMachineTables)
 {
