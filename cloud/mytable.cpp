@@ -70,6 +70,13 @@ struct MyTable::Impl
     /// properties added since the current entity was loaded: what Insert and Update send
     std::vector<CTableEntityProperty> added;
 
+    /// Makes the first entity of the result the current one.
+    void TakeFirstAsCurrent()
+    {
+        current = result.front();
+        hasCurrent = true;
+    }
+
     void ClearResult()
     {
         result.clear();
@@ -180,6 +187,26 @@ int MyTable::CheckReady()
     return kStorageOk;
 }
 
+int MyTable::CheckTable()
+{
+    if (const int code = CheckReady())
+        return code;
+    if (m_tableName.empty())
+        return Fail(kStorageBadArgument, wxS("no table name"));
+    return kStorageOk;
+}
+
+int MyTable::CheckCurrent(bool versioned)
+{
+    if (const int code = CheckTable())
+        return code;
+    if (!m_impl->hasCurrent)
+        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
+    if (versioned && m_impl->current.ETag.empty())
+        return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
+    return kStorageOk;
+}
+
 namespace
 {
 int CodeOf(const CStorageResult& result)
@@ -209,10 +236,8 @@ int MyTable::FireTable(const wxString& tableName)
 
 int MyTable::ListEntities()
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckTable())
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
     CQueryEntitiesOptions options;
     if (m_queryString.StartsWith(kFilterPrefix))
         options.Filter = m_queryString.Mid(kFilterPrefix.length()).utf8_string();
@@ -224,19 +249,14 @@ int MyTable::ListEntities()
         return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->result = std::move(result.Value);
     if (!m_impl->result.empty())
-    {
-        m_impl->current = m_impl->result.front();
-        m_impl->hasCurrent = true;
-    }
+        m_impl->TakeFirstAsCurrent();
     return Succeed();
 }
 
 int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckTable())
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
     m_impl->ClearResult();
     auto result = CallStorage([&] {
         return m_impl->client->GetEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
@@ -244,17 +264,14 @@ int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->result.push_back(std::move(result.Value));
-    m_impl->current = m_impl->result.front();
-    m_impl->hasCurrent = true;
+    m_impl->TakeFirstAsCurrent();
     return Succeed();
 }
 
 int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckTable())
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
     CTableEntity entity(partitionKey.utf8_string(), rowKey.utf8_string());
     entity.Properties = m_impl->added;
     const auto result = CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
@@ -263,45 +280,32 @@ int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
     entity.ETag = result.Value;
     m_impl->ClearResult();
     m_impl->result.push_back(std::move(entity));
-    m_impl->current = m_impl->result.front();
-    m_impl->hasCurrent = true;
+    m_impl->TakeFirstAsCurrent();
     return Succeed();
 }
 
 int MyTable::UpdateEntity()
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckCurrent(false))
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
-    if (!m_impl->hasCurrent)
-        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
-    // A merge of the added properties stores them over the same-named ones and keeps the rest,
-    // including properties that another writer set since this entity was read.
-    CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
-    changes.Properties = m_impl->added;
-    const auto result = CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes); });
-    if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
-    m_impl->current.ETag = result.Value;
-    m_impl->added.clear();
-    return Succeed();
+    return MergeCurrent("*");
 }
 
 int MyTable::UpdateEntityIfUnchanged()
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckCurrent(true))
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
-    if (!m_impl->hasCurrent)
-        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
-    if (m_impl->current.ETag.empty())
-        return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
+    return MergeCurrent(m_impl->current.ETag);
+}
+
+int MyTable::MergeCurrent(std::string ifMatch)
+{
+    // A merge of the added properties stores them over the same-named ones and keeps the rest,
+    // including properties that another writer set since this entity was read.
     CTableEntity changes(m_impl->current.PartitionKey, m_impl->current.RowKey);
     changes.Properties = m_impl->added;
-    const auto result = CallStorage(
-        [&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes, m_impl->current.ETag); });
+    const auto result =
+        CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes, ifMatch); });
     if (!result.Ok)
         return Fail(CodeOf(result), StorageErrorText(result));
     m_impl->current.ETag = result.Value;
@@ -311,14 +315,8 @@ int MyTable::UpdateEntityIfUnchanged()
 
 int MyTable::DeleteEntityIfUnchanged()
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckCurrent(true))
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
-    if (!m_impl->hasCurrent)
-        return Fail(kStorageNoCurrentEntity, wxS("no current entity"));
-    if (m_impl->current.ETag.empty())
-        return Fail(kStorageBadArgument, wxS("the current entity has no version to check"));
     const auto result = CallStorage([&] {
         return m_impl->client->DeleteEntity(m_tableName.utf8_string(), m_impl->current.PartitionKey,
                                             m_impl->current.RowKey, m_impl->current.ETag);
@@ -330,10 +328,8 @@ int MyTable::DeleteEntityIfUnchanged()
 
 int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
 {
-    if (const int code = CheckReady())
+    if (const int code = CheckTable())
         return code;
-    if (m_tableName.empty())
-        return Fail(kStorageBadArgument, wxS("no table name"));
     const auto result = CallStorage([&] {
         return m_impl->client->DeleteEntity(m_tableName.utf8_string(), partitionKey.utf8_string(),
                                             rowKey.utf8_string());

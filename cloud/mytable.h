@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
@@ -185,6 +186,12 @@ private:
     int Fail(int code, const wxString& text);
     int Succeed();
     int CheckReady();
+    /// CheckReady, and a table named.
+    int CheckTable();
+    /// CheckTable, and a current entity (with the version it was read at when @p versioned).
+    int CheckCurrent(bool versioned);
+    /// Merges the properties added since the current entity was read into it, under @p ifMatch.
+    int MergeCurrent(std::string ifMatch);
 
     std::unique_ptr<Impl> m_impl;
     wxString m_account;
