@@ -82,6 +82,13 @@ public:
      */
     bool ApplyMasterCostFile(const wxString& path);
 
+    /**
+     * @brief Fetches the versions that wait for this workstation in the cloud slots of the
+     *        signed-in database and imports each one silently. One question, for the first slot;
+     *        a workbook is deleted once imported and kept when its import failed.
+     */
+    void DownloadLastVersion();
+
     /// The local time that names an import's backup; tests fix it.
     std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
 

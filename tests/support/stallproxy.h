@@ -29,6 +29,8 @@ public:
     void Drip(int bytesPerSecond) { SetMode("drip:" + std::to_string(bytesPerSecond)); }
     /// @brief Forwards the bytes as they come.
     void Pass() { SetMode("pass"); }
+    /// @brief Ends the proxy as a crashed server ends: open connections drop, new ones are refused.
+    void Kill() { m_process->Kill(); }
 
 private:
     void SetMode(const std::string& mode) const;

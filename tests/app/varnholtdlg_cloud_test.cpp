@@ -1,0 +1,808 @@
+// The download, share and change-request buttons of the main dialog, on real cost databases,
+// against the run's storage emulator (behind a TLS front, as the manager's own table clients
+// speak HTTPS) and a local SMTP server, on the maker's and on a company's workstation. The other
+// workstation's part is played by a second cloud manager or written into the storage directly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/textctrl.h>
+
+#include "app/resource.h"
+#include "app/varnholtapp.h"
+#include "app/varnholtdlg.h"
+#include "apptesting.h"
+#include "cloud/cloudtestenv.h"
+#include "cloud/supportaddress.h"
+#include "core/runtempdir.h"
+#include "costdata/costtables.h"
+#include "costdata/costworkbook.h"
+#include "support/costfixture.h"
+#include "support/smtptestserver.h"
+#include "support/stallproxy.h"
+#include "support/storagepeek.h"
+
+using namespace cloudtest;
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kPrezziKey = "pz-key";
+const char* const kMacchineKey = "mc-key";
+const char* const kQuestion = "New version avaiable, download it ?";
+const char* const kImported = "New version succesfully imported on the database!";
+const char* const kDownloadError = "An error occurred";
+const char* const kOpenFailure =
+    "An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to the file is correct!";
+const char* const kRequestNotSent = "Request not sent! The mail could not be delivered; please try again later.";
+
+/// One box as the tests compare it: its text and its flags in hex.
+std::string Shown(const wxString& text, unsigned flags)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02x", flags);
+    return text.utf8_string() + " [" + hex + "]";
+}
+
+/// Records every message box; answers questions with m_answer and calls m_onBox first.
+class CBoxes
+{
+public:
+    CBoxes()
+        : m_previous(SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+              m_shown.push_back(Shown(request.text, request.flags));
+              if (m_onBox)
+                  m_onBox(request);
+              return (request.flags & MB_TYPEMASK) == MB_YESNO ? m_answer : IDOK;
+          }))
+    {
+    }
+    ~CBoxes() { SetMessageBoxHandler(std::move(m_previous)); }
+    CBoxes(const CBoxes&) = delete;
+    CBoxes& operator=(const CBoxes&) = delete;
+
+    /// @return the boxes shown since the last call
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken(m_shown.begin() + static_cast<long>(m_taken), m_shown.end());
+        m_taken = m_shown.size();
+        return taken;
+    }
+
+    int m_answer = IDYES;
+    std::function<void(const MessageBoxRequest&)> m_onBox;
+
+private:
+    MessageBoxHandler m_previous;
+    std::vector<std::string> m_shown;
+    size_t m_taken = 0;
+};
+
+/// What each slot's table holds in the column that the tests change in the other workstation's copy.
+const char* const kSlotQueries[] = {
+    "",
+    "SELECT IDPrezzo, Prezzo FROM PREZZI ORDER BY 1",
+    "SELECT CODICE, PREZZO FROM [COMPONENTI STRUTTURA] ORDER BY 1",
+    "SELECT [ID SERRANDA], [200] FROM [PREZZI CAMERA DI MISCELA] ORDER BY 1",
+    "SELECT IDLAMIERA, EXTRA FROM LAMIERATI ORDER BY 1",
+    "SELECT IDFORO, PASSO FROM [FORI PER LAMIERE] ORDER BY 1",
+    "SELECT idLEN, INCREMENTO FROM [INFO LEN SEZIONI] ORDER BY 1",
+};
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/**
+ * A working folder (current directory) with the templates, "Backup" and "Download", this
+ * workstation's price and machine databases and the other workstation's copies ("src/"), whose
+ * values differ; the application's cloud manager connected to the emulator for a company of
+ * the test's own, a second manager for the other workstation, and the main dialog open.
+ */
+class CloudCommands : public testing::Test
+{
+protected:
+    CloudCommands()
+    {
+        CCloudTestEnv::WriteDevAzureCfg();
+        // Made before a derived fixture reroutes the storage: the other side is not disturbed.
+        m_other = m_env.ConnectedManager();
+    }
+
+    void SetUp() override
+    {
+        fs::create_directory(File("Backup"));
+        fs::create_directory(File("Download"));
+        fs::create_directory(File("Excel"));
+        fs::create_directory(File("src"));
+        for (const auto& entry : fs::directory_iterator(std::string(VARNHOLT_SOURCE_DIR) + "/Excel"))
+            fs::copy_file(entry.path(), fs::path(File("Excel")) / entry.path().filename());
+        for (const char* folder : {"", "src/"})
+        {
+            CCostFixture(File(std::string(folder) + "Prezzi.mdb"), CostSchema::Prezzi, kPrezziKey).AddSampleData(6);
+            CCostFixture(File(std::string(folder) + "Macchine.mdb"), CostSchema::Macchine, kMacchineKey)
+                .AddSampleData(5);
+        }
+        CCostFixture::OpenExisting(File("src/Prezzi.mdb"), kPrezziKey)
+            .Exec("UPDATE PREZZI SET Prezzo = Prezzo + 100; UPDATE [COMPONENTI STRUTTURA] SET PREZZO = PREZZO + 100;"
+                  "UPDATE [PREZZI CAMERA DI MISCELA] SET [200] = [200] + 100");
+        CCostFixture::OpenExisting(File("src/Macchine.mdb"), kMacchineKey)
+            .Exec("UPDATE LAMIERATI SET EXTRA = EXTRA + 100; UPDATE [FORI PER LAMIERE] SET PASSO = PASSO || 'x';"
+                  "UPDATE [INFO LEN SEZIONI] SET INCREMENTO = INCREMENTO + 50");
+
+        m_app.m_cloudManager.Init();
+        ASSERT_TRUE(m_app.m_cloudManager.m_table.m_bConnected);
+        m_app.m_cloudManager.SetCompany(m_env.Company());
+        m_app.m_strPrezziPassword = wxString::FromUTF8(kPrezziKey);
+        m_app.m_strMacchinePassword = wxString::FromUTF8(kMacchineKey);
+        m_app.m_strCompanyName = wxString::FromUTF8("Climatizzazione Citt\xC3\xA0");
+        CScriptedModalRun run([](CDialogEx&) {});
+        m_dlg.DoModal();
+    }
+
+    std::string File(const std::string& name) const { return m_env.Scratch().File(name); }
+    std::string Code() const { return m_env.CompanyCode(); }
+    std::string RowKey(int slot) const { return wxString::Format("%05d%03d", m_env.Company(), slot).utf8_string(); }
+
+    void Click(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(m_dlg.FindWindow(id));
+        m_dlg.GetEventHandler()->SafelyProcessEvent(click);
+    }
+
+    /// Signs in through the dialog, as the user does, to this workstation's database.
+    void SignIn(bool prices)
+    {
+        static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))
+            ->ChangeValue(wxString::FromUTF8(File(prices ? "Prezzi.mdb" : "Macchine.mdb")));
+        Click(IDC_SIGN_IN);
+        ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+        m_boxes.Take();
+    }
+
+    /// @return the rows of a slot's checked column, here or in the other workstation's copy
+    std::vector<std::vector<std::string>> Rows(int slot, bool other = false) const
+    {
+        const bool prices = slot <= 3;
+        const std::string db = (other ? "src/" : "") + std::string(prices ? "Prezzi.mdb" : "Macchine.mdb");
+        return CCostFixture::OpenExisting(File(db), prices ? kPrezziKey : kMacchineKey).QueryRows(kSlotQueries[slot]);
+    }
+
+    /// Writes a slot's workbook from the other workstation's copy, as its upload does; call
+    /// before signing in (the dialog's own connection is used for the loads).
+    std::string WriteSlotWorkbook(int slot)
+    {
+        const bool prices = slot <= 3;
+        const int type = slot - 1;
+        EXPECT_TRUE(m_dlg.m_costDb.Open(wxString::FromUTF8(File(prices ? "src/Prezzi.mdb" : "src/Macchine.mdb")),
+                                        wxString::FromUTF8(prices ? kPrezziKey : kMacchineKey)));
+        m_dlg.m_nTableType = type;
+        if (slot == 1)
+            m_dlg.LoadPrices(true);
+        else if (slot == 2)
+            m_dlg.LoadComponentPrices(true);
+        else if (slot == 3)
+            m_dlg.LoadMixtureChambersPrices(true);
+        else
+            m_dlg.LoadCurrentTable();
+        if (m_dlg.m_costDb.m_session.InTransaction())
+            m_dlg.m_costDb.m_session.Commit(false, XACTTC_SYNC, 0);
+        const std::string path = File("out" + std::to_string(slot) + ".xlsx");
+        CCostWorkbook workbook;
+        workbook.m_strOutputPath = wxString::FromUTF8(path);
+        EXPECT_TRUE(workbook.PrepareFile(true, type));
+        workbook.LoadOutput();
+        workbook.ExportTable(m_dlg.m_costDb.GetDbVersion(), type, m_dlg.m_arPrices, m_dlg.m_arComponentPrices,
+                             m_dlg.m_arMixtureChambersPrices, m_dlg.m_arLamierati, m_dlg.m_arFori, m_dlg.m_arLenSezioni,
+                             m_dlg.m_arPCarico, m_dlg.m_arAtt, m_dlg.m_arEurovent);
+        workbook.Save(true);
+        workbook.ReleaseBook();
+        m_dlg.m_costDb.Close();
+        return path;
+    }
+
+    /**
+     * Puts a version of a slot into the exchange: the blob (a workbook of the other copy, or the
+     * given bytes, or none) and the entity in @p state with @p versione.
+     */
+    void Offer(int slot, int state, const std::string& versione, const std::string* bytes = nullptr, bool blob = true)
+    {
+        if (blob)
+        {
+            std::string path = File("blob.bin");
+            if (bytes != nullptr)
+                WriteFileBytes(path, *bytes);
+            else
+                path = WriteSlotWorkbook(slot);
+            ASSERT_TRUE(m_other->UploadBlob(wxString::FromUTF8(path), wxString::FromUTF8(RowKey(slot) + versione),
+                                            wxS("scambiodb")));
+        }
+        const CostTableInfo& table = kCostTables[slot - 1];
+        CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", Code()},
+                                           {"RowKey", RowKey(slot)},
+                                           {"NomeDB", table.databaseFile},
+                                           {"Tabella", table.cloudLabel},
+                                           {"TipoTabella", slot},
+                                           {"bloccato", state},
+                                           {"nomefile", "Download/AHU_Costs" + std::to_string(slot) + ".xlsx"},
+                                           {"versione", versione},
+                                           {"blobname", RowKey(slot) + versione}});
+    }
+
+    /// @return the slot's exchange state; -1 when it has no entity
+    int State(int slot) const
+    {
+        const auto entity = CStoragePeek::Entity("SCAMBIODB", Code(), RowKey(slot));
+        return entity ? (*entity)["bloccato"].get<int>() : -1;
+    }
+
+    bool Downloaded(int slot) const { return fs::exists(File("Download/AHU_Costs" + std::to_string(slot) + ".xlsx")); }
+    bool Enabled(int id) { return m_dlg.FindWindow(id)->IsThisEnabled(); }
+    wxString Label(int id) { return m_dlg.FindWindow(id)->GetLabel(); }
+
+    CCloudTestEnv m_env;
+    CHttpsFront m_front{m_env.Scratch().Path()};
+    std::unique_ptr<CCloudManager> m_other;
+    CBoxes m_boxes;
+    CVarnholtApp m_app;
+    CVarnholtDlg m_dlg;
+};
+} // namespace
+
+// The company uploaded all three price tables; the maker is asked once, and the three workbooks
+// are fetched, imported without their own messages, deleted, and the slots locked by the maker.
+TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneMessage)
+{
+    m_app.m_bAdmin = true;
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const CostTableInfo& table = kCostTables[slot - 1];
+        ASSERT_EQ(m_other->UploadExchange(wxString::FromUTF8(table.databaseFile), wxString::FromUTF8(table.cloudLabel),
+                                          slot, wxString::FromUTF8(WriteSlotWorkbook(slot)), wxS("5"), false),
+                  0);
+        ASSERT_NE(Rows(slot), Rows(slot, true));
+    }
+    SignIn(true);
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown(kImported, MB_ICONINFORMATION)}));
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
+        EXPECT_FALSE(Downloaded(slot)) << slot;
+        EXPECT_EQ(State(slot), 2) << slot;
+    }
+    EXPECT_FALSE(fs::is_empty(File("Backup")));
+    EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
+    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
+    EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
+}
+
+// On a company's workstation only the slots in state 0 are fetched (here two of the six machine
+// tables); a slot the maker uploaded but did not yet release stays where it is.
+TEST_F(CloudCommands, CompanyDownloadsOnlyTheMachineTablesOfferedToUsers)
+{
+    m_app.m_bAdmin = false;
+    Offer(4, 0, "12");
+    Offer(5, 1, "3");
+    Offer(6, 0, "8");
+    SignIn(false);
+    const auto foriBefore = Rows(5);
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown(kImported, MB_ICONINFORMATION)}));
+    EXPECT_EQ(Rows(4), Rows(4, true));
+    EXPECT_EQ(Rows(6), Rows(6, true));
+    EXPECT_EQ(Rows(5), foriBefore);
+    EXPECT_EQ(State(4), 3);
+    EXPECT_EQ(State(5), 1);
+    EXPECT_EQ(State(6), 3);
+    EXPECT_TRUE(fs::is_empty(File("Download")));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("3: In use"));
+    EXPECT_TRUE(Enabled(IDC_IMPORT_FROM_EXCEL));
+}
+
+// Only the first slot of a database asks; an answer of No, or nothing waiting in the first slot
+// (a version of "0" counts as nothing), fetches nothing, even when later slots wait.
+TEST_F(CloudCommands, DownloadAsksOnceForTheFirstSlotOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool prices;
+        const char* firstVersion; ///< nullptr: no entity in the first slot
+        int answer;
+        std::string box;
+    };
+    const std::string rights = "You do not have the rights to download latest version of ";
+    const Case cases[] = {
+        {"answer No", true, "4", IDNO, Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION)},
+        {"first slot empty", true, nullptr, IDYES, Shown(rights + "Prezzi.mdb", MB_OK)},
+        {"first slot at version 0", true, "0", IDYES, Shown(rights + "Prezzi.mdb", MB_OK)},
+        {"machine database", false, nullptr, IDYES, Shown(rights + "Macchine.mdb", MB_OK)},
+    };
+    m_app.m_bAdmin = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A fresh company for each case, on both workstations.
+        const int company = CCloudTestEnv::NewCompany();
+        m_app.m_cloudManager.SetCompany(company);
+        m_other->SetCompany(company);
+        const int first = c.prices ? 1 : 4;
+        const auto key = [&](int slot) { return wxString::Format("%05d%03d", company, slot).utf8_string(); };
+        for (int slot = first; slot <= first + 2; ++slot)
+        {
+            const char* versione = slot == first ? c.firstVersion : "6";
+            if (versione == nullptr)
+                continue;
+            const std::string blob = key(slot) + versione;
+            WriteFileBytes(File("blob.bin"), "workbook");
+            ASSERT_TRUE(m_other->UploadBlob(wxS("blob.bin"), wxString::FromUTF8(blob), wxS("scambiodb")));
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", std::to_string(company)},
+                                               {"RowKey", key(slot)},
+                                               {"NomeDB", kCostTables[slot - 1].databaseFile},
+                                               {"bloccato", 4},
+                                               {"versione", versione},
+                                               {"blobname", blob}});
+        }
+        SignIn(c.prices);
+        const std::string before = ReadFileBytes(File(c.prices ? "Prezzi.mdb" : "Macchine.mdb"));
+        m_boxes.m_answer = c.answer;
+
+        Click(IDC_DOWNLOAD_LAST_VERSION);
+
+        EXPECT_EQ(m_boxes.Take(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(fs::is_empty(File("Download")));
+        EXPECT_EQ(ReadFileBytes(File(c.prices ? "Prezzi.mdb" : "Macchine.mdb")), before);
+        for (int slot = first; slot <= first + 2; ++slot)
+        {
+            const auto entity = CStoragePeek::Entity("SCAMBIODB", std::to_string(company), key(slot));
+            if (entity)
+            {
+                EXPECT_EQ((*entity)["bloccato"].get<int>(), 4) << slot;
+            }
+        }
+        Click(IDC_SIGN_OUT);
+    }
+}
+
+// A slot whose blob is missing says "An error occurred" and the loop goes on; a workbook that
+// does not import shows the import's message and stays in "Download"; neither ends with the
+// success message, while the slot that did import is written and its file deleted.
+TEST_F(CloudCommands, DownloadFailuresKeepTheirFilesAndSuppressTheSuccessMessage)
+{
+    m_app.m_bAdmin = true;
+    const std::string notABook = "not a workbook";
+    Offer(1, 4, "7");
+    Offer(2, 4, "7", nullptr, false);
+    Offer(3, 4, "7", &notABook);
+    SignIn(true);
+    const auto componentsBefore = Rows(2);
+    const auto chambersBefore = Rows(3);
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(),
+              (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION), Shown(kDownloadError, MB_OK),
+                                        Shown(kOpenFailure, MB_ICONERROR)}));
+    EXPECT_EQ(Rows(1), Rows(1, true));
+    EXPECT_FALSE(Downloaded(1));
+    EXPECT_EQ(State(1), 2);
+    // Not fetched: nothing on disk, the slot still offered.
+    EXPECT_FALSE(Downloaded(2));
+    EXPECT_EQ(State(2), 4);
+    EXPECT_EQ(Rows(2), componentsBefore);
+    // Fetched but refused: the file stays for another attempt.
+    EXPECT_EQ(ReadFileBytes(File("Download/AHU_Costs3.xlsx")), notABook);
+    EXPECT_EQ(Rows(3), chambersBefore);
+    EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
+}
+
+// Sharing publishes the version of the database's first exchange entity (0 when there is none)
+// under the blob names of the three price slots, records it in the database's version tables
+// and leaves one status message keyed by the version.
+TEST_F(CloudCommands, ShareRecordsTheVersionInTheCloudTheDatabaseAndTheStatusTable)
+{
+    struct Case
+    {
+        bool prices;
+        bool admin;
+        const char* versione; ///< of the database's exchange entity; nullptr: none
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, true, "7", "7"},
+        {false, false, nullptr, "0"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string db = c.prices ? "Prezzi.mdb" : "Macchine.mdb";
+        SCOPED_TRACE(db);
+        const int company = CCloudTestEnv::NewCompany();
+        const std::string code = std::to_string(company);
+        m_app.m_cloudManager.SetCompany(company);
+        m_app.m_bAdmin = c.admin;
+        if (c.versione != nullptr)
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                               {"RowKey", code + (c.prices ? "002" : "005")},
+                                               {"NomeDB", db},
+                                               {"bloccato", 1},
+                                               {"versione", c.versione}});
+        SignIn(c.prices);
+
+        Click(IDC_SHARE_VERSION);
+
+        EXPECT_EQ(m_boxes.Take(),
+                  (std::vector<std::string>{Shown("At the end of the operation this version of" + db +
+                                                      " will be available to all users. Do you want proceed?",
+                                                  MB_YESNO | MB_ICONEXCLAMATION),
+                                            Shown("Export completed!", MB_ICONINFORMATION)}));
+        const std::string v = c.expected;
+        const auto published = CStoragePeek::Query("VERSIONIDB", "PartitionKey eq '" + code + "'");
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0]["Db"], db);
+        EXPECT_EQ(published[0]["versione"], v);
+        EXPECT_EQ(published[0]["blobPrezzi"], code + "001" + v);
+        EXPECT_EQ(published[0]["blobCS"], code + "002" + v);
+        EXPECT_EQ(published[0]["blobCamereM"], code + "003" + v);
+
+        auto local = CCostFixture::OpenExisting(File(db), c.prices ? kPrezziKey : kMacchineKey);
+        EXPECT_EQ(local.QueryRows("SELECT VERSIONE, BLOBPREZZI, BLOBCSTRUTTURA, BLOBCAMERA FROM [VERSIONI TABELLE]"),
+                  (std::vector<std::vector<std::string>>{{v, code + "001" + v, code + "002" + v, code + "003" + v}}));
+        EXPECT_EQ(local.QueryText("SELECT VERSIONE FROM VERSIONE"), "2.7." + v);
+
+        const auto status = CStoragePeek::Entity("STATUSIDREMOTEOFFER", code, "010999" + std::string(3, ' ') + v);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ((*status)["cliente"], "SCAMBIO");
+        EXPECT_EQ((*status)["riferimento"], v);
+        EXPECT_EQ((*status)["messaggio"], " - Prezzi.mdb - vers: " + v);
+        EXPECT_EQ((*status)["idunivoco"], 999);
+        EXPECT_FALSE(status->contains("nomeutente"));
+        EXPECT_EQ(CStoragePeek::Query("STATUSIDREMOTEOFFER", "PartitionKey eq '" + code + "'").size(), 1u);
+
+        EXPECT_EQ(Label(IDC_SHARED_VERSION), wxString::FromUTF8(v));
+        EXPECT_EQ(Label(IDC_LOCAL_VERSION), wxString::FromUTF8(v));
+        Click(IDC_SIGN_OUT);
+    }
+}
+
+// A share the user declines or the storage does not take writes nothing, locally or in the cloud.
+TEST_F(CloudCommands, ShareThatIsDeclinedOrNotPublishedWritesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool connected;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"declined", IDNO, true, Shown("Operation cancelled", MB_ICONINFORMATION)},
+        {"not connected", IDYES, false, Shown("Unable to complete the operation!", MB_ICONERROR)},
+    };
+    SignIn(true);
+    const std::string before = ReadFileBytes(File("Prezzi.mdb"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_boxes.m_answer = c.answer;
+        m_app.m_cloudManager.m_table.m_bConnected = c.connected;
+        Click(IDC_SHARE_VERSION);
+        const auto shown = m_boxes.Take();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], c.box);
+        EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
+        EXPECT_TRUE(CStoragePeek::Query("VERSIONIDB", "PartitionKey eq '" + Code() + "'").empty());
+        EXPECT_TRUE(CStoragePeek::Query("STATUSIDREMOTEOFFER", "PartitionKey eq '" + Code() + "'").empty());
+    }
+}
+
+// A database without its version-history table cannot record the version: the user is told,
+// while the published version and the status message stay written.
+TEST_F(CloudCommands, ShareWhoseLocalRecordFailsKeepsThePublication)
+{
+    CCostFixture::OpenExisting(File("Prezzi.mdb"), kPrezziKey).Exec("DROP TABLE [VERSIONI TABELLE]");
+    SignIn(true);
+
+    Click(IDC_SHARE_VERSION);
+
+    const auto shown = m_boxes.Take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], Shown("Unable to update local version !", MB_ICONEXCLAMATION));
+    EXPECT_EQ(CCostFixture::OpenExisting(File("Prezzi.mdb"), kPrezziKey).QueryText("SELECT VERSIONE FROM VERSIONE"),
+              "2.7.11");
+    EXPECT_EQ(CStoragePeek::Query("VERSIONIDB", "PartitionKey eq '" + Code() + "'").size(), 1u);
+    EXPECT_TRUE(CStoragePeek::Entity("STATUSIDREMOTEOFFER", Code(), "010999   0").has_value());
+}
+
+namespace
+{
+/// The company's mail settings pointing at @p server, without a login.
+void StoreMailSettings(const std::string& code, const std::string& server)
+{
+    CStoragePeek::Insert(
+        "MAILCONFIG",
+        {{"PartitionKey", code}, {"RowKey", "00001"}, {"server", server}, {"from", "listini@company.example"}});
+}
+} // namespace
+
+// A company's request names the database it is signed in to; the maker's workstation sends none.
+TEST_F(CloudCommands, RequestMailsTheMakerFromACompanyOnly)
+{
+    CSmtpTestServer smtp;
+    StoreMailSettings(Code(), smtp.Host());
+    const wxString company = m_app.m_strCompanyName;
+    size_t sent = 0;
+    for (const bool prices : {true, false})
+    {
+        const std::string db = prices ? "Prezzi.mdb" : "Macchine.mdb";
+        SCOPED_TRACE(db);
+        m_app.m_bAdmin = false;
+        SignIn(prices);
+        m_dlg.FindWindow(IDC_SEND_REQUEST)->Enable(true);
+
+        Click(IDC_SEND_REQUEST);
+
+        EXPECT_EQ(m_boxes.Take(), std::vector<std::string>{Shown("Request sent!", MB_ICONINFORMATION)});
+        EXPECT_FALSE(Enabled(IDC_SEND_REQUEST));
+        const auto messages = smtp.Messages();
+        ASSERT_EQ(messages.size(), ++sent);
+        const auto& m = messages.back();
+        EXPECT_EQ(m["rcpt_tos"].get<std::vector<std::string>>(),
+                  std::vector<std::string>{GetSupportMailAddress().utf8_string()});
+        EXPECT_EQ(m["headers"]["subject"].get<std::vector<std::string>>(),
+                  std::vector<std::string>{("Richiesta modifica db " + company).utf8_string()});
+        EXPECT_EQ(m["body"].get<std::string>(), (company + "Richiesta modifica db: Prezzi").utf8_string() + db);
+
+        // The maker's workstation: the button only disables itself.
+        m_app.m_bAdmin = true;
+        m_dlg.FindWindow(IDC_SEND_REQUEST)->Enable(true);
+        Click(IDC_SEND_REQUEST);
+        EXPECT_TRUE(m_boxes.Take().empty());
+        EXPECT_FALSE(Enabled(IDC_SEND_REQUEST));
+        EXPECT_EQ(smtp.Messages().size(), sent);
+        Click(IDC_SIGN_OUT);
+    }
+}
+
+// A request that does not go out is not reported as sent, and the button stays for another try;
+// a stopped mail server gives up within the network limits.
+TEST_F(CloudCommands, RequestThatIsNotSentSaysSo)
+{
+    CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "2");
+    CScopedEnv response("VARNHOLT_NET_RESPONSE_SECONDS", "2");
+    CScopedEnv operation("VARNHOLT_NET_OPERATION_SECONDS", "3");
+    CSmtpTestServer stopped;
+    stopped.Pause();
+    struct Case
+    {
+        const char* name;
+        std::string server; ///< empty: no mail settings
+    };
+    const Case cases[] = {
+        {"no mail settings", ""},
+        {"server stopped", stopped.Host()},
+        {"nothing listening", "127.0.0.1:" + std::to_string(UnusedLoopbackPort())},
+    };
+    m_app.m_bAdmin = false;
+    SignIn(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int company = CCloudTestEnv::NewCompany();
+        m_app.m_cloudManager.SetCompany(company);
+        if (!c.server.empty())
+            StoreMailSettings(std::to_string(company), c.server);
+        m_dlg.FindWindow(IDC_SEND_REQUEST)->Enable(true);
+        const auto start = Clock::now();
+
+        Click(IDC_SEND_REQUEST);
+
+        EXPECT_LT(SecondsSince(start), 10.0);
+        EXPECT_EQ(m_boxes.Take(), std::vector<std::string>{Shown(kRequestNotSent, MB_ICONEXCLAMATION)});
+        EXPECT_TRUE(Enabled(IDC_SEND_REQUEST));
+    }
+}
+
+namespace
+{
+/// Where in a command the storage stops.
+enum class Stop
+{
+    Hang, ///< forwards nothing more, as a stopped (SIGSTOP) server
+    Drop, ///< goes away, as a killed server: connections close, new ones are refused
+};
+
+/**
+ * The commands' storage goes through proxies in front of the TLS front, with the network limits
+ * lowered: a stall is noticed after 1 s, an operation may take 2 s in all.
+ */
+class CloudCommandsWithFaults : public CloudCommands
+{
+protected:
+    static std::string Env(const char* name) { return std::getenv(name) != nullptr ? std::getenv(name) : ""; }
+
+    void StopStorage(Stop stop)
+    {
+        if (stop == Stop::Hang)
+        {
+            m_tables.Stall();
+            m_blobs.Stall();
+        }
+        else
+        {
+            m_tables.Kill();
+            m_blobs.Kill();
+        }
+    }
+
+    CStallProxy m_tables{Env("VARNHOLT_STORAGE_TABLE_ENDPOINT")};
+    CStallProxy m_blobs{Env("VARNHOLT_STORAGE_BLOB_ENDPOINT")};
+    CScopedEnv m_tableEndpoint{"VARNHOLT_STORAGE_TABLE_ENDPOINT", m_tables.Host()};
+    CScopedEnv m_blobEndpoint{"VARNHOLT_STORAGE_BLOB_ENDPOINT", m_blobs.Host()};
+    CScopedEnv m_connect{"VARNHOLT_NET_CONNECT_SECONDS", "2"};
+    CScopedEnv m_stall{"VARNHOLT_NET_STALL_SECONDS", "1"};
+    CScopedEnv m_operation{"VARNHOLT_NET_OPERATION_SECONDS", "2"};
+};
+} // namespace
+
+// The storage stops once the maker has said Yes: the first slot's fetch fails with the
+// download's message, the rest find nothing, and the command returns within its requests'
+// limits. No local file is lost or left half-written, every slot is still offered with its blob
+// in place; after a hang the same dialog downloads everything once the storage answers again.
+TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
+{
+    for (const Stop stop : {Stop::Hang, Stop::Drop})
+    {
+        SCOPED_TRACE(stop == Stop::Hang ? "hang" : "drop");
+        const int company = CCloudTestEnv::NewCompany();
+        m_app.m_cloudManager.SetCompany(company);
+        m_app.m_bAdmin = true;
+        const auto key = [&](int slot) { return wxString::Format("%05d%03d", company, slot).utf8_string(); };
+        for (int slot = 1; slot <= 3; ++slot)
+        {
+            const std::string blob = key(slot) + "6";
+            ASSERT_TRUE(m_other->UploadBlob(wxString::FromUTF8(WriteSlotWorkbook(slot)), wxString::FromUTF8(blob),
+                                            wxS("scambiodb")));
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", std::to_string(company)},
+                                               {"RowKey", key(slot)},
+                                               {"NomeDB", "Prezzi.mdb"},
+                                               {"bloccato", 4},
+                                               {"versione", "6"},
+                                               {"blobname", blob}});
+        }
+        SignIn(true);
+        const std::string before = ReadFileBytes(File("Prezzi.mdb"));
+        m_boxes.m_onBox = [&](const MessageBoxRequest& box) {
+            if (box.text == kQuestion)
+                StopStorage(stop);
+        };
+        const auto start = Clock::now();
+
+        Click(IDC_DOWNLOAD_LAST_VERSION);
+
+        // Five requests at most 2 s each: the fetch, two queries, the state and the shared version.
+        EXPECT_LT(SecondsSince(start), 20.0);
+        m_boxes.m_onBox = nullptr;
+        EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                            Shown(kDownloadError, MB_OK)}));
+        EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
+        EXPECT_TRUE(fs::is_empty(File("Download")));
+        // No partial download is left in the run's folder (the other side's upload staging is).
+        for (const auto& entry : fs::directory_iterator(GetRunTempDir().utf8_string()))
+            EXPECT_EQ(entry.path().filename(), "request.cfg");
+        EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
+        EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("-"));
+        for (int slot = 1; slot <= 3; ++slot)
+        {
+            const auto entity = CStoragePeek::Entity("SCAMBIODB", std::to_string(company), key(slot));
+            ASSERT_TRUE(entity.has_value());
+            EXPECT_EQ((*entity)["bloccato"].get<int>(), 4);
+            EXPECT_TRUE(CStoragePeek::Blob("scambiodb", (*entity)["blobname"].get<std::string>()).has_value());
+        }
+
+        if (stop == Stop::Hang)
+        {
+            m_tables.Pass();
+            m_blobs.Pass();
+            Click(IDC_DOWNLOAD_LAST_VERSION);
+            EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                                Shown(kImported, MB_ICONINFORMATION)}));
+            for (int slot = 1; slot <= 3; ++slot)
+                EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
+            EXPECT_TRUE(fs::is_empty(File("Download")));
+        }
+        Click(IDC_SIGN_OUT);
+    }
+}
+
+// The storage stops at the share's question (nothing is published, nothing recorded locally) or
+// after the local record (the status message is lost, not reported); the command returns in
+// bounded time either way, and no published version names a version the database lacks.
+TEST_F(CloudCommandsWithFaults, ShareWhenTheStorageStopsMidway)
+{
+    struct Case
+    {
+        const char* name;
+        Stop stop;
+        const char* stopAt; ///< the box at which the storage stops
+        const char* outcome;
+        unsigned flags;
+        bool published;
+    };
+    const Case cases[] = {
+        {"hang at the question", Stop::Hang, "At the end", "Unable to complete the operation!", MB_ICONERROR, false},
+        {"hang after the record", Stop::Hang, "Export completed!", "Export completed!", MB_ICONINFORMATION, true},
+        {"drop at the question", Stop::Drop, "At the end", "Unable to complete the operation!", MB_ICONERROR, false},
+    };
+    SignIn(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.stop == Stop::Hang)
+        {
+            m_tables.Pass();
+            m_blobs.Pass();
+        }
+        const int company = CCloudTestEnv::NewCompany();
+        const std::string code = std::to_string(company);
+        m_app.m_cloudManager.SetCompany(company);
+        const std::string before =
+            CCostFixture::OpenExisting(File("Prezzi.mdb"), kPrezziKey).QueryText("SELECT VERSIONE FROM VERSIONE");
+        m_boxes.m_onBox = [&](const MessageBoxRequest& box) {
+            if (box.text.StartsWith(c.stopAt))
+                StopStorage(c.stop);
+        };
+        const auto start = Clock::now();
+
+        Click(IDC_SHARE_VERSION);
+
+        EXPECT_LT(SecondsSince(start), 15.0);
+        m_boxes.m_onBox = nullptr;
+        const auto shown = m_boxes.Take();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], Shown(c.outcome, c.flags));
+        const auto published = CStoragePeek::Query("VERSIONIDB", "PartitionKey eq '" + code + "'");
+        const std::string after =
+            CCostFixture::OpenExisting(File("Prezzi.mdb"), kPrezziKey).QueryText("SELECT VERSIONE FROM VERSIONE");
+        if (c.published)
+        {
+            ASSERT_EQ(published.size(), 1u);
+            EXPECT_EQ(published[0]["versione"], "0");
+            EXPECT_EQ(after, "2.7.0");
+        }
+        else
+        {
+            // Nothing the other side reads as a shared version, and the database unchanged.
+            for (const auto& entity : published)
+                EXPECT_FALSE(entity.contains("Db"));
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_TRUE(CStoragePeek::Query("STATUSIDREMOTEOFFER", "PartitionKey eq '" + code + "'").empty());
+        EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("-"));
+        EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
+        // Put the database back for the next case.
+        CCostFixture::OpenExisting(File("Prezzi.mdb"), kPrezziKey).Exec("UPDATE VERSIONE SET VERSIONE = '2.7.11'");
+        if (c.stop == Stop::Drop)
+            break; // a killed proxy does not come back
+    }
+}
