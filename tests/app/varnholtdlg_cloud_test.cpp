@@ -274,8 +274,13 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     }
     SignIn(true);
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
+    // The database cannot be signed out of while its tables are being replaced.
+    bool signOutDuringCommand = true;
+    m_boxes.m_onBox = [&](const MessageBoxRequest&) { signOutDuringCommand = Enabled(IDC_SIGN_OUT); };
 
     Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_FALSE(signOutDuringCommand);
 
     EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
                                                         Shown(kImported, MB_ICONINFORMATION)}));
