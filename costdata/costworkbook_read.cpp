@@ -107,10 +107,10 @@ class CRowReader
 {
 public:
     CRowReader(const Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
-    void Int(int col, std::int32_t& value) { value = CellInt(m_sheet, m_row, col); }
-    void Dbl(int col, double& value) { value = m_sheet.readNum(m_row, col); }
+    void Int(int col, const char*, std::int32_t& value) { value = CellInt(m_sheet, m_row, col); }
+    void Dbl(int col, const char*, double& value) { value = m_sheet.readNum(m_row, col); }
     template <std::size_t N>
-    void Text(int col, CFixedText<N>& value)
+    void Text(int col, const char*, CFixedText<N>& value)
     {
         value = CellTrimmedText(m_sheet, m_row, col, N - 1);
     }

@@ -14,12 +14,19 @@
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
 #include "costdata/detail/workbookcells.h"
+#include "costdata/detail/workbookcolumns.h"
 #include "db/command.h"
 #include "db/dbvalue.h"
 #include "db/dynamicaccessor.h"
 #include "xlsx/book.h"
 
 using vh::costdata::detail::FieldText;
+using vh::costdata::detail::VisitAttenuationColumns;
+using vh::costdata::detail::VisitEuroventColumns;
+using vh::costdata::detail::VisitForiColumns;
+using vh::costdata::detail::VisitLamieratiColumns;
+using vh::costdata::detail::VisitLenSezioniColumns;
+using vh::costdata::detail::VisitPressureDropColumns;
 
 namespace
 {
@@ -100,10 +107,10 @@ class CSetList
 public:
     CSetList(const char* table, bool buildText) : m_table(table), m_buildText(buildText) {}
 
-    void operator()(const char* column, std::int32_t value) { Add(column, CDBValue(value)); }
-    void operator()(const char* column, double value) { Add(column, CDBValue(value)); }
+    void Int(int, const char* column, std::int32_t value) { Add(column, CDBValue(value)); }
+    void Dbl(int, const char* column, double value) { Add(column, CDBValue(value)); }
     template <std::size_t N>
-    void operator()(const char* column, const CFixedText<N>& value)
+    void Text(int, const char* column, const CFixedText<N>& value)
     {
         Add(column, CDBValue(FieldText(value)));
     }
@@ -140,163 +147,48 @@ private:
     std::int32_t m_key = 0;
 };
 
-// The SET lists of the machine tables, one overload per record: every field of the record, in the
-// column order of the table's query; the key column is set to the value it already has.
+// The SET list of a machine table: every field of the record, in the column order of its
+// workbook; the key column is set to the value it already has.
 
 template <class V>
 void SetList(const InfoLamierati& r, V& v)
 {
-    v("EXTRA", r.EXTRA);
-    v("REGOLAZIONE", r.REGOLAZIONE);
-    v("IDLAMIERA", r.IDLAMIERA);
-    v("IDSEZIONE", r.IDSEZIONE);
-    v("TIPO", r.TIPO);
-    v("IDMACCHINA", r.IDMACCHINA);
-    v("CODICE", r.CODICE);
-    v("[ORDER]", r.ORDER);
-    v("L", r.L);
-    v("H", r.H);
-    v("P1", r.P1);
-    v("P2", r.P2);
-    v("P3", r.P3);
-    v("P4", r.P4);
-    v("H1", r.H1);
-    v("H2", r.H2);
-    v("H3", r.H3);
-    v("H4", r.H4);
-    v("H5", r.H5);
-    v("SC1", r.SC1);
-    v("SC2", r.SC2);
-    v("SC3", r.SC3);
-    v("SC4", r.SC4);
-    v("SC5", r.SC5);
-    v("SC6", r.SC6);
-    v("SC7", r.SC7);
-    v("SC8", r.SC8);
-    v("QTA", r.QTA);
-    v("MATER", r.MATER);
-    v("SPESSORE", r.SPESSORE);
-    v("CODPREZZO", r.CODPREZZO);
-    v("IDDESCRDB", r.IDDESCRDB);
-    v("UM", r.UM);
-    v("COND", r.COND);
-    v("CODICEQUOTE", r.CODICEQUOTE);
-    v("NOMELAMSALVATO", r.NOMELAMSALVATO);
-    v("NOMEDWG", r.NOMEDWG);
-    v("NOMEBLOCCO", r.NOMEBLOCCO);
-    v("VAL1", r.VAL1);
-    v("VAL2", r.VAL2);
-    v("VAL3", r.VAL3);
-    v("VAL4", r.VAL4);
-    v("VAL411", r.VAL411);
-    v("DESCR", r.DESCR);
-    v("RICARICO", r.RICARICO);
-    v("TIPOLAMIERA", r.TIPOLAMIERA);
-    v("LP", r.LP);
-    v("COND1", r.COND1);
+    VisitLamieratiColumns(r, v);
     v.Where("IDLAMIERA", r.IDLAMIERA);
 }
 
 template <class V>
 void SetList(const InfoFori& r, V& v)
 {
-    v("IDFORO", r.IDFORO);
-    v("CODICELAM", r.CODICELAM);
-    v("XFOROINIZ", r.XFOROINIZ);
-    v("YFOROINIZ", r.YFOROINIZ);
-    v("PASSO", r.PASSO);
-    v("DIAMETRO", r.DIAMETRO);
-    v("DIREZIONE", r.DIREZIONE);
-    v("NUMERO", r.NUMERO);
-    v("XFOROFINE", r.XFOROFINE);
-    v("YFOROFINE", r.YFOROFINE);
-    v("TIPO", r.TIPO);
-    v("DIAMETRO1", r.DIAMETRO1);
-    v("COND", r.COND);
-    v("RIFX", r.RIFX);
-    v("RIFY", r.RIFY);
-    v("DESCRIZIONE", r.DESCRIZIONE);
-    v("LENSMUSSO", r.LENSMUSSO);
+    VisitForiColumns(r, v);
     v.Where("IDFORO", r.IDFORO);
 }
 
 template <class V>
 void SetList(const InfoLenSezioni& r, V& v)
 {
-    v("idLEN", r.idLEN);
-    v("IDSEZIONE", r.IDSEZIONE);
-    v("IDMACCHINA", r.IDMACCHINA);
-    v("VAL", r.VAL);
-    v("COND", r.COND);
-    v("[order]", r.order);
-    v("INCREMENTO", r.INCREMENTO);
+    VisitLenSezioniColumns(r, v);
     v.Where("idLEN", r.idLEN);
 }
 
-// The fourteen pressure drops go to the columns named after their air speed, [15] to [100],
-// which are the columns the table's query reads them from.
 template <class V>
 void SetList(const InfoPCarico& r, V& v)
 {
-    v("IDSEZIONE", r.IDSEZIONE);
-    v("[15]", r.C15);
-    v("[20]", r.C20);
-    v("[25]", r.C25);
-    v("[30]", r.C30);
-    v("[35]", r.C35);
-    v("[40]", r.C40);
-    v("[45]", r.C45);
-    v("[50]", r.C50);
-    v("[55]", r.C55);
-    v("[60]", r.C60);
-    v("[70]", r.C70);
-    v("[80]", r.C80);
-    v("[90]", r.C90);
-    v("[100]", r.C100);
-    v("DESCR", r.DESCR);
-    v("IDSERIE", r.IDSERIE);
+    VisitPressureDropColumns(r, v);
     v.Where("IDSEZIONE", r.IDSEZIONE);
 }
 
 template <class V>
 void SetList(const InfoAtt& r, V& v)
 {
-    v("IDATT", r.IDATT);
-    v("IDSEZIONE", r.IDSEZIONE);
-    v("db63", r.db63);
-    v("db125", r.db125);
-    v("db250", r.db250);
-    v("db500", r.db500);
-    v("db1000", r.db1000);
-    v("db2000", r.db2000);
-    v("db4000", r.db4000);
-    v("db8000", r.db8000);
-    v("DESCR", r.DESCR);
+    VisitAttenuationColumns(r, v);
     v.Where("IDATT", r.IDATT);
 }
 
 template <class V>
 void SetList(const InfoEurovent& r, V& v)
 {
-    v("IDCARATTSTRUT", r.IDCARATTSTRUT);
-    v("SERIEMAC", r.SERIEMAC);
-    v("ISOLANTE", r.ISOLANTE);
-    v("TIPOPROF", r.TIPOPROF);
-    v("TIPOPANN", r.TIPOPANN);
-    v("MATINT", r.MATINT);
-    v("MATEST", r.MATEST);
-    v("LAMINT", r.LAMINT);
-    v("LAMEST", r.LAMEST);
-    v("MODELBOX", r.MODELBOX);
-    v("RESISTENZAMECCANICA", r.RESISTENZAMECCANICA);
-    v("TRAFILAMENTO400_MB", r.TRAFILAMENTO400_MB);
-    v("TRAFILAMENTO700_MB", r.TRAFILAMENTO700_MB);
-    v("FATTOREBYPASSFILTRI", r.FATTOREBYPASSFILTRI);
-    v("TRASMITTANZATERMICA", r.TRASMITTANZATERMICA);
-    v("TAGLIOTERMICO", r.TAGLIOTERMICO);
-    v("TRAFILAMENTO400_RU", r.TRAFILAMENTO400_RU);
-    v("TRAFILAMENTO700_RU", r.TRAFILAMENTO700_RU);
-    v("DESCR_RIGA", r.DESCR_RIGA);
+    VisitEuroventColumns(r, v);
     v.Where("IDCARATTSTRUT", r.IDCARATTSTRUT);
 }
 

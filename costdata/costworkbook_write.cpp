@@ -27,10 +27,10 @@ class CRowWriter
 {
 public:
     CRowWriter(Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
-    void Int(int col, std::int32_t value) { m_sheet.writeNum(m_row, col, value); }
-    void Dbl(int col, double value) { m_sheet.writeNum(m_row, col, value); }
+    void Int(int col, const char*, std::int32_t value) { m_sheet.writeNum(m_row, col, value); }
+    void Dbl(int col, const char*, double value) { m_sheet.writeNum(m_row, col, value); }
     template <std::size_t N>
-    void Text(int col, const CFixedText<N>& value)
+    void Text(int col, const char*, const CFixedText<N>& value)
     {
         m_sheet.writeStr(m_row, col, FieldText(value));
     }
