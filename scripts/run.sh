@@ -99,7 +99,8 @@ VARNHOLT_STORAGE_TABLE_ENDPOINT=$(value TABLE) VARNHOLT_STORAGE_BLOB_ENDPOINT=$(
   VARNHOLT_STORAGE_CA_FILE=$(value CA) "$build/app/varnholt" &
 tool_pid=$!
 if [ "$close_after" != 0 ]; then
-  for _ in $(seq 1 $((close_after * 10))); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.1; done
+  end=$((SECONDS + close_after))
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$tool_pid" 2>/dev/null; do sleep 0.2; done
   if kill -0 "$tool_pid" 2>/dev/null; then
     kill -TERM "$tool_pid"
     wait "$tool_pid" || true

@@ -275,7 +275,7 @@ class RunTest(unittest.TestCase):
         account, key = decrypt_settings(os.path.join(self.folder, side, "azure.cfg"), AZURE_PASSPHRASE).split()[:2]
         return account, key
 
-    def test_servers_answer_while_the_tool_runs_and_stop_with_it(self):
+    def test_servers_answer_while_the_tools_run_and_stop_with_the_last(self):
         process = self.start("--close-after", "25")
         try:
             servers = read_servers(self.folder, time.monotonic() + SERVERS_TIMEOUT)
@@ -309,12 +309,19 @@ class RunTest(unittest.TestCase):
             self.assertEqual(len(mails), 1)
             with open(os.path.join(self.folder, "mail", mails[0]), "rb") as f:
                 self.assertIn(b"hello from the test", f.read())
-            # The tool itself runs in the company's folder.
+            # The maker's workstation joins the running servers, which outlive the company's.
+            maker = self.start("--maker", "--close-after", "40")
             output, _ = process.communicate(timeout=120)
+            self.assertTrue(alive(int(servers["PID"])), "the servers stopped under the maker's workstation")
+            self.assertTrue(port_open(servers["TABLE"]))
+            maker_output, _ = maker.communicate(timeout=120)
         finally:
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.communicate()
+            for started in (process, locals().get("maker")):
+                if started is not None and started.poll() is None:
+                    os.killpg(started.pid, signal.SIGKILL)
+                    started.communicate()
+        self.assertEqual(maker.returncode, 0, maker_output)
+        self.assertNotIn("Starting the local servers", maker_output)
         self.assertEqual(process.returncode, 0, output)
         self.assertIn("closed the tool after 25 seconds", output)
         # The tool itself reached the storage: its start-up asked, for company 426 of "config.cfg", over
@@ -335,6 +342,7 @@ class RunTest(unittest.TestCase):
         secrets = [PREZZI_PASSWORD, MACCHINE_PASSWORD, key, lines[2]]
         for secret in secrets:
             self.assertNotIn(secret, output)
+            self.assertNotIn(secret, maker_output)
         self.assertEqual(files_holding(self.folder, secrets, skip={"maker/Archivi/VOVODIDO.mdb"}), [])
 
         # A second start keeps the databases and the storage's data; the key is new for the session.
