@@ -10,15 +10,18 @@ bool OnRow(HRESULT hr)
     return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
 }
 
-/// The common loop of the row copies: empty, first row, one record per row. Each row starts from
-/// a record just made with its defaults, which is what a Clear() would give it.
+/**
+ * The common loop of the row copies: empty, first row, one record per row. The record is made
+ * once with its defaults: every copy below sets the same fields on every row, unconditionally,
+ * so each row's record is the one a fresh record (or a Clear()) and the copy would give.
+ */
 template <class TRecord, class TCommand, class TArray, class TCopy>
 void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
 {
     records.RemoveAll();
+    TRecord record;
     for (HRESULT hr = command.MoveFirst(); OnRow(hr); hr = command.MoveNext())
     {
-        TRecord record;
         copyRow(record);
         records.Add(record);
     }

@@ -1,8 +1,9 @@
 // Choosing a PREZZI category in the main dialog through the real combo change (reload: column
 // set-up, read transaction, the loader's accessor and row copy into the record array, the list
 // filled and its first screen drawn), against the raw SQLite step loop over the same filtered query
-// in the same run. Prints the ratio and the peak memory.
-// Needs a display: xvfb-run -a bench_categoryload [rows = 100000] [repeats = 3]
+// in the same run: the fastest raw loop over the same columns (texts taken as stored, UTF-8).
+// Prints the ratio and the peak memory with their targets.
+// Needs a display: xvfb-run -a bench_categoryload [rows = 100000] [repeats = 5]
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -36,28 +37,30 @@ void Choose(CVarnholtDlg& dlg, CDAOCombo* combo, int index)
     wxTheApp->Yield(true);
 }
 
-/// The reference: the same filtered query stepped through with the same columns read.
+/// The target of a category change against the raw loop, and of its peak memory.
+constexpr double kChangeRatioTarget = 3.0;
+constexpr double kChangePeakTargetMiB = 250.0;
+
+/// The reference: the same filtered query stepped through with the same columns read, texts
+/// copied as stored (the fastest raw loop, as in the read benchmarks).
 long RawLoop(sqlite3* db, const std::string& sql)
 {
     auto statement = bench::Prepare(db, sql);
+    sqlite3_stmt* s = statement.get();
     long rows = 0;
-    char16_t text[256];
-    while (sqlite3_step(statement.get()) == SQLITE_ROW)
+    char codInterno[256], descr[256], codart[51], date[32];
+    long sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
     {
-        long sum = sqlite3_column_int(statement.get(), 0);
-        for (int column : {1, 4, 5})
-        {
-            const void* p = sqlite3_column_text16(statement.get(), column);
-            std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes16(statement.get(), column));
-            bytes = bytes < sizeof text - 2 ? bytes : sizeof text - 2;
-            std::memcpy(text, p ? p : u"", p ? bytes : 0);
-            sum += text[0];
-        }
-        sum += static_cast<long>(sqlite3_column_double(statement.get(), 2));
-        sum += sqlite3_column_bytes(statement.get(), 3);
-        bench::g_sink = bench::g_sink + sum;
+        sum += sqlite3_column_int(s, 0);
+        bench::CopyText(s, 1, codInterno, sizeof codInterno);
+        sum += static_cast<long>(sqlite3_column_double(s, 2));
+        bench::CopyText(s, 3, date, sizeof date);
+        bench::CopyText(s, 4, descr, sizeof descr);
+        bench::CopyText(s, 5, codart, sizeof codart);
         ++rows;
     }
+    bench::g_sink = bench::g_sink + sum + codInterno[0] + descr[0] + codart[0] + date[0];
     return rows;
 }
 } // namespace
@@ -67,7 +70,7 @@ int main(int argc, char** argv)
     try
     {
         const long rows = bench::Option(argc, argv, 1, 100000);
-        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 3));
+        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 5));
 
         wxApp::SetInstance(new wxApp);
         if (!wxEntryStart(argc, argv))
@@ -119,13 +122,15 @@ int main(int argc, char** argv)
             if (rawRows != rows)
                 throw std::runtime_error("the reference loop read another number of rows");
 
-            std::printf("PREZZI category of %ld rows chosen in the main dialog\n", rows);
+            std::printf("PREZZI category of %ld rows chosen in the main dialog, best of %d (the machine may be "
+                        "shared: compare within this run)\n",
+                        rows, repeats);
             std::printf("  category change (one reload):     %8.1f ms\n", change * 1e3);
-            std::printf("  raw SQLite step loop, same query: %8.1f ms\n", reference * 1e3);
-            std::printf("  ratio change / raw:               %8.2f\n", change / reference);
+            std::printf("  raw UTF-8 step loop, same query:  %8.1f ms\n", reference * 1e3);
             std::printf("  category-1 change (two reloads):  %8.1f ms (ratio %.2f)\n", change1 * 1e3,
                         change1 / reference);
-            std::printf("  peak resident memory:             %8.1f MiB\n", bench::PeakResidentMiB());
+            bench::Target("category change / raw", change / reference, kChangeRatioTarget, true);
+            bench::Target("peak resident memory, MiB", bench::PeakResidentMiB(), kChangePeakTargetMiB, true);
         }
         wxEntryCleanup();
         return 0;

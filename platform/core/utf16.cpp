@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/utf8.h"
 
 namespace
@@ -139,6 +143,39 @@ std::size_t AsciiRun(std::string_view text) noexcept
     return i;
 }
 
+/**
+ * @brief Copies the ASCII run at the start of @p in (at most @p n bytes) into @p out as units.
+ * @return the run's length
+ */
+std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Record texts are mostly ASCII: 16 (then 8) bytes are tested and widened at once.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (i + 8 <= n)
+    {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) == 0)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+            i += 8;
+        }
+    }
+#endif
+    for (; i < n && static_cast<unsigned char>(in[i]) < 0x80; ++i)
+        out[i] = static_cast<unsigned char>(in[i]);
+    return i;
+}
+
 /// Writes a code point as one or two units; the caller has made room for two.
 std::size_t PutUtf16(char32_t cp, char16_t* out) noexcept
 {
@@ -237,9 +274,8 @@ bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) 
     while (i < utf8.size())
     {
         const std::size_t room = limit - out;
-        const std::size_t run = AsciiRun(utf8.substr(i, room));
-        for (std::size_t k = 0; k < run; ++k)
-            buffer[out + k] = static_cast<unsigned char>(utf8[i + k]);
+        const std::size_t left = utf8.size() - i;
+        const std::size_t run = WidenAsciiRun(utf8.data() + i, left < room ? left : room, buffer + out);
         out += run;
         i += run;
         if (i == utf8.size())

@@ -144,9 +144,8 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         DATE date = 0;
         if (storage == SQLITE_TEXT)
         {
-            if (!ParseIsoDateTime(ColumnText(statement, column), timestamp))
+            if (!ParseIsoDateTime(ColumnText(statement, column), timestamp, date))
                 return DBSTATUS_E_CANTCONVERTVALUE;
-            date = OleDateFromTimestamp(timestamp);
         }
         else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
         {

@@ -50,6 +50,12 @@ DBTIMESTAMP TimestampFromOleDate(DATE date)
 
 bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
 {
+    DATE date = 0;
+    return ParseIsoDateTime(text, t, date);
+}
+
+bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t, DATE& date)
+{
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     const int year = Digits(text, 0, 4);
@@ -76,8 +82,10 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
         }
     }
     // The calendar check (2024-02-30, hour 25) is the date type's own.
-    if (COleDateTime(year, month, day, hour, minute, second).GetStatus() != COleDateTime::valid)
+    const COleDateTime value(year, month, day, hour, minute, second);
+    if (value.GetStatus() != COleDateTime::valid)
         return false;
+    date = value.GetOleDate();
     t = DBTIMESTAMP{};
     t.year = static_cast<std::int16_t>(year);
     t.month = static_cast<std::uint16_t>(month);

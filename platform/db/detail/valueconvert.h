@@ -26,6 +26,9 @@ DBTIMESTAMP TimestampFromOleDate(DATE date);
  */
 bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& timestamp);
 
+/// @brief As above, also giving the OLE date of the text (the value its calendar check made).
+bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& timestamp, DATE& oleDate);
+
 /// @return "YYYY-MM-DD" at midnight, else "YYYY-MM-DD HH:MM:SS".
 std::string FormatIsoDateTime(DATE date);
 
