@@ -258,7 +258,8 @@ private:
         {"VARNHOLT_NET_CONNECT_SECONDS", "2"},
         {"VARNHOLT_NET_STALL_SECONDS", "2"},
         {"VARNHOLT_NET_RESPONSE_SECONDS", "2"},
-        {"VARNHOLT_NET_OPERATION_SECONDS", "4"},
+        // Room for the long file's whole download when the server is signalled at another moment.
+        {"VARNHOLT_NET_OPERATION_SECONDS", "8"},
     };
     std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
 };
@@ -403,7 +404,8 @@ TEST_F(MasterCostImport, ServerGoneMidRunMovesNothingThatWasNotApplied)
         fs::create_directories(m_server->Local("/in"));
         fs::create_directories(m_server->Local("/done"));
         WriteSettings("/in", "/done");
-        CCostFixture::OpenExisting(m_dbPath, "k3y").Exec("UPDATE PREZZI SET Prezzo = IdPrezzo - 0.75 WHERE IdPrezzo <= 5");
+        CCostFixture::OpenExisting(m_dbPath, "k3y")
+            .Exec("UPDATE PREZZI SET Prezzo = IdPrezzo - 0.75 WHERE IdPrezzo <= 5");
         for (const File& file : files)
             WriteFileBytes(m_server->Local("/in/" + file.name), file.text);
 
@@ -440,11 +442,15 @@ TEST_F(MasterCostImport, ServerGoneMidRunMovesNothingThatWasNotApplied)
             ASSERT_TRUE(applied == 0 || applied == static_cast<int>(file.newPrices.size())) << "half a file applied";
             const bool inRemote = fs::exists(m_server->Local("/in/" + file.name));
             if (applied == 0)
+            {
                 EXPECT_TRUE(inRemote) << "a file left the remote folder without being applied";
-            if (applied != 0 && inRemote)
+            }
+            else if (inRemote)
+            {
                 EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const wxString& t) {
                     return t.Contains(file.name) && t.Contains("applied");
                 })) << "an applied file stayed without a word";
+            }
         }
     }
 }
