@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <optional>
 #include <vector>
 
@@ -19,12 +20,7 @@ using vh::costdata::detail::CellInt;
 using vh::costdata::detail::CellRawText;
 using vh::costdata::detail::CellText;
 using vh::costdata::detail::CellTrimmedText;
-using vh::costdata::detail::VisitAttenuationColumns;
-using vh::costdata::detail::VisitEuroventColumns;
-using vh::costdata::detail::VisitForiColumns;
-using vh::costdata::detail::VisitLamieratiColumns;
-using vh::costdata::detail::VisitLenSezioniColumns;
-using vh::costdata::detail::VisitPressureDropColumns;
+using vh::costdata::detail::VisitColumns;
 
 namespace
 {
@@ -121,8 +117,8 @@ private:
 };
 
 /// The reader of a machine table: every data row through its column map, no checks.
-template <class Record, class Array, class Visit>
-bool ReadMachineTable(Sheet* pSheet, Array& ar, std::vector<int>& rows, Visit visit)
+template <class Array>
+bool ReadMachineTable(Sheet* pSheet, Array& ar, std::vector<int>& rows)
 {
     ar.RemoveAll();
     rows.clear();
@@ -132,9 +128,9 @@ bool ReadMachineTable(Sheet* pSheet, Array& ar, std::vector<int>& rows, Visit vi
     ar.SetSize(static_cast<std::ptrdiff_t>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        Record record;
+        std::remove_cvref_t<decltype(ar[0])> record;
         CRowReader reader(*pSheet, rows[i]);
-        visit(record, reader);
+        VisitColumns(record, reader);
         ar[static_cast<std::ptrdiff_t>(i)] = record;
     }
     return true;
@@ -309,48 +305,30 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
 
 bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoLamierati>(pSheet, ar, m_dataRows,
-                                               [](InfoLamierati& r, CRowReader& v) { VisitLamieratiColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }
 
 bool CCostWorkbook::ReadFori(Sheet* pSheet, CForiArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoFori>(pSheet, ar, m_dataRows,
-                                          [](InfoFori& r, CRowReader& v) { VisitForiColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }
 
 bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoLenSezioni>(pSheet, ar, m_dataRows,
-                                                [](InfoLenSezioni& r, CRowReader& v) { VisitLenSezioniColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }
 
 bool CCostWorkbook::ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoPCarico>(pSheet, ar, m_dataRows,
-                                             [](InfoPCarico& r, CRowReader& v) { VisitPressureDropColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }
 
 bool CCostWorkbook::ReadAttenuations(Sheet* pSheet, CAttArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoAtt>(pSheet, ar, m_dataRows,
-                                         [](InfoAtt& r, CRowReader& v) { VisitAttenuationColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }
 
 bool CCostWorkbook::ReadEurovent(Sheet* pSheet, CEuroventArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        return ReadMachineTable<InfoEurovent>(pSheet, ar, m_dataRows,
-                                              [](InfoEurovent& r, CRowReader& v) { VisitEuroventColumns(r, v); });
-    });
+    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
 }

@@ -21,12 +21,7 @@
 #include "xlsx/book.h"
 
 using vh::costdata::detail::FieldText;
-using vh::costdata::detail::VisitAttenuationColumns;
-using vh::costdata::detail::VisitEuroventColumns;
-using vh::costdata::detail::VisitForiColumns;
-using vh::costdata::detail::VisitLamieratiColumns;
-using vh::costdata::detail::VisitLenSezioniColumns;
-using vh::costdata::detail::VisitPressureDropColumns;
+using vh::costdata::detail::VisitColumns;
 
 namespace
 {
@@ -153,42 +148,42 @@ private:
 template <class V>
 void SetList(const InfoLamierati& r, V& v)
 {
-    VisitLamieratiColumns(r, v);
+    VisitColumns(r, v);
     v.Where("IDLAMIERA", r.IDLAMIERA);
 }
 
 template <class V>
 void SetList(const InfoFori& r, V& v)
 {
-    VisitForiColumns(r, v);
+    VisitColumns(r, v);
     v.Where("IDFORO", r.IDFORO);
 }
 
 template <class V>
 void SetList(const InfoLenSezioni& r, V& v)
 {
-    VisitLenSezioniColumns(r, v);
+    VisitColumns(r, v);
     v.Where("idLEN", r.idLEN);
 }
 
 template <class V>
 void SetList(const InfoPCarico& r, V& v)
 {
-    VisitPressureDropColumns(r, v);
+    VisitColumns(r, v);
     v.Where("IDSEZIONE", r.IDSEZIONE);
 }
 
 template <class V>
 void SetList(const InfoAtt& r, V& v)
 {
-    VisitAttenuationColumns(r, v);
+    VisitColumns(r, v);
     v.Where("IDATT", r.IDATT);
 }
 
 template <class V>
 void SetList(const InfoEurovent& r, V& v)
 {
-    VisitEuroventColumns(r, v);
+    VisitColumns(r, v);
     v.Where("IDCARATTSTRUT", r.IDCARATTSTRUT);
 }
 

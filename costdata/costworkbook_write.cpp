@@ -9,12 +9,7 @@
 using vh::costdata::detail::FieldText;
 using vh::costdata::detail::FormatRecordDate;
 using vh::costdata::detail::FormatStampDate;
-using vh::costdata::detail::VisitAttenuationColumns;
-using vh::costdata::detail::VisitEuroventColumns;
-using vh::costdata::detail::VisitForiColumns;
-using vh::costdata::detail::VisitLamieratiColumns;
-using vh::costdata::detail::VisitLenSezioniColumns;
-using vh::costdata::detail::VisitPressureDropColumns;
+using vh::costdata::detail::VisitColumns;
 
 namespace
 {
@@ -54,8 +49,8 @@ double CurrencyToDouble(std::int64_t tenThousandths)
 }
 
 /// The writer of a machine table: stamp, then every record through its column map.
-template <class Array, class Visit>
-void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType, const Array& ar, Visit visit)
+template <class Array>
+void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType, const Array& ar)
 {
     if (pSheet == nullptr)
         return;
@@ -64,7 +59,7 @@ void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         CRowWriter writer(*pSheet, firstRow + static_cast<int>(i));
-        visit(ar[i], writer);
+        VisitColumns(ar[i], writer);
     }
 }
 
@@ -154,36 +149,30 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
 
 void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctLamierati, ar,
-                      [](const InfoLamierati& r, CRowWriter& w) { VisitLamieratiColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctLamierati, ar);
 }
 
 void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctForiPerLamiere, ar,
-                      [](const InfoFori& r, CRowWriter& w) { VisitForiColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctForiPerLamiere, ar);
 }
 
 void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctInfoLenSezioni, ar,
-                      [](const InfoLenSezioni& r, CRowWriter& w) { VisitLenSezioniColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctInfoLenSezioni, ar);
 }
 
 void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar,
-                      [](const InfoPCarico& r, CRowWriter& w) { VisitPressureDropColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar);
 }
 
 void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctAttenuazioniSez, ar,
-                      [](const InfoAtt& r, CRowWriter& w) { VisitAttenuationColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctAttenuazioniSez, ar);
 }
 
 void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar,
-                      [](const InfoEurovent& r, CRowWriter& w) { VisitEuroventColumns(r, w); });
+    WriteMachineTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar);
 }

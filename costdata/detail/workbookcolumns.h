@@ -3,7 +3,7 @@
  * @brief The workbook column maps of the six machine tables, written once and walked by the
  *        writer, the reader and the database update.
  *
- * Each Visit function calls, for every column of its workbook in column order, one of
+ * VisitColumns, one overload per record type, calls, for every column of its workbook in column order, one of
  *   v.Int(column, name, int32 field), v.Dbl(column, name, double field),
  *   v.Text(column, name, text field),
  * where name is the field's column in the database table (as a statement names it). The record
@@ -11,12 +11,23 @@
  */
 #pragma once
 
+#include <concepts>
+#include <type_traits>
+
+#include "costdata/infoatt.h"
+#include "costdata/infoeurovent.h"
+#include "costdata/infofori.h"
+#include "costdata/infolamierati.h"
+#include "costdata/infolensezioni.h"
+#include "costdata/infopcarico.h"
+
 namespace vh::costdata::detail
 {
 
 /// LAMIERATI: 48 columns in an order of their own, not the record's.
 template <class R, class V>
-void VisitLamieratiColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoLamierati>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "IDLAMIERA", r.IDLAMIERA);
     v.Int(1, "IDSEZIONE", r.IDSEZIONE);
@@ -70,7 +81,8 @@ void VisitLamieratiColumns(R& r, V& v)
 
 /// FORI PER LAMIERE: the 17 fields in their declared order.
 template <class R, class V>
-void VisitForiColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoFori>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "IDFORO", r.IDFORO);
     v.Text(1, "CODICELAM", r.CODICELAM);
@@ -93,7 +105,8 @@ void VisitForiColumns(R& r, V& v)
 
 /// INFO LEN SEZIONI: 7 columns.
 template <class R, class V>
-void VisitLenSezioniColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoLenSezioni>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "idLEN", r.idLEN);
     v.Int(1, "IDSEZIONE", r.IDSEZIONE);
@@ -107,7 +120,8 @@ void VisitLenSezioniColumns(R& r, V& v)
 /// PERDITE DI CARICO VAR: 17 columns; the fourteen pressure drops are the table columns named
 /// after their air speed, [15] to [100], which the table's query reads them from.
 template <class R, class V>
-void VisitPressureDropColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoPCarico>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "IDSEZIONE", r.IDSEZIONE);
     v.Int(1, "[15]", r.C15);
@@ -130,7 +144,8 @@ void VisitPressureDropColumns(R& r, V& v)
 
 /// ATTENUAZIONI_SEZ: 11 columns; IDSEZIONE is a double here.
 template <class R, class V>
-void VisitAttenuationColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoAtt>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "IDATT", r.IDATT);
     v.Dbl(1, "IDSEZIONE", r.IDSEZIONE);
@@ -147,7 +162,8 @@ void VisitAttenuationColumns(R& r, V& v)
 
 /// CARATTERISTICHE_STRUTTURALI: the 19 fields in their declared order.
 template <class R, class V>
-void VisitEuroventColumns(R& r, V& v)
+requires std::same_as<std::remove_const_t<R>, InfoEurovent>
+void VisitColumns(R& r, V& v)
 {
     v.Int(0, "IDCARATTSTRUT", r.IDCARATTSTRUT);
     v.Int(1, "SERIEMAC", r.SERIEMAC);
