@@ -6,8 +6,9 @@
  * three category combo boxes, the list control with its column sets and rows (m_listView), the
  * paths chosen by the user and the progress bar. Its handlers are split by command group:
  * varnholtdlg_navigation.cpp (sign-in, sign-out, browse, categories, company change),
- * varnholtdlg_workbook.cpp (export and import), varnholtdlg_cloud.cpp (upload, download, share,
- * change request) and varnholtdlg_ftp.cpp (master cost import).
+ * varnholtdlg_workbook.cpp (export and import), varnholtdlg_upload.cpp (upload of a new version),
+ * varnholtdlg_cloud.cpp (download, share, change request) and varnholtdlg_ftp.cpp (master cost
+ * import).
  *
  * Every handler bound to an event runs inside CDialogEx::RunHandler, so no exception leaves it.
  *
@@ -67,6 +68,14 @@ public:
     /// @}
 
     /**
+     * @brief Writes the records of the current table type into the upload workbook of a slot,
+     *        "Download/AHU_Costs<slot>.xlsx".
+     * @param[in] slot the cloud slot, 1 to 9
+     * @return true when the workbook was made and saved; false after the workbook's message
+     */
+    bool WriteUploadWorkbook(int slot);
+
+    /**
      * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
      *        transaction, after backing the database file up into "./Backup".
      * @param[in] silent true leaves out the success message only (a download's import)
@@ -106,24 +115,27 @@ public:
     /// @name Table loading (varnholtdlg_load.cpp)
     /// Every loader runs on the signed-in database; the price loaders read the whole table when
     /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns and
-    /// starts a read transaction unless one runs; the caller commits.
+    /// starts a read transaction unless one runs; the caller commits. A loader answers whether
+    /// it read the table (false after telling the user; the array is then not the table's).
     /// @{
     /// @brief Reads the category selections and loads the current table inside one read transaction.
     void ReloadList();
     /// @brief Runs the loader of m_nTableType.
     void LoadCurrentTable();
+    /// @brief Runs the loader of a table type; the price loaders read the whole table when @p unfiltered.
+    bool LoadTable(int type, bool unfiltered);
     /// @brief Empties the list and gives it the column set of the current table, turning the
     ///        price database's category items into filter values first.
     void SetupListColumns();
-    void LoadPrices(bool unfiltered);
-    void LoadComponentPrices(bool unfiltered);
-    void LoadMixtureChambersPrices(bool unfiltered);
-    void LoadLamierati();
-    void LoadFori();
-    void LoadLenSezioni();
-    void LoadPressureDrops();
-    void LoadAttenuations();
-    void LoadEurovent();
+    bool LoadPrices(bool unfiltered);
+    bool LoadComponentPrices(bool unfiltered);
+    bool LoadMixtureChambersPrices(bool unfiltered);
+    bool LoadLamierati();
+    bool LoadFori();
+    bool LoadLenSezioni();
+    bool LoadPressureDrops();
+    bool LoadAttenuations();
+    bool LoadEurovent();
     wxString BuildPricesQuery(bool unfiltered);
     wxString BuildMixtureChambersPricesQuery(bool unfiltered);
     wxString BuildLamieratiQuery();

@@ -12,8 +12,6 @@
 #include "cloud/supportaddress.h"
 #include "core/messagebox.h"
 
-void CVarnholtDlg::OnBnClickedUploadNewVersion() {}
-
 namespace
 {
 CVarnholtApp& App()

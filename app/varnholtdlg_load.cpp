@@ -32,9 +32,10 @@ int SelectedItemData(const CDAOCombo* combo)
  * One loader: opens @p query through the command, copies the rows into the array and fills the
  * list. A failed open aborts the running transaction and leaves the array alone; with @p guarded,
  * an exception while opening, copying or filling is reported, and the caller's commit follows.
+ * Both answer whether the rows were read.
  */
 template <class TCommand, class TLoad>
-void RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
+bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
 {
     TCommand command;
     // A command binds through a copy of the session, as the loaders always did.
@@ -44,22 +45,24 @@ void RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
         command.Close();
         AfxMessageBox(kOpenFailedText, 0);
         db.m_session.Abort();
-        return;
+        return false;
     }
     load(command);
     command.Close();
+    return true;
 }
 
 template <class TCommand, class TLoad>
-void RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
+bool RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
 {
     try
     {
-        RunLoader<TCommand>(db, query, load);
+        return RunLoader<TCommand>(db, query, load);
     }
     catch (...)
     {
         AfxMessageBox(kLoadExceptionText, MB_OK);
+        return false;
     }
 }
 } // namespace
@@ -89,21 +92,25 @@ void CVarnholtDlg::ReloadList()
 
 void CVarnholtDlg::LoadCurrentTable()
 {
-    // The loader of each table type, indexed by CostTableType; the price tables read their filters.
-    using Loader = void (*)(CVarnholtDlg&);
+    LoadTable(m_nTableType, false);
+}
+
+bool CVarnholtDlg::LoadTable(int type, bool unfiltered)
+{
+    // The loader of each table type, indexed by CostTableType; only the price tables filter.
+    using Loader = bool (*)(CVarnholtDlg&, bool);
     static const Loader kLoaders[kCostTableCount] = {
-        [](CVarnholtDlg& dlg) { dlg.LoadPrices(false); },
-        [](CVarnholtDlg& dlg) { dlg.LoadComponentPrices(false); },
-        [](CVarnholtDlg& dlg) { dlg.LoadMixtureChambersPrices(false); },
-        [](CVarnholtDlg& dlg) { dlg.LoadLamierati(); },
-        [](CVarnholtDlg& dlg) { dlg.LoadFori(); },
-        [](CVarnholtDlg& dlg) { dlg.LoadLenSezioni(); },
-        [](CVarnholtDlg& dlg) { dlg.LoadPressureDrops(); },
-        [](CVarnholtDlg& dlg) { dlg.LoadAttenuations(); },
-        [](CVarnholtDlg& dlg) { dlg.LoadEurovent(); },
+        [](CVarnholtDlg& dlg, bool all) { return dlg.LoadPrices(all); },
+        [](CVarnholtDlg& dlg, bool all) { return dlg.LoadComponentPrices(all); },
+        [](CVarnholtDlg& dlg, bool all) { return dlg.LoadMixtureChambersPrices(all); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadLamierati(); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadFori(); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadLenSezioni(); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadPressureDrops(); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadAttenuations(); },
+        [](CVarnholtDlg& dlg, bool) { return dlg.LoadEurovent(); },
     };
-    if (IsCostTableType(m_nTableType))
-        kLoaders[m_nTableType](*this);
+    return IsCostTableType(type) && kLoaders[type](*this, unfiltered);
 }
 
 void CVarnholtDlg::SetupListColumns()
@@ -158,30 +165,30 @@ wxString CVarnholtDlg::BuildMixtureChambersPricesQuery(bool unfiltered)
     return BuildMixtureChambersPricesQueryText(unfiltered, m_nCategory2, m_nCategory3);
 }
 
-void CVarnholtDlg::LoadPrices(bool unfiltered)
+bool CVarnholtDlg::LoadPrices(bool unfiltered)
 {
     const wxString query = BuildPricesQuery(unfiltered);
-    RunGuardedLoader<CCommand<CAccessor<CPriceAccessor>>>(m_costDb, query, [this](auto& command) {
+    return RunGuardedLoader<CCommand<CAccessor<CPriceAccessor>>>(m_costDb, query, [this](auto& command) {
         FetchPrices(command);
         m_listView.FillPrices(m_arPrices);
     });
 }
 
-void CVarnholtDlg::LoadComponentPrices(bool unfiltered)
+bool CVarnholtDlg::LoadComponentPrices(bool unfiltered)
 {
     const bool category2Selected = m_comboCategory2 != nullptr && m_comboCategory2->GetCurSel() != wxNOT_FOUND;
     const wxString query = BuildComponentPricesQueryText(unfiltered, category2Selected, m_nCategory2);
-    RunGuardedLoader<CCommand<CAccessor<CComponentPriceAccessor>>>(m_costDb, query, [this](auto& command) {
+    return RunGuardedLoader<CCommand<CAccessor<CComponentPriceAccessor>>>(m_costDb, query, [this](auto& command) {
         FetchComponentPrices(command);
         m_listView.FillComponentPrices(m_arComponentPrices);
     });
 }
 
-void CVarnholtDlg::LoadMixtureChambersPrices(bool unfiltered)
+bool CVarnholtDlg::LoadMixtureChambersPrices(bool unfiltered)
 {
     const wxString query = BuildMixtureChambersPricesQuery(unfiltered);
     // Guarded like the others, so that a failure is reported and the caller's commit still runs.
-    RunGuardedLoader<CCommand<CDynamicAccessor>>(m_costDb, query, [this](auto& command) {
+    return RunGuardedLoader<CCommand<CDynamicAccessor>>(m_costDb, query, [this](auto& command) {
         FetchMixtureChambersPrices(command);
         m_listView.FillMixtureChambersPrices(m_arMixtureChambersPrices);
     });
@@ -234,58 +241,63 @@ wxString CVarnholtDlg::BuildEuroventQuery()
     return CEuroventAccessor::kQuery;
 }
 
-void CVarnholtDlg::LoadLamierati()
+bool CVarnholtDlg::LoadLamierati()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CLamieratiAccessor>>>(m_costDb, BuildLamieratiQuery(), [this](auto& command) {
-        FetchLamierati(command);
-        m_listView.FillLamierati(m_arLamierati);
-    });
+    return RunGuardedLoader<CCommand<CAccessor<CLamieratiAccessor>>>(m_costDb, BuildLamieratiQuery(),
+                                                                     [this](auto& command) {
+                                                                         FetchLamierati(command);
+                                                                         m_listView.FillLamierati(m_arLamierati);
+                                                                     });
 }
 
-void CVarnholtDlg::LoadFori()
+bool CVarnholtDlg::LoadFori()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CForiAccessor>>>(m_costDb, BuildForiQuery(), [this](auto& command) {
+    return RunGuardedLoader<CCommand<CAccessor<CForiAccessor>>>(m_costDb, BuildForiQuery(), [this](auto& command) {
         FetchFori(command);
         m_listView.FillFori(m_arFori);
     });
 }
 
-void CVarnholtDlg::LoadLenSezioni()
+bool CVarnholtDlg::LoadLenSezioni()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CLenSezioniAccessor>>>(m_costDb, BuildLenSezioniQuery(), [this](auto& command) {
-        FetchLenSezioni(command);
-        m_listView.FillLenSezioni(m_arLenSezioni);
-    });
+    return RunGuardedLoader<CCommand<CAccessor<CLenSezioniAccessor>>>(m_costDb, BuildLenSezioniQuery(),
+                                                                      [this](auto& command) {
+                                                                          FetchLenSezioni(command);
+                                                                          m_listView.FillLenSezioni(m_arLenSezioni);
+                                                                      });
 }
 
-void CVarnholtDlg::LoadPressureDrops()
+bool CVarnholtDlg::LoadPressureDrops()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CPCaricoAccessor>>>(m_costDb, BuildPressureDropsQuery(), [this](auto& command) {
-        FetchPressureDrops(command);
-        m_listView.FillPressureDrops(m_arPCarico);
-    });
+    return RunGuardedLoader<CCommand<CAccessor<CPCaricoAccessor>>>(m_costDb, BuildPressureDropsQuery(),
+                                                                   [this](auto& command) {
+                                                                       FetchPressureDrops(command);
+                                                                       m_listView.FillPressureDrops(m_arPCarico);
+                                                                   });
 }
 
-void CVarnholtDlg::LoadAttenuations()
+bool CVarnholtDlg::LoadAttenuations()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CAttAccessor>>>(m_costDb, BuildAttenuationsQuery(), [this](auto& command) {
-        FetchAttenuations(command);
-        m_listView.FillAttenuations(m_arAtt);
-    });
+    return RunGuardedLoader<CCommand<CAccessor<CAttAccessor>>>(m_costDb, BuildAttenuationsQuery(),
+                                                               [this](auto& command) {
+                                                                   FetchAttenuations(command);
+                                                                   m_listView.FillAttenuations(m_arAtt);
+                                                               });
 }
 
-void CVarnholtDlg::LoadEurovent()
+bool CVarnholtDlg::LoadEurovent()
 {
     BeginMachineLoad();
-    RunGuardedLoader<CCommand<CAccessor<CEuroventAccessor>>>(m_costDb, BuildEuroventQuery(), [this](auto& command) {
-        FetchEurovent(command);
-        m_listView.FillEurovent(m_arEurovent);
-    });
+    return RunGuardedLoader<CCommand<CAccessor<CEuroventAccessor>>>(m_costDb, BuildEuroventQuery(),
+                                                                    [this](auto& command) {
+                                                                        FetchEurovent(command);
+                                                                        m_listView.FillEurovent(m_arEurovent);
+                                                                    });
 }
 
 void CVarnholtDlg::FetchLamierati(CCommand<CAccessor<CLamieratiAccessor>>& command)

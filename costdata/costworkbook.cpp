@@ -72,25 +72,28 @@ bool CCostWorkbook::PrepareFile(bool copy, int nTableType)
     return false;
 }
 
-void CCostWorkbook::LoadOutput()
+bool CCostWorkbook::LoadOutput()
 {
     if (m_pBook == nullptr)
-        return;
-    if (!m_pBook->load(m_strOutputPath))
-        AfxMessageBox("An error occured while opening the file " + m_strOutputPath + ", make sure the file is present.",
-                      MB_OK);
+        return false;
+    if (m_pBook->load(m_strOutputPath))
+        return true;
+    AfxMessageBox("An error occured while opening the file " + m_strOutputPath + ", make sure the file is present.",
+                  MB_OK);
+    return false;
 }
 
-void CCostWorkbook::Save(bool quiet)
+bool CCostWorkbook::Save(bool quiet)
 {
     if (m_pBook == nullptr || !m_pBook->save(m_strOutputPath))
     {
         AfxMessageBox("An error occured while saving the file \"" + m_strOutputPath + "\", make sure it is not open!",
                       MB_OK);
-        return;
+        return false;
     }
     if (!quiet)
         AfxMessageBox(m_strOutputPath + " succesfully exported!", MB_ICONINFORMATION);
+    return true;
 }
 
 int CCostWorkbook::GetTableType()

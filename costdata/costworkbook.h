@@ -56,14 +56,18 @@ public:
      */
     bool PrepareFile(bool copy, int nTableType);
 
-    /// @brief Loads the output file into the book; tells the user when it cannot.
-    void LoadOutput();
+    /**
+     * @brief Loads the output file into the book; tells the user when it cannot.
+     * @return true when the book holds the file
+     */
+    bool LoadOutput();
 
     /**
      * @brief Saves the book to the output path.
      * @param[in] quiet true: no success message (a failure is always told)
+     * @return true when the file was written
      */
-    void Save(bool quiet);
+    bool Save(bool quiet);
 
     /// @return the CostTableType named in the stamp row of the first sheet; ctPrezzi when none matches
     int GetTableType();

@@ -119,6 +119,8 @@ public:
         std::string subjectAltName = "IP:127.0.0.1";
         /// the same ports also answer plain HTTP
         bool plainToo = false;
+        /// the emulator behind the front ("host:port"); empty: the run's Azurite
+        std::string tableEndpoint, blobEndpoint;
     };
 
     explicit CHttpsFront(const std::string& folder) : CHttpsFront(folder, Options{}) {}
@@ -136,8 +138,10 @@ public:
             throw std::runtime_error("openssl could not make the test certificate");
         const std::string portFile = folder + "/front-ports";
         const std::string script = std::string(VARNHOLT_SOURCE_DIR) + "/tests/cloud/tls_forwarder.py";
-        const std::string table = std::to_string(PortOf(CAzurite::TableEndpoint()));
-        const std::string blob = std::to_string(PortOf(CAzurite::BlobEndpoint()));
+        const std::string table =
+            std::to_string(PortOf(options.tableEndpoint.empty() ? CAzurite::TableEndpoint() : options.tableEndpoint));
+        const std::string blob =
+            std::to_string(PortOf(options.blobEndpoint.empty() ? CAzurite::BlobEndpoint() : options.blobEndpoint));
         const pid_t parent = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0)

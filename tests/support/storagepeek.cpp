@@ -12,6 +12,10 @@
 
 namespace
 {
+/// Endpoints of a CRedirect; empty: the run's Azurite.
+std::string g_tableEndpoint;
+std::string g_blobEndpoint;
+
 std::string ShellQuote(const std::string& text)
 {
     std::string quoted = "'";
@@ -37,7 +41,8 @@ PeekOutput RunPeek(const std::vector<std::string>& args)
     setenv("VARNHOLT_PEEK_ACCOUNT_KEY", CAzurite::AccountKey, 1);
     std::string command = ShellQuote(VARNHOLT_TEST_PYTHON) + " " +
                           ShellQuote(std::string(VARNHOLT_SOURCE_DIR) + "/tests/support/storage_peek.py") + " " +
-                          ShellQuote(CAzurite::TableEndpoint()) + " " + ShellQuote(CAzurite::BlobEndpoint()) + " " +
+                          ShellQuote(g_tableEndpoint.empty() ? CAzurite::TableEndpoint() : g_tableEndpoint) + " " +
+                          ShellQuote(g_blobEndpoint.empty() ? CAzurite::BlobEndpoint() : g_blobEndpoint) + " " +
                           ShellQuote(CAzurite::AccountName);
     for (const auto& arg : args)
         command += " " + ShellQuote(arg);
@@ -116,4 +121,16 @@ std::optional<std::string> CStoragePeek::Blob(const std::string& container, cons
     if (output.exitCode != 0)
         throw std::runtime_error("storage_peek.py blob failed with exit code " + std::to_string(output.exitCode));
     return ReadFileBytes(target);
+}
+
+CStoragePeek::CRedirect::CRedirect(const std::string& tableEndpoint, const std::string& blobEndpoint)
+{
+    g_tableEndpoint = tableEndpoint;
+    g_blobEndpoint = blobEndpoint;
+}
+
+CStoragePeek::CRedirect::~CRedirect()
+{
+    g_tableEndpoint.clear();
+    g_blobEndpoint.clear();
 }

@@ -43,4 +43,14 @@ public:
 
     /// @return the blob's bytes, or nothing when the service answers 404
     static std::optional<std::string> Blob(const std::string& container, const std::string& blob);
+
+    /// Points every call at another emulator (a test's own) for the object's lifetime.
+    class CRedirect
+    {
+    public:
+        CRedirect(const std::string& tableEndpoint, const std::string& blobEndpoint);
+        ~CRedirect();
+        CRedirect(const CRedirect&) = delete;
+        CRedirect& operator=(const CRedirect&) = delete;
+    };
 };
