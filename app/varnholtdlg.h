@@ -101,6 +101,17 @@ public:
     /// The local time that names an import's backup; tests fix it.
     std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
 
+    /// Whether an import makes its own backup. A download imports several workbooks in one command:
+    /// only its first import backs up, so that the backup holds the database as it was before the
+    /// download (a later backup in the same second would replace it).
+    enum class ImportBackup
+    {
+        EveryImport,
+        FirstOfCommand,
+        TakenForCommand
+    };
+    ImportBackup m_importBackup = ImportBackup::EveryImport;
+
     /**
      * @brief Switches combo 1003 between the categories of the price database (false) and the
      *        six tables of the machine database (true), with its label and the controls of the

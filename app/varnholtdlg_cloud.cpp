@@ -90,6 +90,13 @@ void CVarnholtDlg::DownloadLastVersion()
     int answer = IDNO;
     int imported = 0;
     bool failed = false;
+    // One backup for the whole download, taken by its first import.
+    m_importBackup = ImportBackup::FirstOfCommand;
+    const struct BackupModeReset
+    {
+        CVarnholtDlg& dlg;
+        ~BackupModeReset() { dlg.m_importBackup = ImportBackup::EveryImport; }
+    } backupModeReset{*this};
     for (int slot = db.firstSlot; slot <= db.lastSlot; ++slot)
     {
         const wxString rowKey = ExchangeRowKey(cloud.m_strCompanyCode, slot);

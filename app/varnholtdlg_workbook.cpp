@@ -69,14 +69,19 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         return false;
     }
     // The copy comes before the checks, so even a refused workbook leaves one behind.
-    const wxString backupPath = BuildBackupPath(m_strDbPath, m_backupClock());
-    if (!ReplaceFileWithCopyOf(m_strDbPath.utf8_string(), backupPath.utf8_string()))
+    if (m_importBackup != ImportBackup::TakenForCommand)
     {
-        AfxMessageBox("An error occured while generating the backup file for the database, the importing of the data "
-                      "has stopped.",
-                      MB_ICONERROR);
-        workbook.ReleaseBook();
-        return false;
+        const wxString backupPath = BuildBackupPath(m_strDbPath, m_backupClock());
+        if (!ReplaceFileWithCopyOf(m_strDbPath.utf8_string(), backupPath.utf8_string()))
+        {
+            AfxMessageBox("An error occured while generating the backup file for the database, the importing of the "
+                          "data has stopped.",
+                          MB_ICONERROR);
+            workbook.ReleaseBook();
+            return false;
+        }
+        if (m_importBackup == ImportBackup::FirstOfCommand)
+            m_importBackup = ImportBackup::TakenForCommand;
     }
     if (!workbook.ReadWorkbook(m_costDb, m_arPrices, m_arComponentPrices, m_arMixtureChambersPrices, m_arLamierati,
                                m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent))

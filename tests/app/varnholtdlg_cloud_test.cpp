@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,6 +275,9 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     }
     SignIn(true);
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
+    // All three imports fall in one second: the backup must still be the database before the download.
+    m_dlg.m_backupClock = [] { return wxDateTime(9, wxDateTime::Mar, 2021, 14, 5, 7); };
+    const std::string beforeDownload = ReadFileBytes(File("Prezzi.mdb"));
     // The database cannot be signed out of while its tables are being replaced.
     bool signOutDuringCommand = true;
     m_boxes.m_onBox = [&](const MessageBoxRequest&) { signOutDuringCommand = Enabled(IDC_SIGN_OUT); };
@@ -290,7 +294,9 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
         EXPECT_FALSE(Downloaded(slot)) << slot;
         EXPECT_EQ(State(slot), 2) << slot;
     }
-    EXPECT_FALSE(fs::is_empty(File("Backup")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("Backup")), fs::directory_iterator()), 1);
+    EXPECT_TRUE(ReadFileBytes(File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")) == beforeDownload)
+        << "the backup is not the database as it was before the download";
     EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
     EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
     EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
