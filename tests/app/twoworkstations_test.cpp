@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +47,12 @@ constexpr int kSampleRows = 12;
 
 const char* const kSignedIn = "Correctly logged in";
 const char* const kImported = "New version succesfully imported on the database!";
+const char* const kWaiting = "It's available a new database version";
+const char* const kUploadQuestion = "Files will be uploaded. Are you sure to share files?";
+const char* const kUploaded = "Export completed!";
+const char* const kDownloadQuestion = "New version avaiable, download it ?";
+const char* const kVersionQuestion = "The DB version of the AHU_Costs.xlsx is different from the version of the "
+                                     "database where the import will occur.\n Do you want to continue?";
 
 /// Import 1008, export 1002, upload 1024, download 1016, send request 1020, share 1009.
 const int kCommands[] = {IDC_IMPORT_FROM_EXCEL,     IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION,
@@ -258,6 +264,19 @@ public:
         return CCostFixture::OpenExisting(File(m_prezzi), kPrezziKey).QueryText(sql);
     }
 
+    /// @return the prices (and weights) of the three tables of the price database, row by row
+    std::vector<std::vector<std::string>> PriceTables() const
+    {
+        auto db = CCostFixture::OpenExisting(File(m_prezzi), kPrezziKey);
+        auto rows = db.QueryRows("SELECT 'P', IdPrezzo, CODART, Prezzo FROM PREZZI ORDER BY IdPrezzo");
+        for (auto& row : db.QueryRows("SELECT 'C', CODICE, PREZZO, PESO FROM [COMPONENTI STRUTTURA] ORDER BY CODICE"))
+            rows.push_back(row);
+        for (auto& row :
+             db.QueryRows("SELECT 'M', [ID SERRANDA], [200], [1000] FROM [PREZZI CAMERA DI MISCELA] ORDER BY 2"))
+            rows.push_back(row);
+        return rows;
+    }
+
     std::string Price(int id) const
     {
         return PriceDb("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = " + std::to_string(id));
@@ -268,6 +287,14 @@ public:
     std::string m_prezzi = "Prezzi.mdb"; ///< the price database, relative to the folder
 };
 
+/// @return the exchange RowKey of a cloud slot of the company
+std::string RowKey(int slot)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%s%03d", kCode.c_str(), slot);
+    return key;
+}
+
 /// @return the exchange entities of the company, by RowKey, read with the independent client
 std::map<std::string, nlohmann::json> Exchange()
 {
@@ -275,6 +302,68 @@ std::map<std::string, nlohmann::json> Exchange()
     for (const auto& entity : CStoragePeek::Query("SCAMBIODB", "PartitionKey eq '" + kCode + "'"))
         entities[entity["RowKey"].get<std::string>()] = entity;
     return entities;
+}
+
+/// @brief Checks the entities of the three price slots: their state, their version and the
+///        blob each one names, which must exist.
+void ExpectPriceSlots(int state, const std::string& version)
+{
+    static const char* const labels[] = {"", "Prezzi", "Componenti Struttura", "Camere di miscela"};
+    const auto entities = Exchange();
+    ASSERT_EQ(entities.size(), 3u);
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const nlohmann::json& entity = entities.at(RowKey(slot));
+        EXPECT_EQ(entity["bloccato"], state);
+        EXPECT_EQ(entity["versione"], version);
+        EXPECT_EQ(entity["blobname"], RowKey(slot) + version);
+        EXPECT_EQ(entity["NomeDB"], "Prezzi.mdb");
+        EXPECT_EQ(entity["Tabella"], labels[slot]);
+        EXPECT_EQ(entity["TipoTabella"], slot);
+        EXPECT_EQ(entity["nomefile"], "Download/AHU_Costs" + std::to_string(slot) + ".xlsx");
+        EXPECT_TRUE(CStoragePeek::Blob("scambiodb", RowKey(slot) + version).has_value());
+    }
+}
+
+/// @return the sheet row that holds the PREZZI row @p id (column 0), or -1
+int RowOfId(const wbtest::SheetDump& dump, int id)
+{
+    for (const auto& [cell, value] : dump.cells)
+        if (cell.second == 0 && cell.first >= 2 && std::holds_alternative<double>(value) &&
+            std::get<double>(value) == id)
+            return cell.first;
+    return -1;
+}
+
+/// @return the price that a blob's workbook holds for the PREZZI row @p id, as openpyxl reads it
+double BlobPrice(const std::string& folder, const std::string& blob, int id)
+{
+    const auto bytes = CStoragePeek::Blob("scambiodb", blob);
+    if (!bytes)
+    {
+        ADD_FAILURE() << "no blob " << blob;
+        return -1;
+    }
+    const std::string path = folder + "/" + blob + ".xlsx";
+    WriteFileBytes(path, *bytes);
+    const wbtest::SheetDump dump = wbtest::Dump(path);
+    const int row = RowOfId(dump, id);
+    if (row < 0 || !std::holds_alternative<double>(dump.cells.at({row, 3})))
+    {
+        ADD_FAILURE() << "no price of " << id << " in " << blob;
+        return -1;
+    }
+    return std::get<double>(dump.cells.at({row, 3}));
+}
+
+/// @brief Checks a mail that the company's workstation sent to the maker.
+void ExpectMail(const nlohmann::json& mail, const std::string& subject, const std::string& body)
+{
+    EXPECT_EQ(mail["mail_from"], kCompanyMail);
+    EXPECT_EQ(mail["rcpt_tos"], nlohmann::json::array({kSupport}));
+    EXPECT_EQ(mail["headers"]["subject"], nlohmann::json::array({subject}));
+    EXPECT_EQ(mail["body"], body);
 }
 
 /// @brief Removes what an earlier run left in the company's partition of the shared emulator.
@@ -320,7 +409,32 @@ protected:
                      kCompanyName + "', '" + kPrezziKey + "', '" + kMacchineKey + "', 'Aziende\\00426');");
         m_maker.m_prezzi = "Aziende/00426/Prezzi.mdb";
         fs::create_directories(m_maker.File("Aziende/00426"));
-        CCostFixture(m_maker.File(m_maker.m_prezzi), CostSchema::Prezzi, kPrezziKey).AddSampleData(kSampleRows);
+        CCostFixture makerPrices(m_maker.File(m_maker.m_prezzi), CostSchema::Prezzi, kPrezziKey);
+        makerPrices.AddSampleData(kSampleRows);
+        // The maker's copy is older: other component and mixing-box prices.
+        makerPrices.Exec("UPDATE [COMPONENTI STRUTTURA] SET PREZZO = PREZZO + 100, PESO = PESO + 1;"
+                         "UPDATE [PREZZI CAMERA DI MISCELA] SET [200] = [200] + 100, [1000] = [1000] + 100;");
+    }
+
+    /**
+     * @brief Exports category 1 item 2 of PREZZI from the window, sets the price of row @p id in the
+     *        workbook with openpyxl and imports it back through the window.
+     */
+    void ChangePrice(CWorkstation& station, CMainWindow& w, int id, double price)
+    {
+        // Category 1 alone: the first items of categories 2 and 3 that the choice selects are cleared.
+        w.ChooseCategory1(2);
+        w.Click(IDC_CLEAR_CATEGORY2);
+        w.Click(IDC_CLEAR_CATEGORY3);
+        w.Click(IDC_EXPORT_TO_EXCEL);
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"AHU_Costs.xlsx succesfully exported!"});
+        const std::string book = station.File("AHU_Costs.xlsx");
+        const int row = RowOfId(wbtest::Dump(book), id);
+        ASSERT_GE(row, 2) << id;
+        wbtest::EditWithOpenpyxl(m_env.Scratch(), book, nlohmann::json::array({{row, 3, price}}));
+        w.ChooseWorkbook(book);
+        w.Click(IDC_IMPORT_FROM_EXCEL);
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kImported});
     }
 
     /// @brief Records each slot's state in the exchange (or "none") after a step.
@@ -329,9 +443,7 @@ protected:
         const auto entities = Exchange();
         for (int slot = 1; slot <= 3; ++slot)
         {
-            char rowKey[16];
-            std::snprintf(rowKey, sizeof rowKey, "%s%03d", kCode.c_str(), slot);
-            const auto found = entities.find(rowKey);
+            const auto found = entities.find(RowKey(slot));
             m_history[slot].push_back(found == entities.end() ? "none"
                                                               : std::to_string(found->second["bloccato"].get<int>()));
         }
@@ -352,6 +464,10 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
 {
     const wxString companyName = wxString::FromUTF8(kCompanyName);
     const wxString makerName = companyName + " - Admin";
+    const std::set<int> none;
+    const std::set<int> workbooks{IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL};
+    const std::string notice = std::string(kCompanyName) + " ha pubblicato una nuova versione di Prezzi.mdb";
+    const std::string noticeSubject = std::string("Nuova versione db ") + kCompanyName;
 
     // The company's master costs arrive by FTP before anything is shared.
     fs::create_directories(m_ftp.Local("/in"));
@@ -362,16 +478,16 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
                                                         "PROCESSED=/done\r\n");
     WriteFileBytes(m_ftp.Local("/in/AHU_MAT_SAPTOBRENVIK_20261213.csv"),
                    "Plant;Material group;Unit;Price;Article\r\n0426;MG;PZ;19,90;CODART-4\r\n");
-    const auto companyStart = m_company.Run([&](CMainWindow& w) {
+    auto startBoxes = m_company.Run([&](CMainWindow& w) {
         w.SignIn(m_company.File("Prezzi.mdb"));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
         // Nothing in the exchange yet: the state is unknown and a user gets none of the commands.
-        ExpectView(w, companyName, "-", "-", "-", {});
+        ExpectView(w, companyName, "-", "-", "-", none);
         EXPECT_TRUE(w.Shown(IDC_IMPORT_FROM_FTP));
         w.Click(IDC_IMPORT_FROM_FTP);
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Costs import from SAP completed"});
     });
-    EXPECT_TRUE(companyStart.empty());
+    EXPECT_TRUE(startBoxes.empty());
     EXPECT_EQ(m_company.Price(5), "19.9");
     EXPECT_EQ(m_company.Price(6), "5.25");
     EXPECT_TRUE(fs::exists(m_ftp.Local("/done/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
@@ -379,16 +495,155 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     EXPECT_TRUE(Exchange().empty());
     RecordStates();
 
-    // The maker chooses the company at start and sees its copy of the company's database; the
-    // workbook commands are always the maker's.
-    const auto makerStart = m_maker.Run([&](CMainWindow& w) {
+    // The company uploads its database. The display offers no upload for slots without an entity,
+    // so the click goes to the command, which makes the company's first upload.
+    startBoxes = m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        EXPECT_FALSE(w.Enabled(IDC_UPLOAD_NEW_VERSION));
+        w.Press(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
+        ExpectView(w, companyName, "4: Shared", "-", "-", none);
+        EXPECT_TRUE(w.Enabled(IDC_SIGN_OUT));
+    });
+    EXPECT_TRUE(startBoxes.empty());
+    RecordStates();
+    // No entity gave the version -100, so the first stored version is -99.
+    ExpectPriceSlots(4, "-99");
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-99", 5), 19.9);
+    EXPECT_TRUE(fs::is_empty(m_company.File("Download")));
+    auto mails = m_smtp.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    ExpectMail(mails[0], noticeSubject, notice);
+
+    // The maker learns of it at start, takes the company's version, changes a price and sends a
+    // new version back.
+    ASSERT_NE(m_maker.PriceTables(), m_company.PriceTables());
+    startBoxes = m_maker.Run([&](CMainWindow& w) {
         w.SignIn(m_maker.File(m_maker.m_prezzi));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, makerName, "-", "-", "-", {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL});
+        ExpectView(w, makerName, "4: Shared", "-", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
         EXPECT_TRUE(w.Shown(IDC_IMPORT_FROM_FTP));
         EXPECT_FALSE(w.Enabled(IDC_CHANGE));
+
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
+        ExpectView(w, makerName, "2: Locked by brenvik", "-", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+        RecordStates();
+        ExpectPriceSlots(2, "-99");
+        // The company's three tables, its master cost among them.
+        EXPECT_EQ(m_maker.PriceTables(), m_company.PriceTables());
+        EXPECT_EQ(m_maker.Price(5), "19.9");
+        EXPECT_TRUE(fs::is_empty(m_maker.File("Download")));
+
+        ChangePrice(m_maker, w, 8, 88.5);
+        ExpectView(w, makerName, "2: Locked by brenvik", "-", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+
+        w.Click(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
+        ExpectView(w, makerName, "1: Brenvik uploaded a new db version", "-", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_SHARE_VERSION});
     });
-    EXPECT_TRUE(makerStart.empty());
-    EXPECT_EQ(m_maker.Price(5), "4.25");
-    EXPECT_TRUE(m_smtp.Messages().empty());
+    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    RecordStates();
+    ExpectPriceSlots(1, "-98");
+    EXPECT_EQ(m_maker.Price(8), "88.5");
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-98", 8), 88.5);
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-98", 5), 19.9);
+    EXPECT_FALSE(fs::is_empty(m_maker.File("Backup")));
+    EXPECT_EQ(m_smtp.Messages().size(), 1u); // the maker's upload mails nobody
+
+    // The company shares the maker's version with its users and asks for a change.
+    startBoxes = m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "-", "-",
+                   {IDC_SEND_REQUEST, IDC_SHARE_VERSION});
+        w.Click(IDC_SHARE_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{"At the end of the operation this version ofPrezzi.mdb will "
+                                                       "be available to all users. Do you want proceed?",
+                                                       kUploaded}));
+        // A negative stored version is shared as 0.
+        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "0", "0",
+                   {IDC_SEND_REQUEST, IDC_SHARE_VERSION});
+        w.Click(IDC_SEND_REQUEST);
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Request sent!"});
+        EXPECT_FALSE(w.Enabled(IDC_SEND_REQUEST));
+    });
+    EXPECT_TRUE(startBoxes.empty()); // state 1 waits for nobody
+    RecordStates();
+    ExpectPriceSlots(1, "-98");
+    const auto published = CStoragePeek::Query("VERSIONIDB", "PartitionKey eq '" + kCode + "'");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0]["Db"], "Prezzi.mdb");
+    EXPECT_EQ(published[0]["versione"], "0");
+    EXPECT_EQ(published[0]["blobPrezzi"], RowKey(1) + "0");
+    EXPECT_EQ(published[0]["blobCS"], RowKey(2) + "0");
+    EXPECT_EQ(published[0]["blobCamereM"], RowKey(3) + "0");
+    EXPECT_EQ(CCostFixture::OpenExisting(m_company.File("Prezzi.mdb"), kPrezziKey)
+                  .QueryRows("SELECT VERSIONE, BLOBPREZZI, BLOBCSTRUTTURA, BLOBCAMERA FROM [VERSIONI TABELLE]"),
+              (std::vector<std::vector<std::string>>{{"0", RowKey(1) + "0", RowKey(2) + "0", RowKey(3) + "0"}}));
+    // The database version keeps its first parts and ends in the shared version.
+    EXPECT_EQ(m_company.PriceDb("SELECT VERSIONE FROM VERSIONE"), "2.7.0");
+    const auto statuses = CStoragePeek::Query("STATUSIDREMOTEOFFER", "PartitionKey eq '" + kCode + "'");
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0]["cliente"], "SCAMBIO");
+    EXPECT_EQ(statuses[0]["riferimento"], "0");
+    EXPECT_EQ(statuses[0]["messaggio"], " - Prezzi.mdb - vers: 0");
+    EXPECT_EQ(statuses[0]["idunivoco"], 999);
+    EXPECT_EQ(statuses[0]["RowKey"].get<std::string>().substr(0, 6), "010999");
+    mails = m_smtp.Messages();
+    ASSERT_EQ(mails.size(), 2u);
+    ExpectMail(mails[1], std::string("Richiesta modifica db ") + kCompanyName,
+               std::string(kCompanyName) + "Richiesta modifica db: PrezziPrezzi.mdb");
+
+    // Another program of the maker offers the version to the company's users: state 0.
+    for (int slot = 1; slot <= 3; ++slot)
+        CStoragePeek::Merge(
+            "SCAMBIODB",
+            {{"PartitionKey", kCode}, {"RowKey", RowKey(slot)}, {"bloccato", 0}, {"bloccato@odata.type", "Edm.Int32"}});
+    RecordStates();
+    ExpectPriceSlots(0, "-98");
+
+    // The company takes it (its workbooks carry the maker's database version, so each import
+    // asks), changes a price of its own and uploads again.
+    startBoxes = m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, companyName, "0: Download available", "0", "0", {IDC_DOWNLOAD_LAST_VERSION});
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kVersionQuestion, kVersionQuestion,
+                                                       kVersionQuestion, kImported}));
+        ExpectView(w, companyName, "3: In use", "0", "0",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+        RecordStates();
+        ExpectPriceSlots(3, "-98");
+        EXPECT_EQ(m_company.PriceTables(), m_maker.PriceTables());
+        EXPECT_EQ(m_company.Price(8), "88.5"); // the maker's change
+        EXPECT_EQ(m_company.Price(5), "19.9");
+        EXPECT_TRUE(fs::is_empty(m_company.File("Download")));
+
+        ChangePrice(m_company, w, 11, 55.25);
+        w.Click(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
+        ExpectView(w, companyName, "4: Shared", "0", "0", none);
+    });
+    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    RecordStates();
+    ExpectPriceSlots(4, "-97");
+    EXPECT_EQ(m_company.Price(11), "55.25");
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-97", 11), 55.25);
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-97", 8), 88.5);
+    mails = m_smtp.Messages();
+    ASSERT_EQ(mails.size(), 3u);
+    ExpectMail(mails[2], noticeSubject, notice);
+
+    // Each slot went through the whole cycle: company upload, maker download and upload, the
+    // share (no change), the outside offer, company download and upload.
+    const std::vector<std::string> cycle{"none", "4", "2", "1", "1", "0", "3", "4"};
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(m_history[slot], cycle) << "slot " << slot;
 }
