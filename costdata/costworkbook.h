@@ -183,10 +183,14 @@ public:
     wxString m_strFirstUnmatchedCode;
 
 private:
-    /// @brief Runs a reader; an allocation failure empties @p ar, releases the book and tells the
-    ///        user instead of leaving the reader.
-    template <class Array, class Read>
-    bool ReadGuarded(Array& ar, Read read);
+    /**
+     * @brief The loop of every reader: empties @p ar, then fills one element per data row of the
+     *        sheet with readRow(row, element), which answers nullptr or the message of a rejected
+     *        value. A rejected value or an allocation failure empties @p ar, releases the book and
+     *        tells the user, instead of leaving the reader.
+     */
+    template <class Array, class ReadRow>
+    bool ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow);
 
     /// @return the template path of a table type (PREZZI's outside 0 to 8)
     const wxString& TemplatePath(int nTableType) const;

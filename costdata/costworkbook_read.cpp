@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <type_traits>
 #include <optional>
 #include <vector>
 
@@ -116,24 +115,14 @@ private:
     int m_row;
 };
 
-/// The reader of a machine table: every data row through its column map, no checks.
-template <class Array>
-bool ReadMachineTable(Sheet* pSheet, Array& ar, std::vector<int>& rows)
+/// The row reader of a machine table: every column through its column map, no checks.
+auto MachineRow(const Sheet* sheet)
 {
-    ar.RemoveAll();
-    rows.clear();
-    if (pSheet == nullptr)
-        return true;
-    rows = DataRows(*pSheet);
-    ar.SetSize(static_cast<std::ptrdiff_t>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        std::remove_cvref_t<decltype(ar[0])> record;
-        CRowReader reader(*pSheet, rows[i]);
+    return [sheet](int row, auto& record) -> const char* {
+        CRowReader reader(*sheet, row);
         VisitColumns(record, reader);
-        ar[static_cast<std::ptrdiff_t>(i)] = record;
-    }
-    return true;
+        return nullptr;
+    };
 }
 
 } // namespace
@@ -189,12 +178,27 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
     return true;
 }
 
-template <class Array, class Read>
-bool CCostWorkbook::ReadGuarded(Array& ar, Read read)
+template <class Array, class ReadRow>
+bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow)
 {
     try
     {
-        return read();
+        ar.RemoveAll();
+        m_dataRows.clear();
+        if (pSheet == nullptr)
+            return true;
+        m_dataRows = DataRows(*pSheet);
+        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
+        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
+        {
+            if (const char* message = readRow(m_dataRows[i], ar[static_cast<std::ptrdiff_t>(i)]))
+            {
+                ar.RemoveAll();
+                RejectValue(message);
+                return false;
+            }
+        }
+        return true;
     }
     catch (const CMemoryException&)
     {
@@ -211,124 +215,78 @@ bool CCostWorkbook::ReadGuarded(Array& ar, Read read)
 
 bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        ar.RemoveAll();
-        m_dataRows.clear();
-        if (pSheet == nullptr)
-            return true;
-        m_dataRows = DataRows(*pSheet);
-        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
-        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
-        {
-            const int row = m_dataRows[i];
-            // Filled in place: the element is a fresh default record (its date is now), and the
-            // internal code keeps what a record copy would keep of it.
-            InfoPrice& record = ar[static_cast<std::ptrdiff_t>(i)];
-            record.IdPrezzo = CellInt(*pSheet, row, 0);
-            if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
-            {
-                ar.RemoveAll();
-                RejectValue(kPriceMessage);
-                return false;
-            }
-            record.CodInterno =
-                CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
-            record.CODART = CellTrimmedText(*pSheet, row, 4, kCodartLimit);
-            record.DESCR = CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
-        }
-        return true;
+    // Each element is a fresh default record (its date is now) filled in place, and the internal
+    // code keeps what a record copy would keep of it.
+    return ReadRows(pSheet, ar, [&](int row, InfoPrice& record) -> const char* {
+        record.IdPrezzo = CellInt(*pSheet, row, 0);
+        if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
+            return kPriceMessage;
+        record.CodInterno =
+            CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
+        record.CODART = CellTrimmedText(*pSheet, row, 4, kCodartLimit);
+        record.DESCR = CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
+        return nullptr;
     });
 }
 
 bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        ar.RemoveAll();
-        m_dataRows.clear();
-        if (pSheet == nullptr)
-            return true;
-        m_dataRows = DataRows(*pSheet);
-        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
-        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
-        {
-            const int row = m_dataRows[i];
-            InfoComponentPrice record;
-            record.CODICE = CellRawText(*pSheet, row, 0, kComponentCodeLimit);
-            record.CODARTICOLO = CellRawText(*pSheet, row, 1, kComponentCodeLimit);
-            record.TIPOCOMP = CellInt(*pSheet, row, 2);
-            const bool priceOk = ReadPrice(*pSheet, row, 3, record.PrezzoExcel);
-            const bool weightOk = ReadWeight(*pSheet, row, 4, record.PESO);
-            if (!priceOk || !weightOk)
-            {
-                ar.RemoveAll();
-                RejectValue(!priceOk ? kPriceMessage : kWeightMessage);
-                return false;
-            }
-            ar[static_cast<std::ptrdiff_t>(i)] = record;
-        }
-        return true;
+    return ReadRows(pSheet, ar, [&](int row, InfoComponentPrice& record) -> const char* {
+        record.CODICE = CellRawText(*pSheet, row, 0, kComponentCodeLimit);
+        record.CODARTICOLO = CellRawText(*pSheet, row, 1, kComponentCodeLimit);
+        record.TIPOCOMP = CellInt(*pSheet, row, 2);
+        const bool priceOk = ReadPrice(*pSheet, row, 3, record.PrezzoExcel);
+        const bool weightOk = ReadWeight(*pSheet, row, 4, record.PESO);
+        return !priceOk ? kPriceMessage : !weightOk ? kWeightMessage : nullptr;
     });
 }
 
 bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPriceArray& ar)
 {
-    return ReadGuarded(ar, [&] {
-        ar.RemoveAll();
-        m_dataRows.clear();
-        if (pSheet == nullptr)
-            return true;
-        m_dataRows = DataRows(*pSheet);
-        const int priceCount = MixturePriceColumns(*pSheet, m_dataRows);
-        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
-        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
+    // How many prices a row carries depends on every row; counted once, at the first row.
+    std::optional<int> priceCount;
+    return ReadRows(pSheet, ar, [&](int row, InfoMixtureChambersPrice& record) -> const char* {
+        if (!priceCount)
+            priceCount = MixturePriceColumns(*pSheet, m_dataRows);
+        record.IdSerranda = CellInt(*pSheet, row, 0);
+        record.Prices.reserve(static_cast<std::size_t>(*priceCount));
+        for (int k = 0; k < *priceCount; ++k)
         {
-            const int row = m_dataRows[i];
-            InfoMixtureChambersPrice record;
-            record.IdSerranda = CellInt(*pSheet, row, 0);
-            record.Prices.reserve(static_cast<std::size_t>(priceCount));
-            for (int k = 0; k < priceCount; ++k)
-            {
-                double price = 0;
-                if (!ReadPrice(*pSheet, row, 2 + k, price))
-                {
-                    ar.RemoveAll();
-                    RejectValue(kPriceMessage);
-                    return false;
-                }
-                record.Prices.push_back(price);
-            }
-            ar[static_cast<std::ptrdiff_t>(i)] = record;
+            double price = 0;
+            if (!ReadPrice(*pSheet, row, 2 + k, price))
+                return kPriceMessage;
+            record.Prices.push_back(price);
         }
-        return true;
+        return nullptr;
     });
 }
 
 bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
 
 bool CCostWorkbook::ReadFori(Sheet* pSheet, CForiArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
 
 bool CCostWorkbook::ReadLenSezioni(Sheet* pSheet, CLenSezioniArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
 
 bool CCostWorkbook::ReadPressureDrops(Sheet* pSheet, CPCaricoArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
 
 bool CCostWorkbook::ReadAttenuations(Sheet* pSheet, CAttArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
 
 bool CCostWorkbook::ReadEurovent(Sheet* pSheet, CEuroventArray& ar)
 {
-    return ReadGuarded(ar, [&] { return ReadMachineTable(pSheet, ar, m_dataRows); });
+    return ReadRows(pSheet, ar, MachineRow(pSheet));
 }
