@@ -211,6 +211,10 @@ TEST(DemoWorkstation, BothWorkstationsShowDataAndTheMasterCostImportRuns)
         Start(demo.Folder("company"), app, [&](CVarnholtDlg& dlg) {
             EXPECT_EQ(dlg.FindWindow(IDC_COMPANY_NAME)->GetLabel(), wxString::FromUTF8(kCompanyName));
             SignIn(dlg, prezzi);
+            // A fresh storage finds the company holding its databases: it can edit and upload.
+            EXPECT_TRUE(dlg.FindWindow(IDC_UPLOAD_NEW_VERSION)->IsEnabled());
+            EXPECT_TRUE(dlg.FindWindow(IDC_IMPORT_FROM_EXCEL)->IsEnabled());
+            EXPECT_FALSE(dlg.FindWindow(IDC_DOWNLOAD_LAST_VERSION)->IsEnabled());
             for (int category = 1; category <= 8; ++category)
             {
                 ASSERT_TRUE(ChooseCategory1(dlg, category)) << category;

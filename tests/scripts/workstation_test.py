@@ -365,6 +365,56 @@ class RunTest(unittest.TestCase):
             self.assertEqual(hashlib.sha256(f.read()).hexdigest(), prices)
         self.assertTrue(wait_gone(int(servers["PID"]), 5))
 
+    def slot_states(self, servers, key):
+        """bloccato of the company's nine exchange slots, read straight from the emulator."""
+        states = {}
+        for slot in range(1, 10):
+            entity = table_get(servers, self.storage_credentials("company")[0], key,
+                               "/SCAMBIODB(PartitionKey='00426',RowKey='00426%03d')" % slot)
+            self.assertEqual(entity["TipoTabella"], slot)
+            self.assertEqual(entity["NomeDB"], "Prezzi.mdb" if slot <= 3 else "Macchine.mdb")
+            self.assertTrue(entity["Tabella"] and entity["nomefile"] and entity["versione"])
+            states[slot] = entity["bloccato"]
+        return states
+
+    def release(self, database):
+        return subprocess.run(["bash", os.path.join(SOURCE, "scripts", "release-tables.sh"), "--folder", self.folder,
+                               database], env=environment(), capture_output=True, text=True, timeout=60)
+
+    def test_exchange_starts_in_use_and_the_release_script_frees_one_database(self):
+        process = self.start("--close-after", "20")
+        try:
+            servers = read_servers(self.folder, time.monotonic() + SERVERS_TIMEOUT)
+            _, key = self.storage_credentials("company")
+            self.assertEqual(self.slot_states(servers, key), {slot: 3 for slot in range(1, 10)})
+            released = self.release("prices")
+            self.assertEqual(released.returncode, 0, released.stderr)
+            self.assertNotIn(key, released.stdout + released.stderr)
+            expected = {slot: 0 if slot <= 3 else 3 for slot in range(1, 10)}
+            self.assertEqual(self.slot_states(servers, key), expected)
+            self.assertNotEqual(self.release("furniture").returncode, 0)
+            output, _ = process.communicate(timeout=120)
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.communicate()
+        self.assertEqual(process.returncode, 0, output)
+        self.assertTrue(wait_gone(int(servers["PID"]), 5))
+        # Without servers the script says so; a later session keeps the slots as the exchange left them.
+        self.assertIn("do not run", self.release("machines").stderr)
+        process = self.start("--close-after", "3")
+        try:
+            servers = read_servers(self.folder, time.monotonic() + SERVERS_TIMEOUT)
+            _, key = self.storage_credentials("company")
+            self.assertEqual(self.slot_states(servers, key), expected)
+            output, _ = process.communicate(timeout=120)
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.communicate()
+        self.assertEqual(process.returncode, 0, output)
+        self.assertTrue(wait_gone(int(servers["PID"]), 5))
+
     def test_servers_stop_by_themselves_when_run_sh_is_killed(self):
         process = self.start("--close-after", "300")
         try:

@@ -14,7 +14,11 @@
 //   vh_make_workstation storage <company number> <smtp host:port> <sender address>
 //       creates the system's tables and blob container (an existing one is kept) and writes the
 //       company's "MAILCONFIG" entity; storage endpoints and trusted certificates are the
-//       program's settings (VARNHOLT_STORAGE_*), account and key as for "azure".
+//       program's settings (VARNHOLT_STORAGE_*), account and key as for "azure"; also the company's
+//       exchange slots, "3: In use", where they do not exist yet.
+//   vh_make_workstation release <folder> prices|machines
+//       sets the company's slots of that database to "0: Download available", as the design
+//       program does; company, account and key from the encrypted settings files of <folder>/company.
 //
 // Secrets are read from the environment only, never from the command line, and are never printed;
 // settings files are encrypted in memory, so their plain form never reaches a file.
@@ -496,6 +500,25 @@ void MakeAzureCfg(const fs::path& folder)
     WipeSecret(plain);
 }
 
+/// The exchange slots of a company: the database and the label that the upload writes for each.
+struct ExchangeSlot
+{
+    int slot;
+    const char* nomeDb;
+    const char* tabella;
+};
+const ExchangeSlot kExchangeSlots[] = {
+    {1, "Prezzi.mdb", "Prezzi"},
+    {2, "Prezzi.mdb", "Componenti Struttura"},
+    {3, "Prezzi.mdb", "Camere di miscela"},
+    {4, "Macchine.mdb", "Metal sheet"},
+    {5, "Macchine.mdb", "Additional cutout"},
+    {6, "Macchine.mdb", "Section length"},
+    {7, "Macchine.mdb", "Pressure drops"},
+    {8, "Macchine.mdb", "Attenuations"},
+    {9, "Macchine.mdb", "Model box Eurovent"},
+};
+
 void CheckCreated(const CStorageResult& result, const std::string& what)
 {
     if (!result.Ok && result.HttpStatus != 409)
@@ -525,6 +548,74 @@ void PrepareStorage(int company, const std::string& smtpServer, const std::strin
         inserted.Ok = tables.MergeEntity("MAILCONFIG", mail).Ok;
     if (!inserted.Ok)
         throw std::runtime_error("cannot write the mail settings: " + inserted.ErrorCode + " " + inserted.Message);
+
+    // The company starts holding its databases, as after a download, so that its window offers the
+    // upload; a slot's entity that exists already (a later session) stays as the exchange left it.
+    for (const ExchangeSlot& slot : kExchangeSlots)
+    {
+        char rowKey[16];
+        std::snprintf(rowKey, sizeof rowKey, "%05d%03d", company, slot.slot);
+        CTableEntity entity(code, rowKey);
+        entity.SetProperty("NomeDB", EdmType::String, slot.nomeDb);
+        entity.SetProperty("Tabella", EdmType::String, slot.tabella);
+        entity.SetProperty("TipoTabella", EdmType::Int32, std::to_string(slot.slot));
+        entity.SetProperty("bloccato", EdmType::Int32, "3");
+        entity.SetProperty("nomefile", EdmType::String, "Download/AHU_Costs" + std::to_string(slot.slot) + ".xlsx");
+        entity.SetProperty("versione", EdmType::String, "0");
+        const auto made = tables.InsertEntity("SCAMBIODB", entity);
+        if (!made.Ok && made.HttpStatus != 409)
+            throw std::runtime_error("cannot write the exchange slot " + std::string(rowKey) + ": " + made.ErrorCode +
+                                     " " + made.Message);
+    }
+}
+
+/// What the design program does once it has taken a database's tables: it sets the company's
+/// slots of that database to "Download available", each through a merge of its state alone.
+void ReleaseTables(const fs::path& folder, const std::string& database)
+{
+    if (database != "prices" && database != "machines")
+        throw std::runtime_error("the database is prices or machines, not " + database);
+    std::string config;
+    if (DecryptFileToMemory((folder / "company" / "config.cfg").c_str(), GetConfigFilePassPhrase().c_str(), config) !=
+        1)
+        throw std::runtime_error("cannot read the company's config.cfg");
+    const std::size_t at = config.find("COMPANY=");
+    const int company = at == std::string::npos ? 0 : std::atoi(config.c_str() + at + 8);
+    WipeSecret(config);
+    if (company <= 0)
+        throw std::runtime_error("the company's config.cfg names no company");
+
+    std::string azure;
+    if (DecryptFileToMemory((folder / "company" / "azure.cfg").c_str(), GetAzureFilePassPhrase().c_str(), azure) != 1)
+        throw std::runtime_error("cannot read the company's azure.cfg");
+    const std::size_t end = azure.find("\r\n");
+    const std::size_t keyEnd = end == std::string::npos ? std::string::npos : azure.find("\r\n", end + 2);
+    if (end == std::string::npos || keyEnd == std::string::npos)
+    {
+        WipeSecret(azure);
+        throw std::runtime_error("the company's azure.cfg holds no account and key");
+    }
+    auto credential =
+        std::make_shared<CStorageSharedKeyCredential>(azure.substr(0, end), azure.substr(end + 2, keyEnd - end - 2));
+    WipeSecret(azure);
+    const CStorageSettings settings = CStorageSettings::FromEnvironment();
+    CTableServiceClient tables(credential, settings.ClientOptions(StorageService::Table, true));
+
+    char code[16];
+    std::snprintf(code, sizeof code, "%05d", company);
+    for (const ExchangeSlot& slot : kExchangeSlots)
+    {
+        if ((database == "prices") != (slot.slot <= 3))
+            continue;
+        char rowKey[16];
+        std::snprintf(rowKey, sizeof rowKey, "%05d%03d", company, slot.slot);
+        CTableEntity entity(code, rowKey);
+        entity.SetProperty("bloccato", EdmType::Int32, "0");
+        const auto merged = tables.MergeEntity("SCAMBIODB", entity);
+        if (!merged.Ok)
+            throw std::runtime_error("cannot release the slot " + std::string(rowKey) + ": " + merged.ErrorCode + " " +
+                                     merged.Message);
+    }
 }
 
 /// A master cost export as the company's SAP system writes it: a header, then plant, material
@@ -553,8 +644,9 @@ int Usage(const char* program)
                  "usage: %s databases <folder> company|maker [company number] [company name]\n"
                  "       %s master <Prezzi.mdb> <folder>\n"
                  "       %s azure <folder>\n"
-                 "       %s storage <company number> <smtp host:port> <sender address>\n",
-                 program, program, program, program);
+                 "       %s storage <company number> <smtp host:port> <sender address>\n"
+                 "       %s release <folder> prices|machines\n",
+                 program, program, program, program, program);
     return 2;
 }
 } // namespace
@@ -586,6 +678,11 @@ int main(int argc, char** argv)
         if (args.size() == 4 && args[0] == "storage")
         {
             PrepareStorage(std::atoi(args[1].c_str()), args[2], args[3]);
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "release")
+        {
+            ReleaseTables(args[1], args[2]);
             return 0;
         }
     }
