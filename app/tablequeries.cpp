@@ -1,6 +1,7 @@
 #include "app/tablequeries.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace
 {
@@ -8,6 +9,20 @@ namespace
 bool OnRow(HRESULT hr)
 {
     return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
+}
+
+/**
+ * A move that failed is not the end of the rows: a table read in part must never pass for the
+ * whole table (it would be exported or uploaded short), so the array is emptied and the loader's
+ * exception path reports it.
+ */
+template <class TArray>
+void ThrowIfReadFailed(HRESULT hr, TArray& records)
+{
+    if (SUCCEEDED(hr))
+        return;
+    records.RemoveAll();
+    throw std::runtime_error("the rows of the table could not be read to the end");
 }
 
 /**
@@ -20,11 +35,13 @@ void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
 {
     records.RemoveAll();
     TRecord record;
-    for (HRESULT hr = command.MoveFirst(); OnRow(hr); hr = command.MoveNext())
+    HRESULT hr = command.MoveFirst();
+    for (; OnRow(hr); hr = command.MoveNext())
     {
         copyRow(record);
         records.Add(record);
     }
+    ThrowIfReadFailed(hr, records);
 }
 
 /// A column of the dynamic accessor as a 4-byte integer, whatever type the file declared.
@@ -163,6 +180,7 @@ int CopyMixtureChambersPriceRows(CCommand<CDynamicAccessor>& command, CMixtureCh
             record.Prices[i] = ReadDouble(command, static_cast<DBORDINAL>(i) + 5);
         records.Add(record);
     }
+    ThrowIfReadFailed(hr, records);
     return priceColumns;
 }
 

@@ -50,8 +50,9 @@ wxString BuildComponentPricesQueryText(bool unfiltered, bool category2Selected, 
 wxString BuildMixtureChambersPricesQueryText(bool unfiltered, int idListino, int mat);
 
 /// @name Row copies
-/// Each empties its array, then appends one record per row from the first row until the end of
-/// the rowset or the first failed move. A text longer than its record field's limit is cut.
+/// Each empties its array, then appends one record per row from the first row to the end of the
+/// rowset. A text longer than its record field's limit is cut. A failed move (a read error) empties
+/// the array and throws std::runtime_error: part of a table never passes for the whole.
 /// @{
 void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& records);
 void CopyComponentPriceRows(CCommand<CAccessor<CComponentPriceAccessor>>& command, CComponentPriceArray& records);

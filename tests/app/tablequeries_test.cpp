@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "app/tablequeries.h"
@@ -124,6 +126,34 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
 
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(false, 7, 71, -1)), S_OK);
     CopyPriceRows(command, prices);
+    EXPECT_EQ(prices.GetSize(), 0);
+}
+
+// A read error in the middle of a table (here damaged pages of the encrypted file) used to end the
+// copy as if the table ended there, so a short table went on to the list, an export or an upload.
+TEST_F(RowCopyTest, AReadErrorIsNotTheEndOfTheTable)
+{
+    Make(CostSchema::Prezzi, 3000);
+    const long long root = m_fixture->QueryInt("SELECT rootpage FROM sqlite_master WHERE name = 'PREZZI'");
+    m_fixture->Close();
+    {
+        // Damage pages after the table's root, where its rows were written (page numbers count from 1).
+        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string junk(64, '\x5A');
+        for (long long page = root + 40; page < root + 60; ++page)
+        {
+            file.seekp(static_cast<std::streamoff>(page - 1) * 4096 + 1000);
+            file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+        ASSERT_TRUE(file.good());
+    }
+    Open();
+
+    CPriceArray prices;
+    prices.Add(InfoPrice());
+    CCommand<CAccessor<CPriceAccessor>> command;
+    ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(true, -1, -1, -1)), S_OK);
+    EXPECT_THROW(CopyPriceRows(command, prices), std::runtime_error);
     EXPECT_EQ(prices.GetSize(), 0);
 }
 
