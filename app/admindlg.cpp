@@ -1,7 +1,5 @@
 #include "app/admindlg.h"
 
-#include <stdexcept>
-
 #include <wx/iconbndl.h>
 
 #include "app/dataexchange.h"
@@ -20,13 +18,6 @@ const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
 /// Control of the company list.
 constexpr int kCompanyCombo = 1003;
 
-CVarnholtApp& App()
-{
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the company choice needs the application object");
-    return *app;
-}
 } // namespace
 
 CAdminDlg::CAdminDlg(wxWindow* parent) : CDialogEx(IDD_ADMIN_DIALOG, parent) {}
@@ -45,7 +36,7 @@ bool CAdminDlg::OnInitDialog()
     SetIcons(icons);
     CDialogEx::OnInitDialog();
 
-    CVarnholtApp& app = App();
+    CVarnholtApp& app = RequireApp();
     app.m_productDb.Open(kProductDbPath, wxEmptyString);
     m_comboCompany->OpenSession(app.m_productDb.m_dataSource);
     if (!m_comboCompany->OpenQuery(wxS("SELECT COMPANY, NOME FROM DBPASSWD")))
@@ -61,7 +52,7 @@ void CAdminDlg::OnOK()
 void CAdminDlg::OnBnClickedOk()
 {
     UpdateData(true);
-    CVarnholtApp& app = App();
+    CVarnholtApp& app = RequireApp();
     const int selected = m_comboCompany->GetCurSel();
     app.m_nCompany = selected == wxNOT_FOUND ? -1 : static_cast<int>(m_comboCompany->GetItemData(selected));
     if (app.m_nCompany > 0)

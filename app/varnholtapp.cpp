@@ -1,6 +1,7 @@
 #include "app/varnholtapp.h"
 
 #include <cassert>
+#include <stdexcept>
 
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -92,4 +93,11 @@ bool CVarnholtApp::InitInstance()
 CVarnholtApp* AfxGetApp()
 {
     return g_app;
+}
+
+CVarnholtApp& RequireApp()
+{
+    if (g_app == nullptr)
+        throw std::logic_error("the dialogs need the application object");
+    return *g_app;
 }

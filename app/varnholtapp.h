@@ -51,3 +51,9 @@ public:
  * @return the one living CVarnholtApp, or nullptr before it is made and after it has ended
  */
 CVarnholtApp* AfxGetApp();
+
+/**
+ * @brief The application object, for the dialogs that cannot work without it.
+ * @throws std::logic_error when there is none (the handler boundary reports it)
+ */
+CVarnholtApp& RequireApp();

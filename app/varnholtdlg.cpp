@@ -14,17 +14,6 @@
 #include "app/resourceitems.h"
 #include "app/varnholtapp.h"
 
-namespace
-{
-CVarnholtApp& App()
-{
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the main dialog needs the application object");
-    return *app;
-}
-} // namespace
-
 // The message map. WM_SYSCOMMAND and WM_QUERYDRAGICON have no entry: GTK gives a dialog no system
 // menu and draws minimised windows itself (OnSysCommand, OnQueryDragIcon).
 // clang-format off
@@ -75,7 +64,7 @@ void CVarnholtDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_DATABASE_PATH, m_strDbPath);
-    DDX_Text(pDX, IDC_COMPANY_NAME, App().m_strCompanyName);
+    DDX_Text(pDX, IDC_COMPANY_NAME, RequireApp().m_strCompanyName);
     DDX_Control(pDX, IDC_PROGRESS, m_progress);
     DDX_Control(pDX, IDC_SIGN_IN, m_btnSignIn);
     DDX_Control(pDX, IDC_CATEGORY1, m_comboCategory1);
@@ -109,7 +98,7 @@ bool CVarnholtDlg::OnInitDialog()
     m_listView.columnCount = CCostListView::kColumnCount;
     m_listView.currentRow = 0;
 
-    GetDlgItem(IDC_CHANGE)->Show(App().m_bAdmin);
+    GetDlgItem(IDC_CHANGE)->Show(RequireApp().m_bAdmin);
     return true;
 }
 

@@ -1,8 +1,6 @@
 // Main dialog: upload of a new version, download, sharing with all users, change requests.
 #include "app/varnholtdlg.h"
 
-#include <stdexcept>
-
 #include <wx/button.h>
 #include <wx/filefn.h>
 
@@ -14,14 +12,6 @@
 
 namespace
 {
-CVarnholtApp& App()
-{
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the main dialog needs the application object");
-    return *app;
-}
-
 /// The cloud slots and the file name of the signed-in database.
 struct CloudDatabase
 {
@@ -82,7 +72,7 @@ void CVarnholtDlg::OnBnClickedDownloadLastVersion()
 
 void CVarnholtDlg::DownloadLastVersion()
 {
-    CVarnholtApp& app = App();
+    CVarnholtApp& app = RequireApp();
     CCloudManager& cloud = app.m_cloudManager;
     const CloudDatabase db = CloudDatabaseOf(m_nTableType);
     const bool prices = db.firstSlot == 1;
@@ -144,7 +134,7 @@ void CVarnholtDlg::DownloadLastVersion()
 
 void CVarnholtDlg::OnBnClickedShareVersion()
 {
-    CCloudManager& cloud = App().m_cloudManager;
+    CCloudManager& cloud = RequireApp().m_cloudManager;
     const wxString dbName = CloudDatabaseOf(m_nTableType).name;
     const int stored = cloud.GetTableVersion(dbName, true);
     const wxString version = wxString::Format(wxS("%d"), stored < 0 ? 0 : stored);
@@ -182,7 +172,7 @@ void CVarnholtDlg::OnBnClickedShareVersion()
 
 void CVarnholtDlg::OnBnClickedSendRequest()
 {
-    CVarnholtApp& app = App();
+    CVarnholtApp& app = RequireApp();
     wxWindow* button = FindWindow(IDC_SEND_REQUEST);
     if (app.m_bAdmin)
     {

@@ -2,8 +2,6 @@
 // state allows.
 #include "app/varnholtdlg.h"
 
-#include <stdexcept>
-
 #include "app/cloudstate.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
@@ -11,9 +9,7 @@
 
 void CVarnholtDlg::RefreshCloudState()
 {
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the main dialog needs the application object");
+    CVarnholtApp* app = &RequireApp();
     const CostTableInfo* table = CostTableOf(m_nTableType);
     const wxString dbName = wxString::FromUTF8(table != nullptr ? table->databaseFile : "Macchine.mdb");
     if (wxWindow* label = FindWindow(IDC_COMPANY_NAME))

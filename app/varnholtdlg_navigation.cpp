@@ -1,8 +1,6 @@
 // Main dialog: sign-in, sign-out, browsing for the files, category navigation, company change.
 #include "app/varnholtdlg.h"
 
-#include <stdexcept>
-
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
@@ -37,14 +35,6 @@ const MachineTableItem kMachineTables[] = {
 /// The company that has the master cost import, and the file it works on.
 constexpr long kFtpCompany = 426;
 
-CVarnholtApp& App()
-{
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the main dialog needs the application object");
-    return *app;
-}
-
 void EnableItem(wxWindow* dialog, int id, bool enable)
 {
     if (wxWindow* item = dialog->FindWindow(id))
@@ -69,7 +59,8 @@ void SetItemText(wxWindow* dialog, int id, const wxString& text)
 /// The master cost import belongs to one company and to its price database.
 bool HasFtpImport(const wxString& dbPath)
 {
-    return WtoiValue(App().m_cloudManager.m_strCompanyCode) == kFtpCompany && dbPath.Upper().Contains(wxS("PREZZI"));
+    return WtoiValue(RequireApp().m_cloudManager.m_strCompanyCode) == kFtpCompany &&
+           dbPath.Upper().Contains(wxS("PREZZI"));
 }
 
 /// Drops a combo box's rowset and session, so it no longer holds the database file.
@@ -123,12 +114,12 @@ void CVarnholtDlg::OnBnClickedSignIn()
     {
         FillTableCombo(false);
         m_nTableType = ctPrezzi;
-        m_strDbPassword = App().m_strPrezziPassword;
+        m_strDbPassword = RequireApp().m_strPrezziPassword;
     }
     else
     {
         FillTableCombo(true);
-        m_strDbPassword = App().m_strMacchinePassword;
+        m_strDbPassword = RequireApp().m_strMacchinePassword;
         m_nTableType = ctLamierati;
     }
     if (!m_costDb.Open(m_strDbPath, m_strDbPassword))
@@ -321,8 +312,8 @@ void CVarnholtDlg::OnBnClickedChange()
     dlg.DoModal();
     // The controls' paths come back into the members; the company name is the one just chosen,
     // not the label's old text.
-    const wxString companyName = App().m_strCompanyName;
+    const wxString companyName = RequireApp().m_strCompanyName;
     UpdateData(true);
-    App().m_strCompanyName = companyName;
+    RequireApp().m_strCompanyName = companyName;
     SetItemText(this, IDC_COMPANY_NAME, companyName);
 }

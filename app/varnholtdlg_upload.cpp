@@ -1,7 +1,6 @@
 // Main dialog: upload of a new version of the signed-in database.
 #include "app/varnholtdlg.h"
 
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -19,14 +18,6 @@ namespace
 constexpr int kSlotNotWritten = -100;
 /// UploadExchange's answer when the lock refuses a slot.
 constexpr int kSlotLocked = -300;
-
-CVarnholtApp& App()
-{
-    CVarnholtApp* app = AfxGetApp();
-    if (app == nullptr)
-        throw std::logic_error("the main dialog needs the application object");
-    return *app;
-}
 
 wxString UploadWorkbookPath(int slot)
 {
@@ -76,7 +67,7 @@ bool CVarnholtDlg::WriteUploadWorkbook(int slot)
 
 void CVarnholtDlg::OnBnClickedUploadNewVersion()
 {
-    CVarnholtApp& app = App();
+    CVarnholtApp& app = RequireApp();
     const int shownType = m_nTableType;
     const CostTableInfo* shown = CostTableOf(shownType);
     const char* databaseFile = shown != nullptr ? shown->databaseFile : kCostTables[ctLamierati].databaseFile;
