@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/hugepages.h"
+
 namespace
 {
 /// Smallest room, in bytes, worth a request of its own.
 constexpr std::size_t kPrefaultMinBytes = 256 * 1024;
 
 /// Blocks from this size on live in mappings of their own, aligned to a huge page.
-constexpr std::size_t kLargeBlockBytes = std::size_t{2} << 20;
+constexpr std::size_t kLargeBlockBytes = vh::core::kHugePageBytes;
 
 /// @return the mapping size for @p bytes: the power of two not below it (at least 2 MiB), or 0
 std::size_t MappingBytes(std::size_t bytes) noexcept
@@ -48,17 +50,6 @@ void* MapAligned(std::size_t bytes, int access) noexcept
     return reinterpret_cast<void*>(aligned);
 }
 
-/// Asks for huge pages; without transparent huge pages the advice is refused and small pages serve.
-void AdviseHugePages(void* block, std::size_t bytes) noexcept
-{
-#ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 /**
  * @brief Moves a mapping to a larger size without copying its pages.
  * @return the mapping's new start, or nullptr (the old mapping then unchanged)
@@ -79,7 +70,7 @@ void* RemapLarger(void* block, std::size_t oldBytes, std::size_t newBytes) noexc
         munmap(target, newBytes);
         return nullptr;
     }
-    AdviseHugePages(moved, newBytes);
+    vh::core::AdviseHugePages(moved, newBytes);
     return moved;
 }
 
@@ -123,7 +114,7 @@ void* MapLarge(std::size_t bytes, std::size_t& mappedBytes) noexcept
     void* block = MapAligned(wanted, PROT_READ | PROT_WRITE);
     if (block == nullptr)
         return nullptr;
-    AdviseHugePages(block, wanted);
+    vh::core::AdviseHugePages(block, wanted);
     mappedBytes = wanted;
     return block;
 }

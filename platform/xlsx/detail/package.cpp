@@ -1,6 +1,8 @@
 #include "xlsx/detail/package.h"
 
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <optional>
 
 #include <sys/stat.h>
@@ -93,21 +95,39 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     if (!sheetPart)
         throw CXlsxException(XlsxError::NoSheet, "bad sheet target " + sheetRel->target);
     package->sheetPart = *sheetPart;
-    std::string sheetXml = Require(ReadPart(zip, *sheetPart, kMaxPartBytes), XlsxError::NoSheet, *sheetPart);
+    // The two large parts are inflated side by side: the worksheet on a second reader of the
+    // same bytes while this thread reads and parses the shared strings. The future's destructor
+    // waits for the worksheet, so nothing outlives an exception here.
+    std::future<std::optional<std::string>> sheetRead =
+        std::async(std::launch::async, [reader = zip.OpenAnotherReader(), part = *sheetPart]() {
+            return ReadPart(reader, part, kMaxPartBytes);
+        });
 
     package->strings = std::make_unique<CSharedStrings>();
-    if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external)
+    std::exception_ptr stringsError;
+    try
     {
-        auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
-        if (sstPart)
+        if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external)
         {
-            if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes))
+            auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
+            if (sstPart)
             {
-                package->sharedStringsPart = *sstPart;
-                package->strings->Load(*sstXml, *sstPart);
+                if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes))
+                {
+                    package->sharedStringsPart = *sstPart;
+                    package->strings->Load(*sstXml, *sstPart);
+                }
             }
         }
     }
+    catch (...)
+    {
+        stringsError = std::current_exception();
+    }
+    // A fault of the worksheet is reported before one of the strings, as when they were read in turn.
+    const std::string sheetXml = Require(sheetRead.get(), XlsxError::NoSheet, *sheetPart);
+    if (stringsError)
+        std::rethrow_exception(stringsError);
 
     package->sheet = std::make_unique<CWorksheet>(*package->strings);
     package->sheet->Load(sheetXml, *sheetPart);

@@ -1,7 +1,9 @@
 #include "xlsx/detail/sharedstrings.h"
 
 #include <algorithm>
+#include <charconv>
 
+#include "core/hugepages.h"
 #include "xlsx/xlsxerror.h"
 #include "xlsx/detail/xmlscanner.h"
 #include "xlsx/detail/xmltext.h"
@@ -12,6 +14,18 @@ namespace vh::xlsx::detail
 namespace
 {
 constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+/// The shortest entry, "<si/>": no part holds more entries than its size over this.
+constexpr std::size_t kMinEntryBytes = 5;
+} // namespace
+
+void CSharedStrings::ReserveEntries(std::string_view declared, std::size_t partBytes)
+{
+    // The declared count is only a hint: a wrong one costs room or growth, never correctness.
+    std::size_t count = 0;
+    const auto [end, ec] = std::from_chars(declared.data(), declared.data() + declared.size(), count);
+    if (ec != std::errc() || end != declared.data() + declared.size())
+        return;
+    m_offsets.reserve(std::min(count, partBytes / kMinEntryBytes) + 1);
 }
 
 void CSharedStrings::Load(std::string_view xml, const std::string& partName)
@@ -24,6 +38,11 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
     m_indexed = false;
     m_rootNamespaces.clear();
     m_prefix.clear();
+
+    // The texts are never longer than the part; room for all of them at once saves copying
+    // megabytes into fresh memory again and again as they grow.
+    m_chars.reserve(xml.size());
+    vh::core::AdviseHugePages(m_chars.data(), m_chars.capacity());
 
     CXmlScanner scanner(xml, partName);
     std::string text;
@@ -41,8 +60,12 @@ void CSharedStrings::Load(std::string_view xml, const std::string& partName)
                     scanner.Fail("the root is not <sst>");
                 m_prefix = std::string(scanner.Prefix());
                 for (const auto& a : scanner.Attributes())
+                {
                     if (a.qname.starts_with("xmlns"))
                         m_rootNamespaces += " " + std::string(a.qname) + "=" + a.quote + std::string(a.raw) + a.quote;
+                    else if (a.qname == "uniqueCount")
+                        ReserveEntries(a.raw, xml.size());
+                }
             }
             else if (depth == 2 && name == "si")
             {

@@ -64,6 +64,8 @@ public:
 
 private:
     void AppendEntry(std::string& out, std::string_view text) const;
+    /// Makes room for the entry count a part declares, never more than its size allows.
+    void ReserveEntries(std::string_view declared, std::size_t partBytes);
     void BuildIndex();
     std::uint32_t InternCandidate();
 

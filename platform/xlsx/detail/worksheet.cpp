@@ -217,8 +217,12 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
         nextRow = rowIndex + 1;
         // Rows are kept in file order here and sorted once at the end, so a file whose rows
         // come backwards costs no more than one in order.
+        // Rows of a table look alike: room for as many cells as the last row had saves the
+        // vector's growth steps on nearly every row.
+        const std::size_t cellsBefore = m_rows.empty() ? 0 : m_rows.back().cells.size();
         CRow& row = m_rows.emplace_back();
         row.index = rowIndex;
+        row.cells.reserve(cellsBefore);
         if (!attributes.empty())
         {
             m_rowAttributes.push_back(std::move(attributes));

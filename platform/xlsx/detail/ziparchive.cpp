@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include "core/hugepages.h"
 #include "xlsx/xlsxerror.h"
 
 namespace vh::xlsx::detail
@@ -22,17 +23,33 @@ CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
     if (bytes.empty())
         throw CXlsxException(XlsxError::NotZip, "the file is empty");
     CZipArchive archive;
-    archive.m_source = std::make_unique<std::string>(std::move(bytes));
+    archive.m_source = std::make_shared<const std::string>(std::move(bytes));
+    archive.OpenSource();
+    return archive;
+}
+
+CZipArchive CZipArchive::OpenAnotherReader() const
+{
+    if (!m_source)
+        throw CXlsxException(XlsxError::NotZip, "not a loaded archive");
+    CZipArchive archive;
+    archive.m_source = m_source;
+    archive.OpenSource();
+    return archive;
+}
+
+void CZipArchive::OpenSource()
+{
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.m_source->data(), archive.m_source->size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(m_source->data(), m_source->size(), 0, &error);
     if (!source)
     {
         zip_error_fini(&error);
         throw CXlsxException(XlsxError::NotZip, "cannot read the bytes");
     }
-    archive.m_zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive.m_zip)
+    m_zip.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!m_zip)
     {
         std::string text = zip_error_strerror(&error);
         zip_source_free(source);
@@ -40,7 +57,6 @@ CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
         throw CXlsxException(XlsxError::NotZip, text);
     }
     zip_error_fini(&error);
-    return archive;
 }
 
 CZipArchive CZipArchive::Create(const std::string& path)
@@ -107,7 +123,11 @@ std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
     unique_zip_file file(zip_fopen_index(m_zip.get(), index, 0));
     if (!file)
         throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
-    std::string bytes(static_cast<size_t>(st.size), '\0');
+    // A part of tens of megabytes is written into fresh memory: huge pages save a fault per 4 KiB.
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.size));
+    vh::core::AdviseHugePages(bytes.data(), static_cast<size_t>(st.size));
+    bytes.resize(static_cast<size_t>(st.size));
     zip_uint64_t done = 0;
     while (done < st.size)
     {

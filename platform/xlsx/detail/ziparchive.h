@@ -46,6 +46,13 @@ public:
     static CZipArchive OpenFromMemory(std::string bytes);
 
     /**
+     * @brief Another reader over the same bytes, for reading one entry while this archive reads
+     *        another on a different thread (one archive is never used by two threads at once).
+     * @throw CXlsxException NotZip (a reader only: never for an archive being created)
+     */
+    CZipArchive OpenAnotherReader() const;
+
+    /**
      * @brief Starts a new archive that replaces @p path when Commit() succeeds.
      * @throw CXlsxException FileWrite when the file cannot be started
      */
@@ -89,11 +96,13 @@ public:
 
 private:
     CZipArchive() = default;
+    /// Opens m_source, which must be set.
+    void OpenSource();
     std::string ErrorText() const;
 
     unique_zip m_zip;
-    std::unique_ptr<std::string> m_source; // bytes a read archive reads from
-    std::deque<std::string> m_pending;     // bytes of added entries, alive until Commit
+    std::shared_ptr<const std::string> m_source; // bytes a read archive reads from, shared by its readers
+    std::deque<std::string> m_pending;           // bytes of added entries, alive until Commit
 };
 
 } // namespace vh::xlsx::detail

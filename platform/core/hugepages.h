@@ -1,0 +1,24 @@
+/**
+ * @file hugepages.h
+ * @brief Advice for large blocks that are about to be written whole.
+ */
+#pragma once
+
+#include <cstddef>
+
+namespace vh::core
+{
+/// The size of a transparent huge page on the machines this program runs on.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+/**
+ * @brief Asks the system to back the whole huge pages inside a block with huge pages.
+ *
+ * A block of tens of megabytes written for the first time otherwise costs a page fault per
+ * 4 KiB. Best effort: where transparent huge pages are off the advice is refused, and the block
+ * works as before with small pages.
+ * @param[in] block the start of the block (any alignment; the huge pages inside it are advised)
+ * @param[in] bytes its size
+ */
+void AdviseHugePages(void* block, std::size_t bytes) noexcept;
+} // namespace vh::core
