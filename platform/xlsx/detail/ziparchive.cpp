@@ -116,8 +116,8 @@ std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
     zip_stat_init(&st);
     if (zip_stat_index(m_zip.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
-    // The declared size is checked before anything is inflated; libzip stops at that size and
-    // checks the CRC, so an entry that lies about its size fails instead of growing.
+    // The declared size is checked before anything is inflated, and no more than that size is
+    // read, so an entry that lies about its size fails instead of growing.
     if (st.size > limit)
         throw CXlsxException(XlsxError::PartTooLarge, name);
     unique_zip_file file(zip_fopen_index(m_zip.get(), index, 0));
@@ -140,6 +140,14 @@ std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
     }
     if (done != st.size)
         throw CXlsxException(XlsxError::NotZip, name + ": truncated entry");
+    // libzip compares the checksum only when a read reaches the end of the entry: without this
+    // last read a damaged part would be taken as it inflated.
+    char beyond = 0;
+    const zip_int64_t rest = zip_fread(file.get(), &beyond, 1);
+    if (rest < 0)
+        throw CXlsxException(XlsxError::NotZip, name + ": " + zip_file_strerror(file.get()));
+    if (rest > 0)
+        throw CXlsxException(XlsxError::NotZip, name + ": longer than its declared size");
     return bytes;
 }
 

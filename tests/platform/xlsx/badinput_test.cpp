@@ -63,6 +63,37 @@ sheetcase("sst_index", sheet.replace('t="n"><v>5</v>', 't="s"><v>99</v>'))
 sheetcase("badtype", sheet.replace('t="n"', 't="q"'))
 write("badworkbookxml", replace={"xl/workbook.xml": b"<workbook><sheets><sheet"})
 write("badcontenttypes", replace={"[Content_Types].xml": b"<Types"})
+# Cases with a shared strings part, which is read beside the worksheet.
+sst_rels = parts["xl/_rels/workbook.xml.rels"].decode().replace("</Relationships>",
+    '<Relationship Id="rIdSst" Target="sharedStrings.xml" '
+    'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"/></Relationships>')
+sst_sheet = sheet.replace('t="n"><v>5</v>', 't="s"><v>0</v>')
+def sstcase(name, sst, drop=(), sheet_data=sst_sheet):
+    write(name, drop=drop, replace={"xl/_rels/workbook.xml.rels": sst_rels.encode(),
+                                    "xl/worksheets/sheet1.xml": sheet_data.encode()},
+          extra=lambda z: z.writestr("xl/sharedStrings.xml", sst))
+good_sst = b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>shared</t></si></sst>'
+sstcase("sst_malformed", b"<sst><si><t>open</si></sst>")
+sstcase("sst_malformed_sheetmissing", b"<sst><si><t>open</si></sst>", drop=("xl/worksheets/sheet1.xml",))
+sstcase("sst_index_past_end", good_sst, sheet_data=sheet.replace('t="n"><v>5</v>', 't="s"><v>1</v>'))
+if wanted in ("sheet_crc", "sst_crc"):
+    # A part whose bytes do not match the checksum the archive gives for it.
+    target = "xl/worksheets/sheet1.xml" if wanted == "sheet_crc" else "xl/sharedStrings.xml"
+    wanted = "sheet_crc_base"
+    write("sheet_crc_base", replace={"xl/_rels/workbook.xml.rels": sst_rels.encode(),
+                                     "xl/worksheets/sheet1.xml": sst_sheet.encode()},
+          extra=lambda z: z.writestr("xl/sharedStrings.xml", good_sst))
+    path = f"{out}/sheet_crc_base.xlsx"
+    data = bytearray(open(path, "rb").read())
+    info = zipfile.ZipFile(path).getinfo(target)
+    data[info.header_offset + 14] ^= 0xFF  # the local header's CRC-32
+    at = data.find(b"PK\x01\x02")
+    while at >= 0:
+        length = int.from_bytes(data[at + 28:at + 30], "little")
+        if data[at + 46:at + 46 + length] == target.encode():
+            data[at + 16] ^= 0xFF  # the central directory's CRC-32
+        at = data.find(b"PK\x01\x02", at + 46)
+    open(f"{out}/{'sheet_crc' if target.endswith('sheet1.xml') else 'sst_crc'}.xlsx", "wb").write(data)
 def bomb(z):
     # 300 MiB of blanks inflate from a few hundred kilobytes.
     with z.open("xl/worksheets/sheet1.xml", "w") as f:
@@ -126,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"row_0", XlsxError::BadCell}, BadCase{"row_2000000", XlsxError::BadCell},
                     BadCase{"cell_outside_row", XlsxError::BadCell}, BadCase{"badnumber", XlsxError::BadCell},
                     BadCase{"sst_index", XlsxError::BadCell}, BadCase{"badtype", XlsxError::BadCell},
-                    BadCase{"bomb", XlsxError::PartTooLarge}),
+                    BadCase{"bomb", XlsxError::PartTooLarge}, BadCase{"sst_malformed", XlsxError::MalformedXml},
+                    BadCase{"sst_malformed_sheetmissing", XlsxError::NoSheet},
+                    BadCase{"sst_index_past_end", XlsxError::BadCell}, BadCase{"sheet_crc", XlsxError::NotZip},
+                    BadCase{"sst_crc", XlsxError::NotZip}),
     [](const testing::TestParamInfo<BadCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

@@ -72,3 +72,22 @@ TEST(SharedStrings, RefusesMalformedParts)
         }
     }
 }
+
+TEST(SharedStrings, ADeclaredCountIsOnlyAHint)
+{
+    // Counts far above, below or beside what the part holds change nothing of what is read.
+    const char* declared[] = {"999999999999", "0", "1", "-5", "x", "18446744073709551616"};
+    for (const char* count : declared)
+    {
+        vh::xlsx::detail::CSharedStrings strings;
+        strings.Load(std::string("<sst ") + kMain + " uniqueCount=\"" + count +
+                         "\"><si><t>a</t></si><si><t>bb</t></si><si/></sst>",
+                     "sst");
+        ASSERT_EQ(strings.Count(), 3u) << count;
+        EXPECT_EQ(strings.Text(0), "a");
+        EXPECT_EQ(strings.Text(1), "bb");
+        EXPECT_EQ(strings.Text(2), "");
+        EXPECT_EQ(strings.Intern(std::string_view("new")), 3u);
+        EXPECT_EQ(strings.Text(3), "new");
+    }
+}
