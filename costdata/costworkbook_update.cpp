@@ -279,19 +279,22 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CPriceArray&
     {
         const InfoPrice& r = ar[i];
         const double price = AsCurrency(r.PrezzoExcel);
-        const wxString codart = FieldText(r.CODART);
-        const wxString code = FieldText(r.CodInterno);
+        // Bound straight from the record's UTF-16: this statement runs for every row.
         values[0] = CDBValue(price);
-        values[1] = CDBValue(codart);
+        values[1] = CDBValue::Utf16(r.CODART.c_str());
         values[2] = CDBValue(r.IdPrezzo);
-        values[3] = CDBValue(code);
+        values[3] = CDBValue::Utf16(r.CodInterno.c_str());
         values[4] = CDBValue(price);
-        values[5] = CDBValue(codart);
+        values[5] = values[1];
         std::int64_t changed = 0;
         if (!ExecuteSql(db.m_session, text, values, changed))
             return false;
-        if (changed == 0 && !keys.Exists(r.IdPrezzo, code))
-            unmatched.Add(i, code);
+        if (changed == 0)
+        {
+            const wxString code = FieldText(r.CodInterno);
+            if (!keys.Exists(r.IdPrezzo, code))
+                unmatched.Add(i, code);
+        }
     }
     return true;
 }

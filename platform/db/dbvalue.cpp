@@ -1,5 +1,20 @@
 #include "db/dbvalue.h"
 
+#include "core/utf16.h"
+
+CDBValue::CDBValue(const wxString& value) : m_kind(Kind::Text), m_value(std::string())
+{
+    AppendWideAsUtf8(std::wstring_view(value.wx_str(), value.length()), std::get<std::string>(m_value));
+}
+
+CDBValue CDBValue::Utf16(std::u16string_view text)
+{
+    CDBValue value;
+    value.m_kind = Kind::Text;
+    AppendUtf16AsUtf8(text, value.m_value.emplace<std::string>());
+    return value;
+}
+
 CDBValue CDBValue::Currency(std::int64_t tenThousandths)
 {
     CDBValue value(tenThousandths);
@@ -32,10 +47,10 @@ double CDBValue::GetDouble() const
     return 0.0;
 }
 
-const wxString& CDBValue::GetText() const
+const std::string& CDBValue::GetUtf8() const
 {
-    static const wxString empty;
-    if (const auto* text = std::get_if<wxString>(&m_value))
+    static const std::string empty;
+    if (const auto* text = std::get_if<std::string>(&m_value))
         return *text;
     return empty;
 }

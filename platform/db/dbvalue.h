@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -43,13 +45,14 @@ public:
     /// @brief A double.
     CDBValue(double value) : m_kind(Kind::Double), m_value(value) {}
     /// @brief A text.
-    CDBValue(const wxString& value) : m_kind(Kind::Text), m_value(value) {}
-    /// @brief A text, taken over.
-    CDBValue(wxString&& value) : m_kind(Kind::Text), m_value(std::move(value)) {}
+    CDBValue(const wxString& value);
     /// @brief A text.
-    CDBValue(const wchar_t* value) : m_kind(Kind::Text), m_value(wxString(value)) {}
-    /// @brief A text given as UTF-8.
-    CDBValue(const char* value) : m_kind(Kind::Text), m_value(wxString::FromUTF8(value)) {}
+    CDBValue(const wchar_t* value) : CDBValue(wxString(value)) {}
+    /// @brief A text given as UTF-8 (text that is not valid UTF-8 is the empty text).
+    CDBValue(const char* value) : CDBValue(wxString::FromUTF8(value)) {}
+
+    /// @return a text given as UTF-16 (an unpaired surrogate stands as U+FFFD)
+    static CDBValue Utf16(std::u16string_view text);
 
     /// @return a null value.
     static CDBValue Null() { return CDBValue(); }
@@ -67,10 +70,12 @@ public:
     std::int64_t GetInteger() const;
     /// @return the double, or the OLE date.
     double GetDouble() const;
-    /// @return the text (empty for other kinds).
-    const wxString& GetText() const;
+    /// @return the text as UTF-8, as it is bound (empty for other kinds).
+    const std::string& GetUtf8() const;
 
 private:
     Kind m_kind = Kind::Null;
-    std::variant<std::monostate, std::int64_t, double, wxString> m_value;
+    // Texts are kept as they are bound: a statement run for every row of a table converts
+    // each text once, and a short text needs no allocation.
+    std::variant<std::monostate, std::int64_t, double, std::string> m_value;
 };

@@ -195,7 +195,6 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
                            wxString::Format(wxS("The statement has %d parameter markers but %d values were given."),
                                             markers, static_cast<int>(params.size())),
                            kGuidICommand);
-    thread_local std::string utf8; // one buffer for every text; SQLite copies each
     for (int i = 0; i < markers; ++i)
     {
         const CDBValue& value = params[static_cast<size_t>(i)];
@@ -220,9 +219,7 @@ HRESULT BindValues(sqlite3* db, sqlite3_stmt* statement, const std::vector<CDBVa
             break;
         }
         case CDBValue::Kind::Text: {
-            const wxString& text = value.GetText();
-            utf8.clear();
-            AppendWideAsUtf8(std::wstring_view(text.wx_str(), text.length()), utf8);
+            const std::string& utf8 = value.GetUtf8();
             rc = sqlite3_bind_text(statement, i + 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/utf16.h"
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
 #include "db/errorinfo.h"
@@ -152,6 +153,39 @@ TEST_F(SessionTest, BoundValuesAreStoredExactly)
         ++id;
     }
     EXPECT_EQ(Fixture().QueryInt("SELECT count(*) FROM PREZZI"), 5);
+}
+
+TEST_F(SessionTest, TextsGivenAsUtf16AreStoredAsTheSameTextGivenAsAString)
+{
+    struct Case
+    {
+        std::u16string utf16;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"A-7", "A-7"},
+        {u"Città 5€", "Citt\xC3\xA0 5\xE2\x82\xAC"},
+        {u"\U0001D11E", "\xF0\x9D\x84\x9E"}, // a pair: one character
+        {std::u16string(u"a\xD800"
+                        u"b"),
+         "a\xEF\xBF\xBD"
+         "b"}, // an unpaired half: U+FFFD
+        {std::u16string(u"\xDC00"), "\xEF\xBF\xBD"},
+        {std::u16string(40, u'x'), std::string(40, 'x')}, // longer than a short string's own room
+    };
+    int id = 1;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(m_session.Execute(L"UPDATE PREZZI SET CODART = ? WHERE IdPrezzo = ?", {CDBValue::Utf16(c.utf16), id}),
+                  S_OK);
+        EXPECT_EQ(Fixture().QueryText("SELECT CODART FROM PREZZI WHERE IdPrezzo = " + std::to_string(id)), c.stored)
+            << id;
+        // The same text as a wxString is bound the same.
+        const CDBValue value = CDBValue::Utf16(c.utf16);
+        EXPECT_EQ(value.GetUtf8(), CDBValue(Utf16ToString(c.utf16)).GetUtf8()) << id;
+        id = id % 5 + 1;
+    }
 }
 
 TEST_F(SessionTest, BindsEveryKindOfValue)
