@@ -26,22 +26,31 @@ void ThrowIfReadFailed(HRESULT hr, TArray& records)
 }
 
 /**
- * The common loop of the row copies: empty, first row, one record per row. The record is made
- * once with its defaults: every copy below sets the same fields on every row, unconditionally,
- * so each row's record is the one a fresh record (or a Clear()) and the copy would give.
+ * The common loop of the row copies: empty, first row, one record per row. Each element is
+ * appended as a copy of a record with its defaults and then filled in place: every copy below
+ * sets the same fields on every row, unconditionally, and applies what the record's copy does
+ * (the copy of a fresh record, or a Clear(), once filled, is the one Add of the filled record
+ * gives), so the record is written once, where it stays.
  */
 template <class TRecord, class TCommand, class TArray, class TCopy>
 void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
 {
     records.RemoveAll();
-    TRecord record;
+    const TRecord defaults{};
     HRESULT hr = command.MoveFirst();
     for (; OnRow(hr); hr = command.MoveNext())
     {
-        copyRow(record);
-        records.Add(record);
+        const std::ptrdiff_t index = records.Add(defaults);
+        copyRow(records.GetData()[index]);
     }
     ThrowIfReadFailed(hr, records);
+}
+
+/// Copies a text that the accessor read into its buffer: the fetch terminated it inside.
+template <std::size_t N, std::size_t M>
+void CopyText(CFixedText<N>& field, const char16_t (&buffer)[M], std::size_t maxLength = N - 1)
+{
+    field.AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
 }
 
 /// A column of the dynamic accessor as a 4-byte integer, whatever type the file declared.
@@ -141,13 +150,14 @@ void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& re
 {
     CopyRows<InfoPrice>(command, records, [&](InfoPrice& record) {
         record.IdPrezzo = command.m_IdPrezzo;
-        record.CodInterno.Assign(command.m_CodInterno, 49);
+        // The code is read cut to 49 characters and the array keeps the copy's 31 of them.
+        CopyText(record.CodInterno, command.m_CodInterno, InfoPrice::kCodInternoCopyLength);
         record.Prezzo = command.m_Prezzo;
         record.Data = COleDateTime(command.m_Data);
-        record.DESCR.Assign(command.m_DESCR, 254);
+        CopyText(record.DESCR, command.m_DESCR, 254);
         // The article code and the component codes are kept whole (all their fields hold): an
         // export of a shortened code would write the shortened code back on import.
-        record.CODART.Assign(command.m_CODART);
+        CopyText(record.CODART, command.m_CODART);
     });
 }
 
@@ -195,46 +205,46 @@ void CopyLamieratiRows(CCommand<CAccessor<CLamieratiAccessor>>& command, CLamier
         record.IDMACCHINA = command.m_IDMACCHINA;
         record.ORDER = command.m_ORDER;
         record.IDDESCRDB = command.m_IDDESCRDB;
-        record.CODICE = command.m_CODICE;
-        record.L = command.m_L;
-        record.H = command.m_H;
-        record.P1 = command.m_P1;
-        record.P2 = command.m_P2;
-        record.P3 = command.m_P3;
-        record.P4 = command.m_P4;
-        record.H1 = command.m_H1;
-        record.H2 = command.m_H2;
-        record.H3 = command.m_H3;
-        record.H4 = command.m_H4;
-        record.H5 = command.m_H5;
-        record.SC1 = command.m_SC1;
-        record.SC2 = command.m_SC2;
-        record.SC3 = command.m_SC3;
-        record.SC4 = command.m_SC4;
-        record.SC5 = command.m_SC5;
-        record.SC6 = command.m_SC6;
-        record.SC7 = command.m_SC7;
-        record.SC8 = command.m_SC8;
-        record.QTA = command.m_QTA;
-        record.MATER = command.m_MATER;
-        record.SPESSORE = command.m_SPESSORE;
-        record.CODPREZZO = command.m_CODPREZZO;
-        record.UM = command.m_UM;
-        record.COND = command.m_COND;
-        record.CODICEQUOTE = command.m_CODICEQUOTE;
-        record.NOMELAMSALVATO = command.m_NOMELAMSALVATO;
-        record.NOMEDWG = command.m_NOMEDWG;
-        record.NOMEBLOCCO = command.m_NOMEBLOCCO;
-        record.VAL1 = command.m_VAL1;
-        record.VAL2 = command.m_VAL2;
-        record.VAL3 = command.m_VAL3;
-        record.VAL4 = command.m_VAL4;
-        record.VAL411 = command.m_VAL411;
-        record.DESCR = command.m_DESCR;
-        record.RICARICO = command.m_RICARICO;
-        record.TIPOLAMIERA = command.m_TIPOLAMIERA;
-        record.LP = command.m_LP;
-        record.COND1 = command.m_COND1;
+        CopyText(record.CODICE, command.m_CODICE);
+        CopyText(record.L, command.m_L);
+        CopyText(record.H, command.m_H);
+        CopyText(record.P1, command.m_P1);
+        CopyText(record.P2, command.m_P2);
+        CopyText(record.P3, command.m_P3);
+        CopyText(record.P4, command.m_P4);
+        CopyText(record.H1, command.m_H1);
+        CopyText(record.H2, command.m_H2);
+        CopyText(record.H3, command.m_H3);
+        CopyText(record.H4, command.m_H4);
+        CopyText(record.H5, command.m_H5);
+        CopyText(record.SC1, command.m_SC1);
+        CopyText(record.SC2, command.m_SC2);
+        CopyText(record.SC3, command.m_SC3);
+        CopyText(record.SC4, command.m_SC4);
+        CopyText(record.SC5, command.m_SC5);
+        CopyText(record.SC6, command.m_SC6);
+        CopyText(record.SC7, command.m_SC7);
+        CopyText(record.SC8, command.m_SC8);
+        CopyText(record.QTA, command.m_QTA);
+        CopyText(record.MATER, command.m_MATER);
+        CopyText(record.SPESSORE, command.m_SPESSORE);
+        CopyText(record.CODPREZZO, command.m_CODPREZZO);
+        CopyText(record.UM, command.m_UM);
+        CopyText(record.COND, command.m_COND);
+        CopyText(record.CODICEQUOTE, command.m_CODICEQUOTE);
+        CopyText(record.NOMELAMSALVATO, command.m_NOMELAMSALVATO);
+        CopyText(record.NOMEDWG, command.m_NOMEDWG);
+        CopyText(record.NOMEBLOCCO, command.m_NOMEBLOCCO);
+        CopyText(record.VAL1, command.m_VAL1);
+        CopyText(record.VAL2, command.m_VAL2);
+        CopyText(record.VAL3, command.m_VAL3);
+        CopyText(record.VAL4, command.m_VAL4);
+        CopyText(record.VAL411, command.m_VAL411);
+        CopyText(record.DESCR, command.m_DESCR);
+        CopyText(record.RICARICO, command.m_RICARICO);
+        CopyText(record.TIPOLAMIERA, command.m_TIPOLAMIERA);
+        CopyText(record.LP, command.m_LP);
+        CopyText(record.COND1, command.m_COND1);
     });
 }
 

@@ -11,6 +11,10 @@
 
 #include <wx/string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/utf16.h"
 
 /**
@@ -78,18 +82,28 @@ public:
      */
     void Assign(const char16_t* text, std::size_t maxLength = kMaxLength) noexcept
     {
+        if (text == nullptr)
+            ZeroFrom(0);
+        else
+            AssignUnits(text, std::char_traits<char16_t>::length(text), maxLength);
+    }
+
+    /**
+     * @brief Replaces the text with at most @p maxLength of the first @p length units of
+     *        @p units (and never more than fit), for a caller that knows the source's length.
+     * @param[in] units the source; no zero unit among its first @p length (it may be this text)
+     * @param[in] length the source's length in units
+     * @param[in] maxLength the most code units to keep
+     */
+    void AssignUnits(const char16_t* units, std::size_t length, std::size_t maxLength = kMaxLength) noexcept
+    {
         const std::size_t limit = maxLength < kMaxLength ? maxLength : kMaxLength;
-        std::size_t n = 0;
-        if (text != nullptr)
-        {
-            const std::size_t length = std::char_traits<char16_t>::length(text);
-            n = length < limit ? length : limit;
-            // A cut never keeps the first half of a pair without its second half.
-            if (n < length && n > 0 && IsHighSurrogate(text[n - 1]))
-                --n;
-            // The source may be this very buffer.
-            std::memmove(m_text, text, n * sizeof(char16_t));
-        }
+        std::size_t n = length < limit ? length : limit;
+        // A cut never keeps the first half of a pair without its second half.
+        if (n < length && n > 0 && IsHighSurrogate(units[n - 1]))
+            --n;
+        // The source may be this very buffer.
+        std::memmove(m_text, units, n * sizeof(char16_t));
         ZeroFrom(n);
     }
 
@@ -126,7 +140,31 @@ public:
     bool operator==(const wxString& other) const { return ToString() == other; }
 
 private:
-    void ZeroFrom(std::size_t n) noexcept { std::memset(m_text + n, 0, (N - n) * sizeof(char16_t)); }
+    void ZeroFrom(std::size_t n) noexcept
+    {
+        std::size_t i = n;
+#ifdef __SSE2__
+        // Texts are mostly far shorter than their fields: the tail is cleared eight units a store.
+        // A compiler turns a memset, or a plain loop, of this size into a string instruction that
+        // starts slowly; the empty asm keeps the loop a loop.
+        if constexpr (N >= 8)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 8 <= N; i += 8)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), zero);
+                __asm__("" : "+r"(i));
+            }
+            if (i < N && i > n)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + N - 8), zero); // over units already cleared
+                return;
+            }
+        }
+#endif
+        for (; i < N; ++i)
+            m_text[i] = 0;
+    }
 
     char16_t m_text[N]; ///< the text, terminated, zero after the terminator
 };

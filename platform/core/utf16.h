@@ -24,6 +24,10 @@
 
 #include <wx/string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 /// The character that stands in for an unpaired surrogate or a malformed UTF-8 sequence.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -36,6 +40,33 @@ constexpr bool IsHighSurrogate(char32_t unit) noexcept
 constexpr bool IsLowSurrogate(char32_t unit) noexcept
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+/**
+ * @brief The length of a terminated text held in a buffer, found without reading past it.
+ *
+ * Record texts and data-access buffers are short texts in wide buffers: eight units are tested
+ * at once.
+ * @param[in] units the buffer
+ * @param[in] capacity its size in units
+ * @return the units before the first zero unit, or @p capacity when the buffer holds none
+ */
+inline std::size_t Utf16Length(const char16_t* units, std::size_t capacity) noexcept
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= capacity; i += 8)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
+        if (zeros != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(zeros)) / 2;
+    }
+#endif
+    while (i < capacity && units[i] != 0)
+        ++i;
+    return i;
 }
 
 /// @brief Appends the UTF-8 form of a UTF-16 text to @p out.

@@ -5,6 +5,23 @@
 
 #include "costdata/fixedtext.h"
 
+namespace
+{
+/// Assigns counted units over a field full of 'z' and checks the text and the zero tail.
+template <std::size_t N>
+void ExpectAssignUnits(const std::u16string& source, std::size_t maxLength, const std::u16string& expected)
+{
+    CFixedText<N> t;
+    std::u16string full(N - 1, u'z');
+    t = full.c_str();
+    t.AssignUnits(source.data(), source.size(), maxLength);
+    const auto* units = t.c_str();
+    EXPECT_EQ(std::u16string(units, expected.size()), expected) << "capacity " << N << ", " << source.size();
+    for (std::size_t i = expected.size(); i < N; ++i)
+        ASSERT_EQ(units[i], 0) << "capacity " << N << ", unit " << i << " after " << expected.size();
+}
+} // namespace
+
 TEST(CFixedText, AssignmentCutsToFitAndTerminates)
 {
     struct Case
@@ -74,4 +91,52 @@ TEST(CFixedText, TailAfterTheTextIsZero)
     a = u"ab";
     CFixedText<8> b(u"ab");
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+}
+
+TEST(CFixedText, AssignUnitsCutsToFitAndClearsTheWholeTail)
+{
+    struct Case
+    {
+        std::u16string source;
+        std::size_t maxLength;
+        std::size_t keep; // units of the source kept in a field of 20 units, or of the capacity's
+    };
+    const std::u16string pairAt19 = std::u16string(18, u'x') + u"\U0001F600y";
+    const std::u16string pairAt30 = std::u16string(30, u'x') + u"\U0001F600";
+    const Case cases[] = {
+        {u"", 20, 0},
+        {u"CODICE-12", 20, 9},
+        {std::u16string(20, u'q'), 20, 20},
+        {std::u16string(25, u'q'), 20, 20},
+        {std::u16string(25, u'q'), 3, 3},
+        {pairAt19, 20, 20}, // the pair ends at the limit: kept whole
+        {pairAt19, 19, 18}, // the limit falls inside the pair: it is left out
+        {pairAt30, 31, 30}, // the same cut below the capacity (the copy of a price's code)
+        {u"\U0001F600", 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::size_t limit = c.maxLength < 20 ? c.maxLength : 20;
+        ExpectAssignUnits<21>(c.source, c.maxLength, c.source.substr(0, c.keep < limit ? c.keep : limit));
+    }
+    ExpectAssignUnits<50>(pairAt30, 31, pairAt30.substr(0, 30));
+    // Tails of every length around the eight-unit steps of the clearing.
+    const std::u16string text(40, u't');
+    for (std::size_t n = 0; n <= 16; ++n)
+    {
+        ExpectAssignUnits<1>(text.substr(0, n), 100, u"");
+        ExpectAssignUnits<8>(text.substr(0, n), 100, text.substr(0, n < 7 ? n : 7));
+        ExpectAssignUnits<9>(text.substr(0, n), 100, text.substr(0, n < 8 ? n : 8));
+        ExpectAssignUnits<17>(text.substr(0, n), 100, text.substr(0, n));
+        ExpectAssignUnits<100>(text.substr(0, n), 100, text.substr(0, n));
+    }
+}
+
+TEST(CFixedText, AssignUnitsTakesItsOwnText)
+{
+    CFixedText<12> t(u"abcdefghij");
+    t.AssignUnits(t.c_str() + 3, 7);
+    EXPECT_EQ(std::u16string(t.c_str()), u"defghij");
+    CFixedText<12> expected(u"defghij");
+    EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0);
 }

@@ -176,3 +176,25 @@ TEST(Utf16, WideStringIsCutToItsBufferWithoutSplittingAPair)
         EXPECT_EQ(std::u16string(buffer, n), c.units) << c.maxUnits;
     }
 }
+
+TEST(Utf16, LengthInABufferStopsAtTheFirstZeroOrTheBufferEnd)
+{
+    struct Case
+    {
+        std::size_t zeroAt; // where the buffer holds its first zero unit
+        std::size_t capacity;
+        std::size_t length;
+    };
+    // Zeros on both sides of the eight-unit steps, and buffers that end before their zero.
+    const Case cases[] = {
+        {0, 40, 0},   {1, 40, 1},   {7, 40, 7}, {8, 40, 8}, {9, 40, 9},   {15, 40, 15}, {16, 40, 16},
+        {39, 40, 39}, {40, 40, 40}, {9, 9, 9},  {9, 8, 8},  {20, 13, 13}, {3, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::u16string buffer(48, u'a');
+        buffer[c.zeroAt] = 0;
+        buffer[c.zeroAt + 1] = 0xD83D; // what follows the terminator is never looked at
+        EXPECT_EQ(Utf16Length(buffer.data(), c.capacity), c.length) << c.zeroAt << " in " << c.capacity;
+    }
+}
