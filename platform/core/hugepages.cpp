@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 void vh::core::AdviseHugePages(void* block, std::size_t bytes) noexcept
 {
@@ -16,4 +17,30 @@ void vh::core::AdviseHugePages(void* block, std::size_t bytes) noexcept
     (void)block;
     (void)bytes;
 #endif
+}
+
+namespace
+{
+class CHugePageChunks final : public std::pmr::memory_resource
+{
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        void* block = ::operator new(bytes, std::align_val_t(alignment));
+        // Smaller chunks come from the heap, where advice would only split its mapping.
+        if (bytes >= 2 * vh::core::kHugePageBytes)
+            vh::core::AdviseHugePages(block, bytes);
+        return block;
+    }
+    void do_deallocate(void* block, std::size_t, std::size_t alignment) override
+    {
+        ::operator delete(block, std::align_val_t(alignment));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+} // namespace
+
+std::pmr::memory_resource* vh::core::HugePageChunks() noexcept
+{
+    static CHugePageChunks chunks;
+    return &chunks;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 
 namespace vh::core
 {
@@ -21,4 +22,11 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
  * @param[in] bytes its size
  */
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
+
+/**
+ * @brief A memory resource for pools that take their memory in large chunks: a chunk of a few
+ *        megabytes and more is advised for huge pages before it is handed out.
+ * @return the resource; one for the process, usable from any thread
+ */
+std::pmr::memory_resource* HugePageChunks() noexcept;
 } // namespace vh::core

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "core/hugepages.h"
 #include "xlsx/detail/sharedstrings.h"
 #include "xlsx/xlsxerror.h"
 #include "xlsx/detail/xmlscanner.h"
@@ -106,9 +107,24 @@ void AppendUnsigned(std::string& out, std::uint64_t value)
     out.append(buf, static_cast<size_t>(end - buf));
 }
 
+/// The shortest row element, "<row/>": no part holds more rows than its size over this.
+constexpr std::size_t kMinRowBytes = 6;
+
+/// @return the number of rows a <dimension> element declares (its last row), or 0
+std::size_t DimensionRows(const CXmlScanner& scanner)
+{
+    const auto* ref = scanner.FindAttribute("ref");
+    if (ref == nullptr)
+        return 0;
+    const auto colon = ref->raw.find(':');
+    const auto last = ParseCellRef(colon == std::string_view::npos ? ref->raw : ref->raw.substr(colon + 1));
+    return last ? static_cast<std::size_t>(last->row) + 1 : 0;
+}
+
 } // namespace
 
-CWorksheet::CWorksheet(CSharedStrings& strings) : m_strings(strings), m_sheet(*this)
+CWorksheet::CWorksheet(CSharedStrings& strings)
+    : m_strings(strings), m_cellMemory(vh::core::HugePageChunks()), m_sheet(*this)
 {
     // A sheet that was never loaded is an empty worksheet.
     m_head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -121,6 +137,8 @@ CWorksheet::CWorksheet(CSharedStrings& strings) : m_strings(strings), m_sheet(*t
 void CWorksheet::Load(std::string_view xml, const std::string& partName)
 {
     m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_cellMemory.release();
     m_rowAttributes.clear();
     m_formulas.clear();
     m_lastFound = 0;
@@ -129,6 +147,7 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     CXmlScanner scanner(xml, partName);
     size_t headEnd = std::string::npos, tailBegin = std::string::npos;
     size_t dimensionBegin = std::string::npos, dimensionEnd = std::string::npos;
+    std::size_t rowsHint = 0;
     std::string value;
     for (Token token = scanner.Next(); token != Token::End; token = scanner.Next())
     {
@@ -152,6 +171,7 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
         if (name == "dimension" && headEnd == std::string::npos)
         {
             dimensionBegin = scanner.TokenBegin();
+            rowsHint = DimensionRows(scanner);
         }
         else if (name == "sheetData")
         {
@@ -159,7 +179,8 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
                 scanner.Fail("a second <sheetData>");
             headEnd = scanner.TokenBegin();
             m_prefix = std::string(scanner.Prefix());
-            LoadCells(scanner, partName, value);
+            // The declared extent is a hint only, never more than the part could hold.
+            LoadCells(scanner, partName, value, std::min(rowsHint, xml.size() / kMinRowBytes));
             tailBegin = scanner.TokenEnd();
         }
     }
@@ -176,8 +197,12 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     m_tail.assign(xml.substr(tailBegin));
 }
 
-void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value)
+void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value, std::size_t rowsHint)
 {
+    // Room for the rows at once: growing a vector of 100,000 rows copies it into fresh memory
+    // again and again.
+    m_rows.reserve(rowsHint);
+    vh::core::AdviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(CRow));
     std::uint32_t nextRow = 0;
     for (;;)
     {
@@ -220,7 +245,7 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
         // Rows of a table look alike: room for as many cells as the last row had saves the
         // vector's growth steps on nearly every row.
         const std::size_t cellsBefore = m_rows.empty() ? 0 : m_rows.back().cells.size();
-        CRow& row = m_rows.emplace_back();
+        CRow& row = m_rows.emplace_back(&m_cellMemory);
         row.index = rowIndex;
         row.cells.reserve(cellsBefore);
         if (!attributes.empty())
@@ -461,7 +486,7 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
     {
         // Rows are mostly written one after the other with as many cells as the last one.
         const size_t expected = m_rows.empty() ? 0 : m_rows.back().cells.size();
-        CRow& added = m_rows.emplace_back();
+        CRow& added = m_rows.emplace_back(&m_cellMemory);
         added.index = row;
         added.cells.reserve(expected);
         return added;
@@ -469,7 +494,7 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
     auto at = LowerBound(row);
     if (at == m_rows.end() || at->index != row)
     {
-        at = m_rows.insert(at, CRow{});
+        at = m_rows.insert(at, CRow(&m_cellMemory));
         at->index = row;
     }
     return *at;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,10 @@ struct CCell
 /// One row: its cells in column order and the attributes of its element (height, format, ...).
 struct CRow
 {
-    std::vector<CCell> cells;
+    /// @param[in] memory where the cells live: the sheet's own
+    explicit CRow(std::pmr::memory_resource* memory) : cells(memory) {}
+
+    std::pmr::vector<CCell> cells;
     std::uint32_t index = 0;      ///< zero-based row number
     std::uint32_t attributes = 0; ///< 0, or 1 + index into the sheet's row attribute texts
 };
@@ -119,7 +123,7 @@ private:
     CRow& RowAt(std::uint32_t row);
     std::vector<CRow>::iterator LowerBound(std::uint32_t row);
     void SortRows();
-    void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value);
+    void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value, std::size_t rowsHint);
     std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row, std::uint32_t rowIndex,
                            std::uint32_t col, std::string& value);
 
@@ -128,6 +132,10 @@ private:
     std::string m_tail;                            // the part after </sheetData>
     std::size_t m_dimensionAt = std::string::npos; // where <dimension> stood in m_head
     std::string m_prefix;                          // element prefix of the loaded part ("x:")
+    // The rows' cells, taken from large chunks that are let go together: a heap block per row
+    // would make a sheet of 100,000 rows fault its memory in 4 KiB at a time. A sheet lives for
+    // one export or import, so what a growing row leaves behind is not reused. Before the rows.
+    std::pmr::monotonic_buffer_resource m_cellMemory;
     // Rows in row order. A sorted vector rather than a tree: rows are loaded and written one
     // after the other, so nearly every new row goes at the end, without a node to allocate.
     std::vector<CRow> m_rows;

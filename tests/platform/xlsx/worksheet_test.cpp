@@ -215,3 +215,40 @@ TEST(Worksheet, ReadsTheSpellingsOtherWritersUse)
     EXPECT_EQ(api.readStr(0, 6).value_or(""), "ab");
     EXPECT_EQ(api.lastRow(), 1);
 }
+
+TEST(Worksheet, TheDeclaredExtentChangesNothingAndAReloadStartsAfresh)
+{
+    // The extent only sizes the room for the rows: too large, too small, odd or missing, the
+    // cells read are the same, and loading again leaves nothing of the sheet before.
+    const char* extents[] = {"<dimension ref=\"A1:B1048576\"/>",
+                             "<dimension ref=\"A1\"/>",
+                             "<dimension ref=\"A1:B2\"/>",
+                             "<dimension ref=\"nonsense\"/>",
+                             "<dimension/>",
+                             ""};
+    vh::xlsx::detail::CSharedStrings strings;
+    strings.Load(Sst("<si><t>s</t></si>"), "sst");
+    vh::xlsx::detail::CWorksheet sheet(strings);
+    for (const char* extent : extents)
+    {
+        std::string rows;
+        for (int r = 1; r <= 300; ++r)
+            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                    "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+        sheet.Load(std::string(kDecl) + "<worksheet " + kMain + ">" + extent + "<sheetData>" + rows +
+                       "</sheetData></worksheet>",
+                   "sheet");
+        Sheet& api = sheet.Api();
+        EXPECT_EQ(api.lastRow(), 300) << extent;
+        EXPECT_EQ(api.readNum(0, 0), 1) << extent;
+        EXPECT_EQ(api.readNum(299, 0), 300) << extent;
+        EXPECT_EQ(api.readStr(299, 1).value_or(L"?"), L"s") << extent;
+        EXPECT_EQ(sheet.Find(300, 0), nullptr) << extent;
+        // Rows written after the loaded ones, and one between them, land in order.
+        api.writeNum(400, 0, 4);
+        api.writeNum(150, 2, 3);
+        EXPECT_EQ(api.readNum(400, 0), 4) << extent;
+        EXPECT_EQ(api.readNum(150, 2), 3) << extent;
+        EXPECT_EQ(api.readNum(150, 0), 151) << extent;
+    }
+}
