@@ -186,13 +186,8 @@ void vh::core::detail::PrefaultForWriting(void* first, std::size_t bytes) noexce
 #ifdef MADV_POPULATE_WRITE
     if (bytes < kPrefaultMinBytes)
         return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(first);
-    const std::uintptr_t begin = (from + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (from + bytes) & ~(page - 1);
     // Older kernels refuse the advice; the pages then fault in one by one.
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    vh::core::AdviseWholePages(first, bytes, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
 #else
     (void)first;
     (void)bytes;

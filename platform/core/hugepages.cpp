@@ -5,14 +5,20 @@
 #include <cstdint>
 #include <new>
 
+void vh::core::AdviseWholePages(void* block, std::size_t bytes, std::size_t pageBytes, int advice) noexcept
+{
+    const auto from = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t mask = ~(std::uintptr_t{pageBytes} - 1);
+    const std::uintptr_t begin = (from + pageBytes - 1) & mask;
+    const std::uintptr_t end = (from + bytes) & mask;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
 void vh::core::AdviseHugePages(void* block, std::size_t bytes) noexcept
 {
 #ifdef MADV_HUGEPAGE
-    const auto from = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t begin = (from + kHugePageBytes - 1) & ~(std::uintptr_t{kHugePageBytes} - 1);
-    const std::uintptr_t end = (from + bytes) & ~(std::uintptr_t{kHugePageBytes} - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    AdviseWholePages(block, bytes, kHugePageBytes, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)bytes;

@@ -24,6 +24,15 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
 
 /**
+ * @brief Gives the system an advice (madvise) for the whole pages inside a block.
+ * @param[in] block the start of the block (any alignment)
+ * @param[in] bytes its size
+ * @param[in] pageBytes the page size the advice works in (a power of two)
+ * @param[in] advice the MADV_ value; refused advice is ignored
+ */
+void AdviseWholePages(void* block, std::size_t bytes, std::size_t pageBytes, int advice) noexcept;
+
+/**
  * @brief A memory resource for pools that take their memory in large chunks: a chunk of a few
  *        megabytes and more is advised for huge pages before it is handed out.
  * @return the resource; one for the process, usable from any thread
