@@ -46,11 +46,12 @@ void CopyRows(TCommand& command, TArray& records, TCopy copyRow)
     ThrowIfReadFailed(hr, records);
 }
 
-/// Copies a text that the accessor read into its buffer: the fetch terminated it inside.
+/// Copies a text that the accessor read into its buffer into a field of a new element, empty
+/// as in the record's defaults.
 template <std::size_t N, std::size_t M>
 void CopyText(CFixedText<N>& field, const char16_t (&buffer)[M], std::size_t maxLength = N - 1)
 {
-    field.AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
+    field.FillEmpty(buffer, maxLength);
 }
 
 /// A column of the dynamic accessor as a 4-byte integer, whatever type the file declared.

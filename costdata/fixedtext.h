@@ -107,8 +107,50 @@ public:
         ZeroFrom(n);
     }
 
+    /**
+     * @brief Fills an empty text (every unit zero, as in a new record) with the terminated text
+     *        of a buffer, cut to @p maxLength and to fit: the text that Assign would give.
+     *
+     * Only the units of the text are written, eight at a time while the text ends inside both
+     * the buffer and the field; a text that must be cut takes Assign's way.
+     * @param[in] buffer a buffer of @p M units (a data-access member); a buffer without a zero unit
+     *            is taken whole
+     * @param[in] maxLength the most code units to keep
+     */
+    template <std::size_t M>
+    void FillEmpty(const char16_t (&buffer)[M], std::size_t maxLength = kMaxLength) noexcept
+    {
+#ifdef __SSE2__
+        const std::size_t limit = maxLength < kMaxLength ? maxLength : kMaxLength;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        for (std::size_t i = 0; i + 8 <= M && i + 8 <= N; i += 8)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
+            const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
+            if (zeros != 0)
+            {
+                const std::size_t end = i + static_cast<std::size_t>(__builtin_ctz(zeros)) / 2;
+                if (end > limit)
+                    break;
+                // The units from the terminator on stay zero.
+                const __m128i keep = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(end - i)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), _mm_and_si128(chunk, keep));
+                return;
+            }
+            if (i + 8 > limit)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), chunk);
+        }
+#endif
+        AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
+    }
+
     /// @brief Makes the text empty.
-    void Clear() noexcept { ZeroFrom(0); }
+    void Clear() noexcept
+    {
+        ZeroFrom(0);
+    }
 
     /// @return the length in code units
     std::size_t Length() const noexcept
@@ -119,12 +161,21 @@ public:
         return n;
     }
     /// @return true for the empty text
-    bool IsEmpty() const noexcept { return m_text[0] == 0; }
+    bool IsEmpty() const noexcept
+    {
+        return m_text[0] == 0;
+    }
     /// @return the terminated text
-    const char16_t* c_str() const noexcept { return m_text; }
+    const char16_t* c_str() const noexcept
+    {
+        return m_text;
+    }
 
     /// @return the text as a wxString (a lone surrogate becomes U+FFFD)
-    wxString ToString() const { return Utf16ToString(std::u16string_view(m_text, Length())); }
+    wxString ToString() const
+    {
+        return Utf16ToString(std::u16string_view(m_text, Length()));
+    }
 
     /// @brief Compares the texts (not the capacities).
     template <std::size_t M>
@@ -137,7 +188,10 @@ public:
         return *a == *b;
     }
     /// @brief Compares with a wxString.
-    bool operator==(const wxString& other) const { return ToString() == other; }
+    bool operator==(const wxString& other) const
+    {
+        return ToString() == other;
+    }
 
 private:
     void ZeroFrom(std::size_t n) noexcept

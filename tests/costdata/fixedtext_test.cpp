@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -139,4 +140,46 @@ TEST(CFixedText, AssignUnitsTakesItsOwnText)
     EXPECT_EQ(std::u16string(t.c_str()), u"defghij");
     CFixedText<12> expected(u"defghij");
     EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0);
+}
+
+namespace
+{
+/// Fills a new text from buffers holding every length of a sample text (garbage after the
+/// terminator) and compares it byte for byte with what Assign gives.
+template <std::size_t N, std::size_t M>
+void ExpectFillEmptyAsAssign(std::size_t maxLength)
+{
+    // Pairs around the eight-unit steps and around the cuts that the tables use.
+    std::u16string sample;
+    for (std::size_t i = 0; sample.size() < 300; ++i)
+        sample +=
+            (i == 7 || i == 19 || i == 30 || i == 48 || i == 99) ? u"\U0001F600" : std::u16string(1, u'a' + i % 26);
+    for (std::size_t length = 0; length <= M; ++length)
+    {
+        char16_t buffer[M];
+        std::fill(buffer, buffer + M, u'#');
+        std::copy(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length), buffer);
+        if (length < M)
+            buffer[length] = 0;
+        CFixedText<N> filled;
+        filled.FillEmpty(buffer, maxLength);
+        CFixedText<N> expected;
+        expected.Assign(std::u16string(buffer, length).c_str(), maxLength);
+        ASSERT_EQ(std::memcmp(&filled, &expected, sizeof filled), 0)
+            << "field " << N << ", buffer " << M << ", length " << length << ", most " << maxLength;
+    }
+}
+} // namespace
+
+TEST(CFixedText, FillEmptyGivesWhatAssignGives)
+{
+    ExpectFillEmptyAsAssign<9, 8>(8);      // a buffer of one step, terminated or full
+    ExpectFillEmptyAsAssign<21, 10>(20);   // a buffer shorter than the field
+    ExpectFillEmptyAsAssign<21, 64>(20);   // longer texts are cut to fit
+    ExpectFillEmptyAsAssign<21, 64>(19);   // the cut falls inside a pair
+    ExpectFillEmptyAsAssign<21, 64>(8);    // the cut at a step
+    ExpectFillEmptyAsAssign<5, 64>(4);     // a field shorter than a step
+    ExpectFillEmptyAsAssign<50, 256>(31);  // a price's code as its copy keeps it
+    ExpectFillEmptyAsAssign<100, 100>(99); // the machine tables' texts
+    ExpectFillEmptyAsAssign<256, 256>(254);
 }
