@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev   # storage, FTP, mail, settings files
   libgtest-dev libgmock-dev             # tests
   python3 python3-openpyxl python3-pyftpdlib python3-aiosmtpd  # second programs in the tests
+  libreoffice-calc-nogui                # a second spreadsheet program in the tests
   xvfb xauth                            # GUI tests without a display
   clang libclang-rt-14-dev              # libFuzzer
   libxlsxwriter-dev                     # benchmark reference only
