@@ -18,19 +18,11 @@ packages=(
   libxlsxwriter-dev                     # benchmark reference only
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 # Azurite, the storage emulator of the tests, needs Node.js with npm; a machine may bring its own.
-command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+# shellcheck source=apt-missing.sh
+. "$here/scripts/apt-missing.sh"
+apt_install_missing "${packages[@]}"
 
 # Azurite stays inside the checkout (tools/node), not installed globally.
 if [ ! -x "$here/tools/node/node_modules/.bin/azurite" ]; then
