@@ -70,16 +70,31 @@ inline unique_sqlite3 OpenRaw(const std::string& path, const std::string& key)
 
 /**
  * @brief Copies a column's UTF-8 text into a fixed buffer, cut to fit: the cheapest way to take
- *        a text out of a row, the reference of the accessors' text columns.
+ *        a text out of a row, the reference of the accessors' text columns. The column is looked
+ *        up once (sqlite3_column_value) and read through its value, which is faster than a
+ *        sqlite3_column_text and a sqlite3_column_bytes that each look it up again.
  */
 inline void CopyText(sqlite3_stmt* statement, int column, char* out, std::size_t size)
 {
-    const auto* text = sqlite3_column_text(statement, column);
-    std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* text = sqlite3_value_text(value);
+    std::size_t bytes = static_cast<std::size_t>(sqlite3_value_bytes(value));
     bytes = bytes < size - 1 ? bytes : size - 1;
     if (text != nullptr)
         std::memcpy(out, text, bytes);
     out[text != nullptr ? bytes : 0] = 0;
+}
+
+/// @return a column as an integer, read as CopyText reads a text
+inline int ColumnInt(sqlite3_stmt* statement, int column)
+{
+    return sqlite3_value_int(sqlite3_column_value(statement, column));
+}
+
+/// @return a column as a double, read as CopyText reads a text
+inline double ColumnDouble(sqlite3_stmt* statement, int column)
+{
+    return sqlite3_value_double(sqlite3_column_value(statement, column));
 }
 
 /// Prepares a statement on a raw connection.

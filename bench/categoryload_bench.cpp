@@ -52,9 +52,9 @@ long RawLoop(sqlite3* db, const std::string& sql)
     long sum = 0;
     while (sqlite3_step(s) == SQLITE_ROW)
     {
-        sum += sqlite3_column_int(s, 0);
+        sum += bench::ColumnInt(s, 0);
         bench::CopyText(s, 1, codInterno, sizeof codInterno);
-        sum += static_cast<long>(sqlite3_column_double(s, 2));
+        sum += static_cast<long>(bench::ColumnDouble(s, 2));
         bench::CopyText(s, 3, date, sizeof date);
         bench::CopyText(s, 4, descr, sizeof descr);
         bench::CopyText(s, 5, codart, sizeof codart);

@@ -61,14 +61,14 @@ public:
         static char texts[40][256];
         while (sqlite3_step(s) == SQLITE_ROW)
         {
-            extra = sqlite3_column_double(s, 0);
-            ints[0] = sqlite3_column_int(s, 1);
-            ints[1] = sqlite3_column_int(s, 2);
-            ints[2] = sqlite3_column_int(s, 3);
-            ints[3] = sqlite3_column_int(s, 4);
-            ints[4] = sqlite3_column_int(s, 5);
+            extra = bench::ColumnDouble(s, 0);
+            ints[0] = bench::ColumnInt(s, 1);
+            ints[1] = bench::ColumnInt(s, 2);
+            ints[2] = bench::ColumnInt(s, 3);
+            ints[3] = bench::ColumnInt(s, 4);
+            ints[4] = bench::ColumnInt(s, 5);
             bench::CopyText(s, 6, texts[0], 100);
-            ints[5] = sqlite3_column_int(s, 7);
+            ints[5] = bench::ColumnInt(s, 7);
             bench::CopyText(s, 8, texts[1], 100);
             bench::CopyText(s, 9, texts[2], 100);
             bench::CopyText(s, 10, texts[3], 100);
@@ -92,7 +92,7 @@ public:
             bench::CopyText(s, 28, texts[21], 100);
             bench::CopyText(s, 29, texts[22], 50);
             bench::CopyText(s, 30, texts[23], 100);
-            ints[6] = sqlite3_column_int(s, 31);
+            ints[6] = bench::ColumnInt(s, 31);
             bench::CopyText(s, 32, texts[24], 10);
             bench::CopyText(s, 33, texts[25], 200);
             bench::CopyText(s, 34, texts[26], 100);

@@ -61,9 +61,9 @@ public:
         char codInterno[256], descr[256], codart[51], date[32];
         while (sqlite3_step(s) == SQLITE_ROW)
         {
-            id = sqlite3_column_int(s, 0);
+            id = bench::ColumnInt(s, 0);
             bench::CopyText(s, 1, codInterno, sizeof codInterno);
-            price = sqlite3_column_double(s, 2);
+            price = bench::ColumnDouble(s, 2);
             bench::CopyText(s, 3, date, sizeof date);
             bench::CopyText(s, 4, descr, sizeof descr);
             bench::CopyText(s, 5, codart, sizeof codart);

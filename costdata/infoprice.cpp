@@ -1,5 +1,8 @@
 #include "costdata/infoprice.h"
 
+#include <new>
+
+#include "core/blockcopy.h"
 #include "core/colecurrency.h"
 
 InfoPrice::InfoPrice() noexcept
@@ -40,4 +43,13 @@ void InfoPrice::Clear() noexcept
     CODART.Clear();
     PrezzoExcel = 0.0;
     Data = COleDateTime::GetCurrentTime();
+}
+
+void CArrayConstructCopy(InfoPrice* room, const InfoPrice& source) noexcept
+{
+    // A byte copy makes the record (its type has a trivial move and destructor).
+    vh::core::CopyBlock(room, &source, sizeof(InfoPrice));
+    InfoPrice& copy = *std::launder(room);
+    if (copy.CodInterno.Length() > InfoPrice::kCodInternoCopyLength)
+        copy.CodInterno.Assign(copy.CodInterno.c_str(), InfoPrice::kCodInternoCopyLength);
 }

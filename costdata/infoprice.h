@@ -46,3 +46,12 @@ public:
     double PrezzoExcel;        ///< price read from an imported workbook; the PREZZI update writes it
     COleDateTime Data;         ///< column Data
 };
+
+/**
+ * @brief The copy that an array appends: the record's bytes as one block, then the CodInterno
+ *        cut. Gives the fields the copy constructor gives; the padding is the source's.
+ *
+ * A table load appends a copy of a record per row: a field-by-field copy of 752 bytes costs it
+ * about a fifth of its time (see CArrayConstructCopy).
+ */
+void CArrayConstructCopy(InfoPrice* room, const InfoPrice& source) noexcept;

@@ -19,7 +19,8 @@
  * element that owns memory takes it along.
  * New elements are zero-filled and then default-constructed; an element appended by Add or
  * SetAtGrow is then assigned the argument, or, for a type that CArrayAddCopies marks, made as
- * a copy of it in the zero-filled room (the same element, written once instead of three times).
+ * a copy of it in its room by CArrayConstructCopy (the same element, written once instead of
+ * three times).
  */
 #pragma once
 
@@ -34,6 +35,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/blockcopy.h"
 #include "core/cinvalidargexception.h"
 #include "core/cmemoryexception.h"
 
@@ -88,6 +90,28 @@ template <class T>
 struct CArrayAddCopies : std::false_type
 {
 };
+
+/**
+ * @brief Makes, in the room of an element that Add appends, the copy of @p source (for a type
+ *        that CArrayAddCopies marks).
+ *
+ * A trivially copyable element is copied as one block by the C library (blockcopy.h); another
+ * is made by its copy constructor in zero-filled room. A type whose copy is its bytes with a
+ * fix-up can overload this for itself (found by argument-dependent lookup).
+ */
+template <class TYPE>
+void CArrayConstructCopy(TYPE* room, const TYPE& source) noexcept
+{
+    if constexpr (std::is_trivially_copyable_v<TYPE>)
+    {
+        vh::core::CopyBlock(room, std::addressof(source), sizeof(TYPE));
+    }
+    else
+    {
+        vh::core::ClearBlock(room, sizeof(TYPE));
+        ::new (static_cast<void*>(room)) TYPE(source);
+    }
+}
 
 /**
  * @brief Growable array of @p TYPE with MFC's growth rule.
@@ -423,9 +447,7 @@ void CArray<TYPE, ARG_TYPE>::AppendCopy(const TYPE& newElement)
     {
         GrowBlockInPlace(GrownCapacity(nNewSize));
     }
-    TYPE* p = m_pData + m_nSize;
-    std::memset(static_cast<void*>(p), 0, sizeof(TYPE));
-    ::new (static_cast<void*>(p)) TYPE(newElement); // cannot throw
+    CArrayConstructCopy(m_pData + m_nSize, newElement); // cannot throw
     m_nSize = nNewSize;
 }
 

@@ -33,6 +33,26 @@ std::size_t MemberSize(const DBBinding& binding)
         return 0;
     }
 }
+
+// Zero-fills a bound number: the usual sizes as single stores, not a library call per column.
+void ClearMember(void* value, std::size_t size)
+{
+    switch (size)
+    {
+    case 2:
+        std::memset(value, 0, 2);
+        break;
+    case 4:
+        std::memset(value, 0, 4);
+        break;
+    case 8:
+        std::memset(value, 0, 8);
+        break;
+    default:
+        std::memset(value, 0, size);
+        break;
+    }
+}
 } // namespace
 
 HRESULT vh::db::detail::CheckBindings(const CRowset& rowset, std::span<const DBBinding> bindings)
@@ -70,9 +90,10 @@ HRESULT vh::db::detail::FetchBoundRow(const CRowset& rowset, std::span<const DBB
         if (binding.type == DBTYPE_WSTR)
             *static_cast<char16_t*>(value) = 0;
         else
-            std::memset(value, 0, binding.valueSize);
+            ClearMember(value, binding.valueSize);
         const DBSTATUS status =
-            ReadColumn(statement, static_cast<int>(binding.ordinal - 1), binding.type, binding.width, value);
+            ReadColumn(sqlite3_column_value(statement, static_cast<int>(binding.ordinal - 1)), binding.type,
+                       binding.width, value);
         if (binding.statusOffset != DBBinding::kNoStatus)
             std::memcpy(base + binding.statusOffset, &status, sizeof status);
         if (status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL)

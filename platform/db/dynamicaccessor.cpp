@@ -97,7 +97,7 @@ HRESULT CDynamicAccessor::GetData(CRowset& rowset)
             column.status = DBSTATUS_S_OK;
             continue;
         }
-        column.status = vh::db::detail::ReadColumn(statement, column0, column.type, 0, &column.value);
+        column.status = vh::db::detail::ReadColumn(sqlite3_column_value(statement, column0), column.type, 0, &column.value);
         if (column.status != DBSTATUS_S_OK && column.status != DBSTATUS_S_ISNULL)
             hr = DB_S_ERRORSOCCURRED;
     }

@@ -12,41 +12,52 @@ namespace vh::db::detail
 {
 namespace
 {
-std::string_view ColumnText(sqlite3_stmt* statement, int column)
+std::string_view ColumnText(sqlite3_value* column)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-                : std::string_view();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(column))) : std::string_view();
 }
 
 // The column as a double, for the numeric bindings; false when it is no number.
-bool ColumnNumber(sqlite3_stmt* statement, int column, int storage, double& number, long long& integer, bool& isInteger)
+bool ColumnNumber(sqlite3_value* column, int storage, double& number, long long& integer, bool& isInteger)
 {
     isInteger = false;
     if (storage == SQLITE_INTEGER)
     {
-        integer = sqlite3_column_int64(statement, column);
+        integer = sqlite3_value_int64(column);
         number = static_cast<double>(integer);
         isInteger = true;
         return true;
     }
     if (storage == SQLITE_FLOAT)
     {
-        number = sqlite3_column_double(statement, column);
+        number = sqlite3_value_double(column);
         return std::isfinite(number);
     }
     if (storage == SQLITE_TEXT)
-        return ParseDouble(ColumnText(statement, column), number) && std::isfinite(number);
+        return ParseDouble(ColumnText(column), number) && std::isfinite(number);
     return false;
 }
 
+// llround, without the library call a price column would pay on every row; |value| < 2^63.
+std::int64_t RoundHalfAway(double value)
+{
+    auto whole = static_cast<std::int64_t>(value); // toward zero; the rest is exact
+    const double rest = value - static_cast<double>(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return whole;
+}
+
 template <class T>
-DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* value)
+DBSTATUS StoreInteger(sqlite3_value* column, int storage, void* value)
 {
     double number = 0;
     long long integer = 0;
     bool isInteger = false;
-    if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
+    if (!ColumnNumber(column, storage, number, integer, isInteger))
         return DBSTATUS_E_CANTCONVERTVALUE;
     if (!isInteger)
     {
@@ -67,36 +78,35 @@ DBSTATUS StoreInteger(sqlite3_stmt* statement, int column, int storage, void* va
 }
 } // namespace
 
-DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value)
+DBSTATUS ReadColumn(sqlite3_value* column, DBTYPE type, std::size_t width, void* value)
 {
     if (type == DBTYPE_WSTR)
     {
         // Every stored value has a text form; only NULL has none (one call less per text).
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        if (!text && sqlite3_column_type(statement, column) == SQLITE_NULL)
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+        if (!text && sqlite3_value_type(column) == SQLITE_NULL)
             return DBSTATUS_S_ISNULL;
         const std::string_view utf8 =
-            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-                 : std::string_view();
+            text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(column))) : std::string_view();
         return Utf8ToUtf16(utf8, static_cast<char16_t*>(value), width) ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
     }
-    const int storage = sqlite3_column_type(statement, column);
+    const int storage = sqlite3_value_type(column);
     if (storage == SQLITE_NULL)
         return DBSTATUS_S_ISNULL;
     switch (type)
     {
     case DBTYPE_I4:
-        return StoreInteger<std::int32_t>(statement, column, storage, value);
+        return StoreInteger<std::int32_t>(column, storage, value);
     case DBTYPE_I2:
-        return StoreInteger<std::int16_t>(statement, column, storage, value);
+        return StoreInteger<std::int16_t>(column, storage, value);
     case DBTYPE_I8:
-        return StoreInteger<std::int64_t>(statement, column, storage, value);
+        return StoreInteger<std::int64_t>(column, storage, value);
     case DBTYPE_R8:
     case DBTYPE_R4: {
         double number = 0;
         long long integer = 0;
         bool isInteger = false;
-        if (!ColumnNumber(statement, column, storage, number, integer, isInteger))
+        if (!ColumnNumber(column, storage, number, integer, isInteger))
             return DBSTATUS_E_CANTCONVERTVALUE;
         if (type == DBTYPE_R4)
         {
@@ -113,7 +123,7 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         std::int64_t tenThousandths = 0;
         if (storage == SQLITE_INTEGER)
         {
-            const long long units = sqlite3_column_int64(statement, column);
+            const long long units = sqlite3_value_int64(column);
             if (units > std::numeric_limits<std::int64_t>::max() / 10000 ||
                 units < std::numeric_limits<std::int64_t>::min() / 10000)
                 return DBSTATUS_E_DATAOVERFLOW;
@@ -121,14 +131,14 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         }
         else if (storage == SQLITE_FLOAT)
         {
-            const double units = sqlite3_column_double(statement, column);
+            const double units = sqlite3_value_double(column);
             if (!std::isfinite(units) || std::fabs(units) >= 9.2e14)
                 return DBSTATUS_E_DATAOVERFLOW;
-            tenThousandths = std::llround(units * 10000.0);
+            tenThousandths = RoundHalfAway(units * 10000.0);
         }
         else if (storage == SQLITE_TEXT)
         {
-            if (!ParseCurrency(ColumnText(statement, column), tenThousandths))
+            if (!ParseCurrency(ColumnText(column), tenThousandths))
                 return DBSTATUS_E_CANTCONVERTVALUE;
         }
         else
@@ -139,18 +149,28 @@ DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_
         return DBSTATUS_S_OK;
     }
     case DBTYPE_DATE:
+        if (storage == SQLITE_TEXT)
+        {
+            // The usual form of a stored date: no broken-down copy is made of it.
+            DATE date = 0;
+            if (!ParseIsoOleDate(ColumnText(column), date))
+                return DBSTATUS_E_CANTCONVERTVALUE;
+            std::memcpy(value, &date, sizeof date);
+            return DBSTATUS_S_OK;
+        }
+        [[fallthrough]];
     case DBTYPE_DBTIMESTAMP: {
         DBTIMESTAMP timestamp;
         DATE date = 0;
         if (storage == SQLITE_TEXT)
         {
-            if (!ParseIsoDateTime(ColumnText(statement, column), timestamp, date))
+            if (!ParseIsoDateTime(ColumnText(column), timestamp, date))
                 return DBSTATUS_E_CANTCONVERTVALUE;
         }
         else if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
         {
             // A number in a date column is taken as an OLE date.
-            date = sqlite3_column_double(statement, column);
+            date = sqlite3_value_double(column);
             if (!(date >= -657434.0 && date < 2958466.0))
                 return DBSTATUS_E_DATAOVERFLOW;
             timestamp = TimestampFromOleDate(date);

@@ -12,11 +12,14 @@
 namespace vh::db::detail
 {
 /**
- * @brief Reads column @p column (0-based) of the statement's current row into @p value.
+ * @brief Reads one column of the statement's current row into @p value.
  *
  * A number's destination is already zero-filled, a text's starts with a terminator. DBTYPE_WSTR
  * writes at most @p width characters with the terminator.
+ * @param[in] column the column's value, as sqlite3_column_value gives it: one lookup per column
+ *            instead of one per call, valid until the statement moves (the connection serves
+ *            one thread at a time, so the unprotected value is safe here)
  * @return the column's status
  */
-DBSTATUS ReadColumn(sqlite3_stmt* statement, int column, DBTYPE type, std::size_t width, void* value);
+DBSTATUS ReadColumn(sqlite3_value* column, DBTYPE type, std::size_t width, void* value);
 } // namespace vh::db::detail

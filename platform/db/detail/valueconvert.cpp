@@ -11,19 +11,53 @@ namespace vh::db::detail
 {
 namespace
 {
-int Digits(std::string_view text, std::size_t pos, std::size_t count)
+/// Two decimal digits, or -1.
+int TwoDigits(const char* p)
 {
-    if (pos + count > text.size())
-        return -1;
-    int value = 0;
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        const char c = text[pos + k];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    return tens < 10 && ones < 10 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
+/// A date and time as written, before the calendar check; -1 for a field that is no number.
+struct CIsoParts
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// "YYYY-MM-DD", then optionally " " or "T" and "HH:MM" or "HH:MM:SS" (a fraction after "." is
+// ignored), trailing blanks allowed. A field that is no number stays -1 for the calendar check.
+bool ParseIsoParts(std::string_view text, CIsoParts& parts)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const char* p = text.data();
+    const int century = TwoDigits(p);
+    const int year = TwoDigits(p + 2);
+    if (century < 0 || year < 0)
+        return false;
+    parts.year = century * 100 + year;
+    parts.month = TwoDigits(p + 5);
+    parts.day = TwoDigits(p + 8);
+    if (text.size() == 10)
+        return true;
+    if ((p[10] != ' ' && p[10] != 'T') || text.size() < 16 || p[13] != ':')
+        return false;
+    parts.hour = TwoDigits(p + 11);
+    parts.minute = TwoDigits(p + 14);
+    if (text.size() == 16)
+        return true;
+    if (p[16] != ':')
+        return false;
+    parts.second = text.size() >= 19 ? TwoDigits(p + 17) : -1;
+    return text.size() <= 19 || p[19] == '.';
 }
 
 } // namespace
@@ -56,43 +90,32 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t)
 
 bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& t, DATE& date)
 {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    const int year = Digits(text, 0, 4);
-    if (year < 0 || text.size() < 10 || text[4] != '-' || text[7] != '-')
+    CIsoParts parts;
+    if (!ParseIsoParts(text, parts))
         return false;
-    const int month = Digits(text, 5, 2);
-    const int day = Digits(text, 8, 2);
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (text.size() > 10)
-    {
-        if ((text[10] != ' ' && text[10] != 'T') || text.size() < 16 || text[13] != ':')
-            return false;
-        hour = Digits(text, 11, 2);
-        minute = Digits(text, 14, 2);
-        if (text.size() > 16)
-        {
-            if (text[16] != ':')
-                return false;
-            second = Digits(text, 17, 2);
-            if (text.size() > 19 && text[19] != '.')
-                return false;
-        }
-    }
     // The calendar check (2024-02-30, hour 25) is the date type's own.
-    const COleDateTime value(year, month, day, hour, minute, second);
+    const COleDateTime value(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
     if (value.GetStatus() != COleDateTime::valid)
         return false;
     date = value.GetOleDate();
     t = DBTIMESTAMP{};
-    t.year = static_cast<std::int16_t>(year);
-    t.month = static_cast<std::uint16_t>(month);
-    t.day = static_cast<std::uint16_t>(day);
-    t.hour = static_cast<std::uint16_t>(hour);
-    t.minute = static_cast<std::uint16_t>(minute);
-    t.second = static_cast<std::uint16_t>(second);
+    t.year = static_cast<std::int16_t>(parts.year);
+    t.month = static_cast<std::uint16_t>(parts.month);
+    t.day = static_cast<std::uint16_t>(parts.day);
+    t.hour = static_cast<std::uint16_t>(parts.hour);
+    t.minute = static_cast<std::uint16_t>(parts.minute);
+    t.second = static_cast<std::uint16_t>(parts.second);
+    return true;
+}
+
+bool ParseIsoOleDate(std::string_view text, DATE& date)
+{
+    CIsoParts parts;
+    COleDateTime value;
+    if (!ParseIsoParts(text, parts) ||
+        value.SetDateTime(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second) != 0)
+        return false;
+    date = value.GetOleDate();
     return true;
 }
 

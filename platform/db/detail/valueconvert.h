@@ -29,6 +29,9 @@ bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& timestamp);
 /// @brief As above, also giving the OLE date of the text (the value its calendar check made).
 bool ParseIsoDateTime(std::string_view text, DBTIMESTAMP& timestamp, DATE& oleDate);
 
+/// @brief As above, giving the OLE date alone (what a DBTYPE_DATE column needs of a row).
+bool ParseIsoOleDate(std::string_view text, DATE& oleDate);
+
 /// @return "YYYY-MM-DD" at midnight, else "YYYY-MM-DD HH:MM:SS".
 std::string FormatIsoDateTime(DATE date);
 

@@ -1,6 +1,9 @@
 #include "dbtestutil.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -149,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"NumbersReadAsText", "'42', 3.25, '-7.1234', 45356.5, -1", 42, -71234, 45356.5, -1.0, u"3.25"},
         ConversionCase{"CurrencyFromReal", "0, 12, '19.99', '2024-02-29T06:00', 0", 0, 199900, 45351.25, 0.0, u"12"}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandTest, ARealPriceRoundsItsTenThousandthsHalfAwayFromZero)
+{
+    // Products that land on or next to a half, both signs, and the largest amounts.
+    const double prices[] = {1.00005,  -1.00005, 0.00015,          -0.00015,         2.00025, 123456.78905,
+                             -0.00005, 0.00004,  919999999999999.5, -919999999999999.5, 0.1 + 0.2};
+    for (std::size_t i = 0; i < std::size(prices); ++i)
+    {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", prices[i]);
+        Row(std::to_string(i + 1) + ", 0, 'x', " + value + ", NULL, 0");
+    }
+    CCommand<CAccessor<CSampleAccessor>> command;
+    ASSERT_EQ(command.Open(m_session, kQuery), S_OK);
+    HRESULT hr = command.MoveFirst();
+    for (const double price : prices)
+    {
+        ASSERT_EQ(hr, S_OK) << price;
+        EXPECT_EQ(command.m_price, std::llround(price * 10000.0)) << price;
+        hr = command.MoveNext();
+    }
+    EXPECT_EQ(hr, DB_S_ENDOFROWSET);
+}
 
 TEST_F(CommandTest, AValueThatCannotBeConvertedReadsAsZeroWithAWarning)
 {

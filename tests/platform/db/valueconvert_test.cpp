@@ -60,6 +60,65 @@ TEST(IsoDateTime, ParsesTheStoredForms)
         EXPECT_FALSE(vh::db::detail::ParseIsoDateTime(bad, t)) << bad;
 }
 
+TEST(IsoDateTime, TheDateAloneAndTheFullFormAgreeOnEveryText)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double date; // OLE date when ok
+    };
+    // Time fractions as the date type makes them: seconds of the day / 86,400.
+    const Case cases[] = {{"2024-03-05", true, 45356.0},
+                          {"2024-03-05  ", true, 45356.0},
+                          {"2024-03-05 18:00:00", true, 45356.75},
+                          {"2024-03-05T18:00", true, 45356.75},
+                          {"2024-03-05 10:11:12.345", true, 45356.0 + 36672.0 / 86400},
+                          {"2024-03-05 10:11:12.x", true, 45356.0 + 36672.0 / 86400},
+                          {"0100-01-01", true, -657434.0},
+                          {"9999-12-31 23:59:59", true, 2958465.0 + 86399.0 / 86400},
+                          {"1899-12-30", true, 0.0},
+                          {"1899-12-29 06:00", true, -1.25},
+                          {"2024-02-29", true, 45351.0},
+                          {"2023-02-29", false, 0},
+                          {"2024-04-31", false, 0},
+                          {"0099-12-31", false, 0},
+                          {"2024-00-10", false, 0},
+                          {"2024-13-01", false, 0},
+                          {"2024-03-05 24:00", false, 0},
+                          {"2024-03-05 23:60", false, 0},
+                          {"2024-03-05 23:59:60", false, 0},
+                          {"2024-03-05 1:2", false, 0},
+                          {"2024-03-05 10:11:1", false, 0},
+                          {"2024-03-05 10:11:", false, 0},
+                          {"2024-03-05 10:1", false, 0},
+                          {"2024-03-05 10", false, 0},
+                          {"2024-03-05x", false, 0},
+                          {"2024-03-05 10:11:12x", false, 0},
+                          {"2024-3-5", false, 0},
+                          {"20240305", false, 0},
+                          {"2024-03-0", false, 0},
+                          {"+024-03-05", false, 0},
+                          {"", false, 0},
+                          {" 2024-03-05", false, 0},
+                          {"2024-03-05\t", false, 0},
+                          {"2024-0a-05", false, 0},
+                          {"2024-03-05 1a:00", false, 0}};
+    for (const Case& c : cases)
+    {
+        DBTIMESTAMP t;
+        DATE full = -1;
+        DATE alone = -1;
+        EXPECT_EQ(vh::db::detail::ParseIsoDateTime(c.text, t, full), c.ok) << c.text;
+        EXPECT_EQ(vh::db::detail::ParseIsoOleDate(c.text, alone), c.ok) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(full, c.date) << c.text;
+            EXPECT_EQ(alone, c.date) << c.text;
+        }
+    }
+}
+
 TEST(IsoDateTime, OleDatesBeforeTheEpochKeepTheTimeAsAPositiveFraction)
 {
     // -1.25 is 1899-12-29 06:00 in OLE's encoding.
