@@ -151,15 +151,59 @@ std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
 {
     std::size_t i = 0;
 #ifdef __SSE2__
-    // Record texts are mostly ASCII: 16 (then 8) bytes are tested and widened at once.
+    // Record texts are mostly short and ASCII: 16 bytes are tested and widened at once, and the
+    // rest of the text is taken by loads that end with it (overlapping what was done), never
+    // past it, instead of byte by byte.
     const __m128i zero = _mm_setzero_si128();
+    const auto widen16 = [&](std::size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
+        return true;
+    };
+    const auto ascii8 = [&](std::size_t at, __m128i& bytes) {
+        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+        return _mm_movemask_epi8(bytes) == 0;
+    };
+    const auto ascii4 = [&](std::size_t at, __m128i& bytes) {
+        std::uint32_t word;
+        std::memcpy(&word, in + at, sizeof word);
+        bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+        return (word & 0x80808080u) == 0;
+    };
     for (; i + 16 <= n; i += 16)
     {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(bytes) != 0)
+        if (!widen16(i))
             break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (i == n)
+        return n;
+    if (n >= 16 && i + 16 > n)
+    {
+        if (widen16(n - 16))
+            return n;
+    }
+    else if (n - i >= 8 && n - i <= 16)
+    {
+        __m128i first, last;
+        if (ascii8(i, first) && ascii8(n - 8, last))
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(first, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpacklo_epi8(last, zero));
+            return n;
+        }
+    }
+    else if (n - i >= 4 && n - i < 8)
+    {
+        __m128i first, last;
+        if (ascii4(i, first) && ascii4(n - 4, last))
+        {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(first, zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4), _mm_unpacklo_epi8(last, zero));
+            return n;
+        }
     }
     if (i + 8 <= n)
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/utf16.h"
@@ -135,6 +136,45 @@ TEST(Utf16, FixedBufferIsCutWithoutSplittingAPair)
     char16_t wide[17];
     EXPECT_FALSE(Utf8ToUtf16(std::string(40, 'q'), wide, 17));
     EXPECT_EQ(std::u16string(wide), std::u16string(16, u'q'));
+}
+
+TEST(Utf16, ShortTextsConvertWithANonAsciiCharacterAnywhereAndNothingWrittenPastTheirRoom)
+{
+    // Short ASCII texts are widened by loads that overlap: every length, every place of a
+    // two-byte character, and every room from too small to ample.
+    for (std::size_t length = 0; length <= 40; ++length)
+    {
+        for (std::size_t at = 0; at <= length; ++at) // at == length: no such character
+        {
+            std::string utf8;
+            std::u16string utf16;
+            for (std::size_t i = 0; i < length; ++i)
+            {
+                if (i == at)
+                {
+                    utf8 += "\xC3\xA9";
+                    utf16 += u'\u00E9';
+                }
+                else
+                {
+                    utf8 += char('A' + i % 26);
+                    utf16 += char16_t(u'A' + i % 26);
+                }
+            }
+            std::u16string whole = u"old";
+            Utf8ToUtf16(utf8, whole);
+            ASSERT_EQ(whole, utf16) << length << " " << at;
+            for (std::size_t capacity = 1; capacity <= utf16.size() + 2; ++capacity)
+            {
+                std::u16string room(capacity + 8, u'#');
+                const bool complete = Utf8ToUtf16(utf8, room.data(), capacity);
+                const std::size_t kept = std::min(utf16.size(), capacity - 1);
+                ASSERT_EQ(complete, kept == utf16.size()) << length << " " << at << " " << capacity;
+                ASSERT_EQ(std::u16string(room.data()), utf16.substr(0, kept)) << length << " " << at << " " << capacity;
+                ASSERT_EQ(room.substr(capacity), std::u16string(8, u'#')) << length << " " << at << " " << capacity;
+            }
+        }
+    }
 }
 
 TEST(Utf16, WideStringsConvertBothWays)
