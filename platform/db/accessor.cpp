@@ -87,13 +87,18 @@ HRESULT vh::db::detail::FetchBoundRow(const CRowset& rowset, std::span<const DBB
         // A text is written with its terminator, so only an empty text must be made for NULL;
         // clearing the rest of a wide buffer (up to 512 bytes a column) on every row would cost
         // more than reading the row.
+        sqlite3_value* column = sqlite3_column_value(statement, static_cast<int>(binding.ordinal - 1));
+        DBSTATUS status;
         if (binding.type == DBTYPE_WSTR)
+        {
             *static_cast<char16_t*>(value) = 0;
+            status = ReadText(column, static_cast<char16_t*>(value), binding.width);
+        }
         else
+        {
             ClearMember(value, binding.valueSize);
-        const DBSTATUS status =
-            ReadColumn(sqlite3_column_value(statement, static_cast<int>(binding.ordinal - 1)), binding.type,
-                       binding.width, value);
+            status = ReadColumn(column, binding.type, binding.width, value);
+        }
         if (binding.statusOffset != DBBinding::kNoStatus)
             std::memcpy(base + binding.statusOffset, &status, sizeof status);
         if (status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL)

@@ -81,15 +81,7 @@ DBSTATUS StoreInteger(sqlite3_value* column, int storage, void* value)
 DBSTATUS ReadColumn(sqlite3_value* column, DBTYPE type, std::size_t width, void* value)
 {
     if (type == DBTYPE_WSTR)
-    {
-        // Every stored value has a text form; only NULL has none (one call less per text).
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
-        if (!text && sqlite3_value_type(column) == SQLITE_NULL)
-            return DBSTATUS_S_ISNULL;
-        const std::string_view utf8 =
-            text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(column))) : std::string_view();
-        return Utf8ToUtf16(utf8, static_cast<char16_t*>(value), width) ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED;
-    }
+        return ReadText(column, static_cast<char16_t*>(value), width);
     const int storage = sqlite3_value_type(column);
     if (storage == SQLITE_NULL)
         return DBSTATUS_S_ISNULL;
