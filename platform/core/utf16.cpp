@@ -163,16 +163,6 @@ std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
         return true;
     };
-    const auto ascii8 = [&](std::size_t at, __m128i& bytes) {
-        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
-        return _mm_movemask_epi8(bytes) == 0;
-    };
-    const auto ascii4 = [&](std::size_t at, __m128i& bytes) {
-        std::uint32_t word;
-        std::memcpy(&word, in + at, sizeof word);
-        bytes = _mm_cvtsi32_si128(static_cast<int>(word));
-        return (word & 0x80808080u) == 0;
-    };
     for (; i + 16 <= n; i += 16)
     {
         if (!widen16(i))
@@ -185,25 +175,9 @@ std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
         if (widen16(n - 16))
             return n;
     }
-    else if (n - i >= 8 && n - i <= 16)
+    else if (n - i >= 4 && n - i <= 16 && vh::core::detail::WidenShortAscii(in + i, n - i, out + i))
     {
-        __m128i first, last;
-        if (ascii8(i, first) && ascii8(n - 8, last))
-        {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(first, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpacklo_epi8(last, zero));
-            return n;
-        }
-    }
-    else if (n - i >= 4 && n - i < 8)
-    {
-        __m128i first, last;
-        if (ascii4(i, first) && ascii4(n - 4, last))
-        {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(first, zero));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4), _mm_unpacklo_epi8(last, zero));
-            return n;
-        }
+        return n;
     }
     if (i + 8 <= n)
     {
@@ -307,7 +281,7 @@ void Utf8ToUtf16(std::string_view utf8, std::u16string& out)
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept
+bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept
 {
     if (capacity == 0)
         return utf8.empty();

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -87,14 +89,72 @@ void AppendWideAsUtf8(std::wstring_view text, std::string& out);
 /// @brief Replaces @p out with the UTF-16 form of a UTF-8 text (reusing its storage).
 void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 
+namespace vh::core::detail
+{
+/// Utf8ToUtf16 into a fixed buffer, for every text (the inline function takes the short ones).
+bool Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept;
+
+/**
+ * @brief Widens @p n bytes (4 to 16) of ASCII into as many units by two loads that overlap,
+ *        reading and writing nothing outside the text.
+ * @return false, with nothing written, when a byte is not ASCII
+ */
+inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noexcept
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 8)
+    {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpacklo_epi8(last, zero));
+        return true;
+    }
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, text, sizeof first);
+    std::memcpy(&last, text + n - 4, sizeof last);
+    if (((first | last) & 0x80808080u) != 0)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(first)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(last)), zero));
+    return true;
+#else
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    return true;
+#endif
+}
+} // namespace vh::core::detail
+
 /**
  * @brief Writes the UTF-16 form of a UTF-8 text into a fixed buffer, terminated.
+ *
+ * Inline for a short ASCII text of 4 to 16 bytes that fits (most texts of the cost tables): the
+ * data-access layer reads every text column of every row through here.
  * @param[in] utf8 the text
  * @param[out] buffer room for @p capacity units
  * @param[in] capacity the buffer's size in units, the terminator included
  * @return false when the text was cut to fit (or nothing fits a buffer of capacity 0)
  */
-bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept;
+inline bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept
+{
+    const std::size_t n = utf8.size();
+    if (n >= 4 && n <= 16 && n < capacity && vh::core::detail::WidenShortAscii(utf8.data(), n, buffer))
+    {
+        buffer[n] = 0;
+        return true;
+    }
+    return vh::core::detail::Utf8ToUtf16AnyText(utf8, buffer, capacity);
+}
 
 /// @return a UTF-16 text as a wxString
 wxString Utf16ToString(std::u16string_view text);
