@@ -175,7 +175,7 @@ std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
         if (widen16(n - 16))
             return n;
     }
-    else if (n - i >= 4 && n - i <= 16 && vh::core::detail::WidenShortAscii(in + i, n - i, out + i))
+    else if (n - i >= 4 && n - i < 16 && vh::core::detail::WidenShortAscii(in + i, n - i, out + i))
     {
         return n;
     }

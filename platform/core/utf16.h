@@ -95,7 +95,7 @@ namespace vh::core::detail
 bool Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept;
 
 /**
- * @brief Widens @p n bytes (4 to 16) of ASCII into as many units by two loads that overlap,
+ * @brief Widens @p n bytes (4 to 32) of ASCII into as many units by two loads that overlap,
  *        reading and writing nothing outside the text.
  * @return false, with nothing written, when a byte is not ASCII
  */
@@ -103,6 +103,18 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
+    if (n >= 16)
+    {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
+        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), _mm_unpacklo_epi8(last, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpackhi_epi8(last, zero));
+        return true;
+    }
     if (n >= 8)
     {
         const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
@@ -138,7 +150,7 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
 /**
  * @brief Writes the UTF-16 form of a UTF-8 text into a fixed buffer, terminated.
  *
- * Inline for a short ASCII text of 4 to 16 bytes that fits (most texts of the cost tables): the
+ * Inline for a short ASCII text of 4 to 32 bytes that fits (most texts of the cost tables): the
  * data-access layer reads every text column of every row through here.
  * @param[in] utf8 the text
  * @param[out] buffer room for @p capacity units
@@ -148,7 +160,7 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
 inline bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept
 {
     const std::size_t n = utf8.size();
-    if (n >= 4 && n <= 16 && n < capacity && vh::core::detail::WidenShortAscii(utf8.data(), n, buffer))
+    if (n >= 4 && n <= 32 && n < capacity && vh::core::detail::WidenShortAscii(utf8.data(), n, buffer))
     {
         buffer[n] = 0;
         return true;
