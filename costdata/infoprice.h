@@ -51,7 +51,8 @@ public:
  * @brief The copy that an array appends: the record's bytes as one block, then the CodInterno
  *        cut. Gives the fields the copy constructor gives; the padding is the source's.
  *
- * A table load appends a copy of a record per row: a field-by-field copy of 752 bytes costs it
- * about a fifth of its time (see CArrayConstructCopy).
+ * A table load appends a copy of a record per row: the field-by-field copy of its 752 bytes,
+ * which the compiler makes of string instructions, cost it about a sixth of its time (see
+ * CArrayConstructCopy).
  */
 void CArrayConstructCopy(InfoPrice* room, const InfoPrice& source) noexcept;

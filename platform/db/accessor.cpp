@@ -84,11 +84,11 @@ HRESULT vh::db::detail::FetchBoundRow(const CRowset& rowset, std::span<const DBB
     for (const DBBinding& binding : bindings)
     {
         void* value = base + binding.valueOffset;
+        sqlite3_value* column = sqlite3_column_value(statement, static_cast<int>(binding.ordinal - 1));
+        DBSTATUS status;
         // A text is written with its terminator, so only an empty text must be made for NULL;
         // clearing the rest of a wide buffer (up to 512 bytes a column) on every row would cost
         // more than reading the row.
-        sqlite3_value* column = sqlite3_column_value(statement, static_cast<int>(binding.ordinal - 1));
-        DBSTATUS status;
         if (binding.type == DBTYPE_WSTR)
         {
             *static_cast<char16_t*>(value) = 0;
