@@ -86,7 +86,7 @@ public:
         static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(Slot), "a value type");
         if (ordinal == 0 || ordinal > m_columns.size())
             return false;
-        std::memcpy(data, &m_columns[ordinal - 1].value, sizeof(T));
+        std::memcpy(static_cast<void*>(data), &m_columns[ordinal - 1].value, sizeof(T));
         return true;
     }
 

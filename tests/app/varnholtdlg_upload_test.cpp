@@ -265,7 +265,9 @@ TEST_F(UploadCommand, SendsEveryTableOfTheShownDatabaseWhole)
         // The reload shows the selection again, not the whole tables the upload read.
         EXPECT_EQ(shownRows, m_listRowsBefore);
         if (c.lastSlot == 3)
+        {
             EXPECT_LT(shownRows, kSampleRows);
+        }
 
         const auto entities = Entities();
         for (int slot = 1; slot <= 9; ++slot)
@@ -373,7 +375,9 @@ TEST_F(UploadCommand, TheLastFailingSlotDecidesTheMessage)
             EXPECT_EQ(entity["versione"], slot == c.refusedSlot ? "5" : "-99") << slot;
         }
         if (c.templateMissing)
+        {
             EXPECT_TRUE(fs::exists(stalePath)) << "the older file stays where it was";
+        }
         EXPECT_TRUE(m_smtp.Messages().empty());
 
         if (c.unwrittenSlot != 0)
@@ -446,7 +450,9 @@ TEST_F(UploadCommand, NoLeavesTheWorkbooksAndTheCloudAlone)
             [](CVarnholtDlg& dlg) { EXPECT_TRUE(dlg.m_btnSignOut->IsEnabled()); });
         EXPECT_EQ(m_boxes.Texts(), c.texts);
         if (c.texts.size() > 1)
+        {
             EXPECT_EQ(m_boxes.Requests()[1].flags, static_cast<unsigned>(MB_ICONINFORMATION));
+        }
         EXPECT_TRUE(Entities().empty());
         for (int slot = c.firstSlot; slot <= c.lastSlot; ++slot)
         {

@@ -54,17 +54,22 @@ TEST(CloudManagerInit, NeverFallsBackToHttpAfterACertificateOrHostNameCheckFails
     struct Case
     {
         const char* name;
-        CHttpsFront::Options front;
+        bool trusted;
+        const char* subjectAltName;
     };
     const Case cases[] = {
-        {"untrusted certificate", {false, "IP:127.0.0.1", true}},
-        {"trusted certificate of another host", {true, "DNS:other.example", true}},
+        {"untrusted certificate", false, "IP:127.0.0.1"},
+        {"trusted certificate of another host", true, "DNS:other.example"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         CCloudTestEnv env;
-        CHttpsFront front(env.Scratch().Path(), c.front);
+        CHttpsFront::Options options;
+        options.trusted = c.trusted;
+        options.subjectAltName = c.subjectAltName;
+        options.plainToo = true;
+        CHttpsFront front(env.Scratch().Path(), options);
         CCloudTestEnv::WriteDevAzureCfg();
         CCloudManager manager;
         manager.Init();

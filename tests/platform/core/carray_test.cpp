@@ -319,7 +319,9 @@ TEST(CArray, LargeBlocksKeepTheGrowthRuleAndTheirContent)
         ASSERT_EQ(first.GetCapacity(), expectedCapacity) << "after " << i + 1 << " appends";
         ASSERT_EQ(second.GetCapacity(), expectedCapacity);
         if (first.GetCapacity() * static_cast<std::ptrdiff_t>(sizeof(Page)) >= static_cast<std::ptrdiff_t>(kHugePage))
+        {
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(first.GetData()) % kHugePage, 0u) << "after " << i + 1;
+        }
     }
     for (std::uint32_t i = 0; i < 6000; ++i)
     {
