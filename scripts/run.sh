@@ -28,7 +28,8 @@ done
 
 if [ "$do_build" = 1 ]; then
   bash "$here/scripts/install-deps.sh"
-  bash "$here/scripts/build.sh"
+  # Only what this command runs: the program and the tool that makes and serves the workstations.
+  bash "$here/scripts/build.sh" varnholt vh_make_workstation
 fi
 if [ ! -d "$folder/company" ] || [ ! -d "$folder/maker" ]; then
   bash "$here/scripts/make-workstation.sh" "$folder"
