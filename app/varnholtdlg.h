@@ -72,9 +72,10 @@ public:
      * @brief Writes the records of the current table type into the upload workbook of a slot,
      *        "Download/AHU_Costs<slot>.xlsx".
      * @param[in] slot the cloud slot, 1 to 9
+     * @param[out] reason when not null and the workbook was not written: why, for the user
      * @return true when the workbook was made and saved; false after the workbook's message
      */
-    bool WriteUploadWorkbook(int slot);
+    bool WriteUploadWorkbook(int slot, wxString* reason = nullptr);
 
     /**
      * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
