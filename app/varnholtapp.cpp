@@ -8,6 +8,7 @@
 
 #include "app/admindlg.h"
 #include "app/configtext.h"
+#include "app/exchangestate.h"
 #include "app/varnholtdlg.h"
 #include "core/messagebox.h"
 
@@ -78,7 +79,11 @@ bool CVarnholtApp::InitInstance()
         }
     }
 
-    if (WtoiValue(m_cloudManager.GetRemoteVersion(wxEmptyString, true, m_bAdmin)) < 0)
+    // A version is announced only when a database waits whole: part of one cannot be downloaded.
+    bool waiting = false;
+    for (const wxChar* database : {wxS("Prezzi.mdb"), wxS("Macchine.mdb")})
+        waiting = waiting || ReadExchangeState(m_cloudManager, database, m_bAdmin).IsWholeVersionWaiting();
+    if (waiting)
         AfxMessageBox(wxS("It's available a new database version"), MB_OK);
 
     CVarnholtDlg dlg;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <wx/datetime.h>
 #include <wx/icon.h>
@@ -71,9 +72,10 @@ public:
      * @brief Writes the records of the current table type into the upload workbook of a slot,
      *        "Download/AHU_Costs<slot>.xlsx".
      * @param[in] slot the cloud slot, 1 to 9
+     * @param[out] reason when not null and the workbook was not written: why, for the user
      * @return true when the workbook was made and saved; false after the workbook's message
      */
-    bool WriteUploadWorkbook(int slot);
+    bool WriteUploadWorkbook(int slot, wxString* reason = nullptr);
 
     /**
      * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
@@ -92,25 +94,27 @@ public:
     bool ApplyMasterCostFile(const wxString& path);
 
     /**
-     * @brief Fetches the versions that wait for this workstation in the cloud slots of the
-     *        signed-in database and imports each one silently. One question, for the first slot;
-     *        a workbook is deleted once imported and kept when its import failed.
+     * @brief Imports workbooks of the other side's version into the signed-in database: one
+     *        backup first, then every workbook inside one transaction, so that the database takes
+     *        all of them or none. No version question and no success message; a failure is shown
+     *        as the import shows it.
+     * @param[in] paths the workbooks
+     * @param[out] reason why they were not imported, for the user; empty after a success
+     * @return true when every workbook was committed
+     */
+    bool ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason);
+
+    /**
+     * @brief Fetches the version that waits for this workstation in the cloud slots of the
+     *        signed-in database and imports it whole. The slots are judged together: nothing is
+     *        fetched unless every one waits (or was fetched before). One question; the workbooks
+     *        wait in CPendingDownload's folder until all are imported, so a failed fetch or
+     *        import can be finished by running the download again.
      */
     void DownloadLastVersion();
 
     /// The local time that names an import's backup; tests fix it.
     std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
-
-    /// Whether an import makes its own backup. A download imports several workbooks in one command:
-    /// only its first import backs up, so that the backup holds the database as it was before the
-    /// download (a later backup in the same second would replace it).
-    enum class ImportBackup
-    {
-        EveryImport,
-        FirstOfCommand,
-        TakenForCommand
-    };
-    ImportBackup m_importBackup = ImportBackup::EveryImport;
 
     /**
      * @brief Switches combo 1003 between the categories of the price database (false) and the
@@ -222,6 +226,9 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
+    /// Copies the signed-in database into "./Backup" before an import; false after telling the user.
+    bool BackUpForImport();
+
     /// Column set-up and read transaction of a machine loader.
     void BeginMachineLoad();
 

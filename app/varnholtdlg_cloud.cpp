@@ -5,6 +5,8 @@
 #include <wx/filefn.h>
 
 #include "app/configtext.h"
+#include "app/exchangestate.h"
+#include "app/pendingdownload.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
 #include "cloud/supportaddress.h"
@@ -33,10 +35,10 @@ wxString ExchangeRowKey(const wxString& companyCode, int slot)
     return wxString::Format(wxS("%05ld%03ld"), static_cast<long>(WtoiValue(companyCode)), static_cast<long>(slot));
 }
 
-/// Where a slot's workbook lands before its import (the upload writes the same names).
-wxString DownloadPath(int slot)
+/// The lines that give a failure's cause below a message's first line; none without a cause.
+wxString ReasonLines(const wxString& cause)
 {
-    return wxString::Format(wxS("Download/AHU_Costs%d.xlsx"), slot);
+    return cause.empty() ? wxString() : wxS("\n") + cause;
 }
 
 /// Disables a button for its lifetime and enables it again on every way out.
@@ -75,61 +77,98 @@ void CVarnholtDlg::DownloadLastVersion()
     CVarnholtApp& app = RequireApp();
     CCloudManager& cloud = app.m_cloudManager;
     const CloudDatabase db = CloudDatabaseOf(m_nTableType);
-    const bool prices = db.firstSlot == 1;
-
-    int answer = IDNO;
-    int imported = 0;
-    bool failed = false;
-    // One backup for the whole download, taken by its first import.
-    m_importBackup = ImportBackup::FirstOfCommand;
-    const struct BackupModeReset
+    const CPendingDownload pending(cloud.m_strCompanyCode);
+    // The download leaves no workbook path behind, whatever happens.
+    const struct ExcelPathReset
     {
-        CVarnholtDlg& dlg;
-        ~BackupModeReset() { dlg.m_importBackup = ImportBackup::EveryImport; }
-    } backupModeReset{*this};
-    for (int slot = db.firstSlot; slot <= db.lastSlot; ++slot)
+        wxString& path;
+        ~ExcelPathReset() { path.clear(); }
+    } excelPathReset{m_strExcelPath};
+
+    const CExchangeState state = ReadExchangeState(cloud, db.name, app.m_bAdmin);
+    if (state.State() == CExchangeState::kUnknown)
+    {
+        AfxMessageBox(wxString::Format(wxS("The latest version of %s cannot be downloaded: the exchange in the "
+                                           "storage cannot be read."),
+                                       db.name) +
+                          ReasonLines(cloud.GetLastFailure()),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    // The other side's version is taken whole or not at all: every slot must wait, or have been
+    // fetched already by a download that is not finished.
+    const std::vector<int> blocking = state.SlotsBlockingDownload();
+    std::vector<int> toFetch;
+    for (int slot : state.Slots())
+        if (state.IsWaiting(slot))
+            toFetch.push_back(slot);
+    const wxString noRights =
+        wxString::Format(wxS("You do not have the rights to download latest version of %s"), db.name);
+    if (toFetch.empty() && !state.IsDownloadPending())
+    {
+        AfxMessageBox(noRights, MB_OK);
+        return;
+    }
+    if (!blocking.empty())
+    {
+        wxString tables;
+        for (int slot : blocking)
+            tables += wxS("\n") + state.SlotText(slot);
+        AfxMessageBox(noRights + wxS("\n\nNot every table of the database waits for this workstation, so nothing is "
+                                     "downloaded. These tables do not wait:") +
+                          tables,
+                      MB_OK);
+        return;
+    }
+    if (AfxMessageBox(wxS("New version avaiable, download it ?"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+
+    // Fetching: each waiting slot's workbook goes to the pending folder, where it stays until the
+    // whole version is imported, and the slot is locked for this side.
+    wxString notFetched;
+    const bool folderReady = toFetch.empty() || pending.Prepare();
+    for (int slot : toFetch)
     {
         const wxString rowKey = ExchangeRowKey(cloud.m_strCompanyCode, slot);
-        const wxString version = cloud.GetRemoteVersion(rowKey, false, app.m_bAdmin);
-        if (prices)
-            m_nTableType = slot - 1;
-        if (version.empty() || version == wxS("0"))
-        {
-            // The first slot stands for the whole database.
-            if (slot == db.firstSlot)
-                AfxMessageBox(
-                    wxString::Format(wxS("You do not have the rights to download latest version of %s"), db.name),
-                    MB_OK);
-            continue;
-        }
-        if (slot == db.firstSlot)
-            answer = AfxMessageBox(wxS("New version avaiable, download it ?"), MB_YESNO | MB_ICONEXCLAMATION);
-        if (answer != IDYES)
-            continue;
-
-        m_strExcelPath = DownloadPath(slot);
-        if (cloud.DownloadExchange(m_strExcelPath, rowKey + version, app.m_bAdmin) != 0)
-        {
-            AfxMessageBox(wxS("An error occurred"), MB_OK);
-            // A slot that did not arrive leaves the version incomplete: no success message.
-            failed = true;
-            continue;
-        }
-        if (ImportFromExcel(true))
-        {
-            if (wxFileExists(m_strExcelPath))
-                wxRemoveFile(m_strExcelPath);
-            ++imported;
-        }
-        else
-        {
-            // The workbook stays in "Download" for another attempt.
-            failed = true;
-        }
+        if (!folderReady)
+            notFetched += wxS("\n") + GetSlotLabel(slot) + wxS(": the folder ") + pending.Folder() +
+                          wxS(" cannot be made");
+        else if (cloud.DownloadExchange(pending.Path(slot), rowKey + state.Version(slot), app.m_bAdmin) != 0)
+            notFetched += wxS("\n") + GetSlotLabel(slot) + wxS(": ") + cloud.GetLastFailure();
     }
-    if (imported > 0 && !failed)
-        AfxMessageBox(wxS("New version succesfully imported on the database!"), MB_ICONINFORMATION);
-    m_strExcelPath.clear();
+    if (!notFetched.empty())
+    {
+        AfxMessageBox(wxS("An error occurred") + wxString(wxS("\n\nThe new version was not downloaded; nothing was "
+                                                             "imported. Not fetched:")) +
+                          notFetched + wxS("\n\n\"Download last version\" tries again."),
+                      MB_OK);
+        pending.Tidy();
+        return;
+    }
+
+    // Importing: every table of the database in one transaction, or none.
+    std::vector<wxString> paths;
+    wxString tables;
+    for (int slot : state.Slots())
+    {
+        paths.push_back(pending.Path(slot));
+        tables += (paths.size() == 1 ? wxS("") : wxS(", ")) + GetSlotLabel(slot);
+    }
+    wxString reason;
+    if (!ImportDownloadedWorkbooks(paths, reason))
+    {
+        AfxMessageBox(wxString::Format(wxS("The new version of %s was not imported.\nTables not imported: "), db.name) +
+                          tables + wxS("\nWhy: ") + reason + wxS("\n\nThe downloaded workbooks wait in ") +
+                          pending.Folder() +
+                          wxS("; \"Download last version\" imports them, and \"Upload new version\" waits until it "
+                              "has."),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    for (int slot : state.Slots())
+        pending.Remove(slot);
+    pending.Tidy();
+    AfxMessageBox(wxS("New version succesfully imported on the database!"), MB_ICONINFORMATION);
 }
 
 void CVarnholtDlg::OnBnClickedShareVersion()

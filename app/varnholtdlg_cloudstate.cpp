@@ -3,6 +3,7 @@
 #include "app/varnholtdlg.h"
 
 #include "app/cloudstate.h"
+#include "app/exchangestate.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
 #include "costdata/costtables.h"
@@ -14,12 +15,19 @@ void CVarnholtDlg::RefreshCloudState()
     const wxString dbName = wxString::FromUTF8(table != nullptr ? table->databaseFile : "Macchine.mdb");
     if (wxWindow* label = FindWindow(IDC_COMPANY_NAME))
         label->SetLabel(app->m_strCompanyName);
-    const int state = app->m_cloudManager.GetLockState(dbName);
+    // The slots of the database are judged together, from one listing.
+    const CExchangeState state = ReadExchangeState(app->m_cloudManager, dbName, app->m_bAdmin);
     for (int id : kCloudStateCommands)
         if (wxWindow* command = FindWindow(id))
-            command->Enable(IsCloudCommandEnabled(state, app->m_bAdmin, id));
+            command->Enable(state.IsEnabled(id));
+    if (wxWindow* command = FindWindow(IDC_IMPORT_FROM_FTP))
+        command->Enable(state.IsEnabled(IDC_IMPORT_FROM_FTP));
     if (wxWindow* label = FindWindow(IDC_CLOUD_STATE))
-        label->SetLabel(GetCloudStateText(state));
+    {
+        // A mixed database names every slot; the whole text stays readable where the label cuts it.
+        label->SetLabel(state.Text());
+        label->SetToolTip(state.Text());
+    }
     if (wxWindow* label = FindWindow(IDC_LOCAL_VERSION))
         label->SetLabel(m_costDb.GetTablesVersion());
     if (wxWindow* label = FindWindow(IDC_SHARED_VERSION))

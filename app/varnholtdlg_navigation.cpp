@@ -167,6 +167,8 @@ void CVarnholtDlg::OnBnClickedSignOut()
     for (int id : kTableControls)
         EnableItem(this, id, false);
     SetItemText(this, IDC_EXCEL_PATH, wxEmptyString);
+    // Nothing signed in: the master cost import has no price database to change.
+    EnableItem(this, IDC_IMPORT_FROM_FTP, false);
     if (HasFtpImport(m_strDbPath))
     {
         ShowItem(this, IDC_IMPORT_FROM_FTP, false);

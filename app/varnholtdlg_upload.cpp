@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 
+#include "app/exchangestate.h"
 #include "app/varnholtapp.h"
 #include "cloud/supportaddress.h"
 #include "core/messagebox.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-/// The result of a slot that is not handed to the cloud: its table or workbook could not be made.
-constexpr int kSlotNotWritten = -100;
 /// UploadExchange's answer when the lock refuses a slot.
 constexpr int kSlotLocked = -300;
 
@@ -47,22 +46,29 @@ bool EndLoadTransaction(CSession& session)
 }
 } // namespace
 
-bool CVarnholtDlg::WriteUploadWorkbook(int slot)
+bool CVarnholtDlg::WriteUploadWorkbook(int slot, wxString* reason)
 {
     CCostWorkbook workbook;
     workbook.m_strOutputPath = UploadWorkbookPath(slot);
-    bool written = workbook.m_pBook != nullptr && workbook.PrepareFile(true, m_nTableType);
-    if (written)
-        written = workbook.LoadOutput();
-    if (written)
+    wxString why;
+    if (workbook.m_pBook == nullptr)
+        why = wxS("no workbook could be made");
+    else if (!workbook.PrepareFile(true, m_nTableType))
+        why = wxS("its template could not be copied to ") + workbook.m_strOutputPath;
+    else if (!workbook.LoadOutput())
+        why = wxS("the copy of its template could not be loaded");
+    else
     {
         workbook.ExportTable(m_costDb.GetDbVersion(), m_nTableType, m_arPrices, m_arComponentPrices,
                              m_arMixtureChambersPrices, m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt,
                              m_arEurovent);
-        written = workbook.Save(true);
+        if (!workbook.Save(true))
+            why = wxS("its workbook could not be saved to ") + workbook.m_strOutputPath;
     }
     workbook.ReleaseBook();
-    return written;
+    if (reason != nullptr)
+        *reason = why;
+    return why.empty();
 }
 
 void CVarnholtDlg::OnBnClickedUploadNewVersion()
@@ -86,11 +92,30 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
     };
     try
     {
-        // Writing: each table whole into its slot's workbook. A slot whose table or workbook could
-        // not be made is not uploaded, so neither an older array nor a file left at its path from
-        // before goes to the cloud in its place.
-        std::vector<bool> written;
+        const CExchangeState state = ReadExchangeState(app.m_cloudManager, dbName, app.m_bAdmin);
+        // Publishing now would send the tables as they were before the version that waits to be
+        // imported, and the other side would take its own changes back.
+        if (state.IsDownloadPending())
+        {
+            AfxMessageBox(wxS("Unable to complete the operation") +
+                              wxString::Format(wxS("\n\nThe new version of %s that was downloaded is not imported yet, "
+                                                   "so nothing is uploaded. \"Download last version\" imports it."),
+                                               dbName),
+                          MB_ICONEXCLAMATION);
+            finish();
+            return;
+        }
+        // After an upload that stopped part-way, the tables that went up stay as they are.
+        std::vector<const CostTableInfo*> toSend;
         for (const CostTableInfo* table : tables)
+            if (!state.IsUploadedAlready(table->cloudSlot))
+                toSend.push_back(table);
+
+        // Writing: each table whole into its slot's workbook. Nothing goes up unless every one
+        // was written, so the other side never gets part of a version, nor an older array or a
+        // file left at a workbook's path from before.
+        wxString notWritten;
+        for (const CostTableInfo* table : toSend)
         {
             m_nTableType = table->type;
             if (m_list != nullptr)
@@ -107,7 +132,9 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
             }
             // A machine loader starts a read transaction of its own; it ends with its load.
             loaded = EndLoadTransaction(m_costDb.m_session) && loaded;
-            written.push_back(loaded && WriteUploadWorkbook(table->cloudSlot));
+            wxString reason = wxS("the table could not be read from the database");
+            if (!loaded || !WriteUploadWorkbook(table->cloudSlot, &reason))
+                notWritten += wxS("\n") + wxString::FromUTF8(table->cloudLabel) + wxS(": ") + reason;
         }
         // The list goes back to what the user chose; the loads above filled it with whole tables.
         m_nTableType = shownType;
@@ -121,6 +148,15 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
             if (!EndLoadTransaction(m_costDb.m_session))
                 AfxMessageBox(wxS("An error occurred during the committing of AHU_Costs.xlsx"), MB_ICONEXCLAMATION);
         }
+        if (!notWritten.empty())
+        {
+            AfxMessageBox(wxS("Error!!") +
+                              wxString(wxS("\n\nNothing was uploaded: these tables could not be written:")) +
+                              notWritten,
+                          MB_ICONEXCLAMATION);
+            finish();
+            return;
+        }
 
         const wxString question =
             priceDatabase ? wxS("Files will be uploaded. Are you sure to share files?") : wxS("Files will be uploaded");
@@ -132,27 +168,37 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
             return;
         }
 
-        // Uploading: every slot is attempted; the last one that failed decides what is shown.
+        // Uploading: every slot is attempted; the last one that failed decides what is shown, and
+        // each failed one is named with its cause.
         int result = 0;
-        for (std::size_t i = 0; i < tables.size(); ++i)
+        wxString failures;
+        bool someWentUp = state.IsUploadRetry();
+        for (const CostTableInfo* table : toSend)
         {
-            const CostTableInfo& table = *tables[i];
-            const wxString label = wxString::FromUTF8(table.cloudLabel);
-            int slotResult = kSlotNotWritten;
-            if (written[i])
+            const wxString label = wxString::FromUTF8(table->cloudLabel);
+            const wxString version = wxString::Format(wxS("%d"), app.m_cloudManager.GetTableVersion(label, false));
+            const int slotResult = app.m_cloudManager.UploadExchange(
+                dbName, label, table->cloudSlot, UploadWorkbookPath(table->cloudSlot), version, app.m_bAdmin);
+            if (slotResult == 0)
             {
-                const wxString version = wxString::Format(wxS("%d"), app.m_cloudManager.GetTableVersion(label, false));
-                slotResult = app.m_cloudManager.UploadExchange(
-                    dbName, label, table.cloudSlot, UploadWorkbookPath(table.cloudSlot), version, app.m_bAdmin);
+                someWentUp = true;
+                continue;
             }
-            if (slotResult != 0)
-                result = slotResult;
+            result = slotResult;
+            const wxString cause = app.m_cloudManager.GetLastFailure();
+            failures += wxS("\n") + label + wxS(": ") + (cause.empty() ? wxS("it could not be uploaded") : cause);
+        }
+        if (!failures.empty())
+        {
+            failures = wxS("\n\nNot uploaded:") + failures;
+            if (someWentUp)
+                failures += wxS("\n\nThe other tables went up; \"Upload new version\" sends the rest.");
         }
 
         if (result == kSlotLocked)
-            AfxMessageBox(wxS("Unable to complete the operation"), MB_OK);
+            AfxMessageBox(wxS("Unable to complete the operation") + failures, MB_OK);
         else if (result != 0)
-            AfxMessageBox(wxS("Error!!"), MB_ICONEXCLAMATION);
+            AfxMessageBox(wxS("Error!!") + failures, MB_ICONEXCLAMATION);
         else
         {
             if (!app.m_bAdmin)

@@ -4,6 +4,7 @@
 #include <wx/checkbox.h>
 
 #include "core/filereplacement.h"
+#include "db/errorinfo.h"
 #include "core/messagebox.h"
 #include "costdata/costworkbook.h"
 #include "xlsx/book.h"
@@ -18,6 +19,14 @@ wxString BuildBackupPath(const wxString& dbPath, const wxDateTime& when)
     return wxString::Format("./Backup/%s--%d-%d-%d--%d-%d-%d.mdb", fileName, when.GetYear(),
                             static_cast<int>(when.GetMonth()) + 1, when.GetDay(), when.GetHour(), when.GetMinute(),
                             when.GetSecond());
+}
+/// ": " and the data-access layer's first error record of the last failed call; empty when none.
+wxString LastDatabaseError()
+{
+    std::vector<CDBErrorRecord> records;
+    if (!CDBErrorInfo::Get(records) || records.empty() || records.front().description.empty())
+        return wxString();
+    return wxS(": ") + records.front().description;
 }
 } // namespace
 
@@ -69,19 +78,10 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         return false;
     }
     // The copy comes before the checks, so even a refused workbook leaves one behind.
-    if (m_importBackup != ImportBackup::TakenForCommand)
+    if (!BackUpForImport())
     {
-        const wxString backupPath = BuildBackupPath(m_strDbPath, m_backupClock());
-        if (!ReplaceFileWithCopyOf(m_strDbPath.utf8_string(), backupPath.utf8_string()))
-        {
-            AfxMessageBox("An error occured while generating the backup file for the database, the importing of the "
-                          "data has stopped.",
-                          MB_ICONERROR);
-            workbook.ReleaseBook();
-            return false;
-        }
-        if (m_importBackup == ImportBackup::FirstOfCommand)
-            m_importBackup = ImportBackup::TakenForCommand;
+        workbook.ReleaseBook();
+        return false;
     }
     if (!workbook.ReadWorkbook(m_costDb, m_arPrices, m_arComponentPrices, m_arMixtureChambersPrices, m_arLamierati,
                                m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent))
@@ -113,6 +113,80 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
     m_arComponentPrices.RemoveAll();
     m_arMixtureChambersPrices.RemoveAll();
     workbook.ReleaseBook();
+    if (session.InTransaction())
+        session.Abort();
+    return false;
+}
+
+bool CVarnholtDlg::BackUpForImport()
+{
+    const wxString backupPath = BuildBackupPath(m_strDbPath, m_backupClock());
+    if (ReplaceFileWithCopyOf(m_strDbPath.utf8_string(), backupPath.utf8_string()))
+        return true;
+    AfxMessageBox("An error occured while generating the backup file for the database, the importing of the "
+                  "data has stopped.",
+                  MB_ICONERROR);
+    return false;
+}
+
+bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason)
+{
+    reason.clear();
+    // One backup before anything is written, so it holds the database as it was before the version.
+    if (!BackUpForImport())
+    {
+        reason = "the database could not be backed up first";
+        return false;
+    }
+    const CSession session = m_costDb.m_session;
+    // A workbook that does not open or is refused has told the user why; a failed write or commit
+    // is told as the import tells it.
+    bool toldWhy = false;
+    if (FAILED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
+        reason = "no transaction could be started on the database" + LastDatabaseError();
+    for (std::size_t i = 0; i < paths.size() && reason.empty(); ++i)
+    {
+        CCostWorkbook workbook;
+        // The whole version was accepted with the download's question: its stamp differs by design.
+        workbook.m_bAskVersion = false;
+        if (workbook.m_pBook == nullptr || !workbook.m_pBook->load(paths[i]))
+        {
+            AfxMessageBox("An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to "
+                          "the file is correct!",
+                          MB_ICONERROR);
+            reason = paths[i] + " could not be opened as a workbook";
+            toldWhy = true;
+        }
+        else if (!workbook.ReadWorkbook(m_costDb, m_arPrices, m_arComponentPrices, m_arMixtureChambersPrices,
+                                        m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent))
+        {
+            reason = paths[i] + " was refused by the import's checks";
+            toldWhy = true;
+        }
+        else
+        {
+            workbook.UpdateDatabase(m_costDb, m_arPrices, m_arComponentPrices, session, m_arMixtureChambersPrices,
+                                    m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent);
+            // A failed update has aborted the transaction.
+            if (!session.InTransaction())
+                reason = "a row of " + paths[i] + " could not be written";
+        }
+        workbook.ReleaseBook();
+    }
+    if (reason.empty())
+    {
+        if (SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0)))
+        {
+            m_arPrices.RemoveAll();
+            return true;
+        }
+        reason = "the changes could not be committed" + LastDatabaseError();
+    }
+    if (!toldWhy)
+        AfxMessageBox("An error occurred during the committing of AHU_Costs.xlsx", MB_ICONEXCLAMATION);
+    m_arPrices.RemoveAll();
+    m_arComponentPrices.RemoveAll();
+    m_arMixtureChambersPrices.RemoveAll();
     if (session.InTransaction())
         session.Abort();
     return false;

@@ -71,6 +71,7 @@ void CCloudManager::Init()
     m_settings = CStorageSettings::FromEnvironment();
     m_table.SetSettings(m_settings);
     m_blob.SetSettings(m_settings);
+    m_connectionProblem = wxS("\"azure.cfg\" is missing or cannot be read");
     if (!wxFileExists(kCredentialsFile) || !wxFile::Access(kCredentialsFile, wxFile::read))
         return;
 
@@ -81,6 +82,7 @@ void CCloudManager::Init()
     if (DecryptFileToMemory(kCredentialsFile.utf8_str().data(), GetAzureFilePassPhrase().c_str(), plain))
         ReadCredentialLines(plain, account, accessKey);
     WipeSecret(plain);
+    m_connectionProblem = wxS("\"azure.cfg\" names no storage account");
     if (account.empty())
         return;
 
@@ -90,12 +92,14 @@ void CCloudManager::Init()
     m_table.SetAccount(m_strAccount);
     m_table.SetAccessKey(m_strAccessKey);
 
+    m_connectionProblem = wxS("the computer is not connected to a network");
     if (!IsStorageEndpointLoopback(m_settings.TableEndpoint) && !IsNetworkInterfaceUp())
         return;
 
     const COperationDeadline deadline(OperationBudget());
     if (const int https = m_table.QueryTables(); https != 0)
     {
+        m_connectionProblem = DescribeStorageFailure(m_table.GetLastError());
         // Plain HTTP is only for an endpoint that does not speak TLS at all (the local emulator).
         // A certificate or host name that did not verify, or an answer over TLS, never leads to
         // sending the requests in the clear.
@@ -108,9 +112,20 @@ void CCloudManager::Init()
     if (m_table.SetTableName(kProbeTableName) != 0)
         return;
     m_table.m_bConnected = true;
+    m_connectionProblem.clear();
     m_blob.SetUseHttps(m_table.GetUseHttps());
     m_blob.SetAccount(m_strAccount);
     m_blob.SetAccessKey(m_strAccessKey);
+}
+
+wxString CCloudManager::GetConnectionProblem() const
+{
+    return m_table.m_bConnected ? wxString() : m_connectionProblem;
+}
+
+wxString CCloudManager::GetLastFailure() const
+{
+    return m_lastFailure;
 }
 
 std::chrono::milliseconds CCloudManager::OperationBudget() const
@@ -133,28 +148,28 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
 {
     const COperationDeadline deadline(OperationBudget());
     if (m_strCompanyCode.empty())
-        return false;
-    if (m_blob.SetContainerName(container) != 0)
-        return false;
-    if (!IsUsableBlobName(blobName))
-        return false;
+        return Failed(false, wxS("no company code is set"));
+    if (m_blob.SetContainerName(container) != 0 || !IsUsableBlobName(blobName))
+        return Failed(false, wxS("the storage would refuse the name ") + blobName);
     wxString staging;
     try
     {
         staging = GetRunTempPath(kUploadStagingName);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
-        return false;
+        return Failed(false, wxS("the temporary folder cannot be used: ") + wxString::FromUTF8(e.what()));
     }
     if (wxFileExists(staging))
         wxRemoveFile(staging);
     const wxString local = LocalPath(localPath);
     if (!wxFileExists(local) || !wxRenameFile(local, staging, false))
-        return false;
+        return Failed(false, wxS("the workbook ") + local + wxS(" could not be taken for the upload"));
     MakeFilePrivate(staging);
     m_blob.SetLocalFile(staging);
-    return m_blob.PutBlob(blobName) == 0;
+    if (m_blob.PutBlob(blobName) != 0)
+        return Failed(false, DescribeStorageFailure(m_blob.GetLastError()));
+    return true;
 }
 
 bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)
@@ -163,28 +178,28 @@ bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blob
     const wxString local = LocalPath(localPath);
     const wxString name = local.AfterLast('/');
     if (name.empty() || name == wxS(".") || name == wxS(".."))
-        return false;
-    if (!IsUsableBlobName(blobName))
-        return false;
+        return Failed(false, wxS("no file to download into"));
+    if (!IsUsableBlobName(blobName) || m_blob.SetContainerName(container) != 0)
+        return Failed(false, wxS("the storage would refuse the name ") + blobName);
     wxString stagingFolder;
     try
     {
         stagingFolder = GetRunTempDir();
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
-        return false;
+        return Failed(false, wxS("the temporary folder cannot be used: ") + wxString::FromUTF8(e.what()));
     }
-    if (m_blob.SetContainerName(container) != 0)
-        return false;
     // The blob is staged in the run's folder and replaces the local file in one step, so a
     // failure leaves the old file in place.
     CFileReplacement replacement(local.utf8_string(), stagingFolder.utf8_string(), 0600);
     if (!replacement.Create())
-        return false;
+        return Failed(false, wxS("the temporary folder cannot be written"));
     m_blob.SetOverwrite(1);
     m_blob.SetLocalFile(wxString::FromUTF8(replacement.PartialPath()));
     if (m_blob.GetBlob(blobName) != 0)
-        return false;
-    return replacement.Commit();
+        return Failed(false, DescribeStorageFailure(m_blob.GetLastError()));
+    if (!replacement.Commit())
+        return Failed(false, wxS("the file ") + local + wxS(" could not be written"));
+    return true;
 }

@@ -20,6 +20,7 @@
 
 #include <wx/string.h>
 
+#include "cloud/exchangeslots.h"
 #include "cloud/myblob.h"
 #include "cloud/mytable.h"
 #include "cloud/remotestatusmessage.h"
@@ -137,6 +138,15 @@ public:
     int GetLockState(const wxString& dbName);
 
     /**
+     * @brief The exchange entities of every slot of a database, read with one listing, so that
+     *        the slots are judged together (display, download offer, start-up notice, upload retry).
+     * @param[in] dbName the database file ("Prezzi.mdb" or "Macchine.mdb"), the entities' `NomeDB`
+     * @return the slots that have an entity; `listed` false (no request when there is no company
+     *         code or no connection) when nothing could be read: GetLastFailure says why
+     */
+    ExchangeSlots GetExchangeSlots(const wxString& dbName);
+
+    /**
      * @brief The version of a table (by its label) or of a database (by its file name).
      * @return the first matching entity's `versione`; -1 no company code, not connected, no or
      *         empty `versione`; -100 no entity; 0 when the entity could not be read back
@@ -172,6 +182,16 @@ public:
     /// the account's access key; never shown or logged
     wxString m_strAccessKey;
 
+    /// @return why the start-up probe did not connect; empty when connected
+    wxString GetConnectionProblem() const;
+
+    /**
+     * @return the cause of the last failed operation of the manager, for the user ("the storage
+     *         did not answer", "the transfer stalled", the service's status and error code, …);
+     *         empty while none failed. Never holds the access key.
+     */
+    wxString GetLastFailure() const;
+
     /// @return the storage settings read by Init (the defaults before it)
     const CStorageSettings& GetSettings() const { return m_settings; }
 
@@ -190,11 +210,22 @@ private:
     /// @return the part of an operation's time kept for cleaning up after a failure
     std::chrono::milliseconds CleanupReserve() const;
 
+    /// IsReady, noting the cause as the last failure when it is not.
+    bool CheckReady();
     bool IsReady() const;
+    /// Notes @p cause as the last failure and answers @p result.
+    template <class Result>
+    Result Failed(Result result, const wxString& cause)
+    {
+        m_lastFailure = cause;
+        return result;
+    }
     int ListOnMainTable(const wxString& tableName, const wxString& filter);
     PropertyRead ReadEntityProperty(const wxString& rowKey, const wxString& name, wxString& value);
     /// Lists the exchange entities that @p filter selects and reads one property of the first.
     PropertyRead ReadFirstListedProperty(const wxString& filter, const wxString& name, wxString& value);
 
     CStorageSettings m_settings;
+    wxString m_connectionProblem;
+    wxString m_lastFailure;
 };

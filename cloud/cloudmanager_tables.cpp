@@ -50,6 +50,26 @@ constexpr int kQueryNoEntity = -100;
 constexpr int kQueryEntityUnreadable = 0;
 const wxString kNoDbVersion = wxS("-");
 
+/// Why an operation sent nothing: the start-up probe did not connect.
+wxString NotConnectedCause(const wxString& problem)
+{
+    wxString cause = wxS("the storage was not reached at start");
+    if (!problem.empty())
+        cause += wxS(": ") + problem;
+    return cause;
+}
+
+/// The cloud slot that an exchange RowKey names (company in five digits, slot in three); 0 for
+/// a key of another form.
+int SlotOfRowKey(const wxString& rowKey, const wxString& companyCode)
+{
+    const wxString prefix = wxString::Format(wxS("%05ld"), static_cast<long>(LeadingInt(companyCode)));
+    if (rowKey.length() != prefix.length() + 3 || !rowKey.StartsWith(prefix))
+        return 0;
+    long slot = 0;
+    return rowKey.Mid(prefix.length()).ToLong(&slot) && slot > 0 ? static_cast<int>(slot) : 0;
+}
+
 /// "PartitionKey eq '<company>'", the start of every filter.
 wxString PartitionFilter(const wxString& companyCode)
 {
@@ -111,6 +131,15 @@ bool CCloudManager::IsReady() const
     return !m_strCompanyCode.empty() && m_table.m_bConnected;
 }
 
+bool CCloudManager::CheckReady()
+{
+    if (m_strCompanyCode.empty())
+        return Failed(false, wxS("no company code is set"));
+    if (!m_table.m_bConnected)
+        return Failed(false, NotConnectedCause(GetConnectionProblem()));
+    return true;
+}
+
 int CCloudManager::ListOnMainTable(const wxString& tableName, const wxString& filter)
 {
     m_table.SetTableName(tableName);
@@ -144,9 +173,9 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
 {
     COperationDeadline deadline(OperationBudget(), CleanupReserve());
     if (m_strCompanyCode.empty())
-        return kExchangeNoCompany;
+        return Failed(kExchangeNoCompany, wxS("no company code is set"));
     if (!m_table.m_bConnected)
-        return kExchangeNotConnected;
+        return Failed(kExchangeNotConnected, NotConnectedCause(GetConnectionProblem()));
 
     const wxString rowKey = wxString::Format(wxS("%05ld%03ld"), static_cast<long>(LeadingInt(m_strCompanyCode)),
                                              static_cast<long>(tipoTabella));
@@ -170,10 +199,11 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         if (m_table.GetEntity(m_strCompanyCode, rowKey) == 0)
         {
             if (FindCurrentProperty(m_table, wxS("bloccato"), state))
-                return kExchangeLocked;
+                return Failed(kExchangeLocked, wxS("the table is not held by this workstation (state ") + state +
+                                                   wxS(")"));
         }
         else if (slotEntities > 0)
-            return kExchangeLocked;
+            return Failed(kExchangeLocked, wxS("the table is not held by this workstation"));
         else
         {
             // The new entity is written whole, in this side's lock state and with the slot's
@@ -187,10 +217,10 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
             m_table.AddStringProperty("nomefile", fileName);
             m_table.AddStringProperty("versione", current);
             const int inserted = m_table.InsertEntity(m_strCompanyCode, rowKey);
-            if (inserted == kStorageEntityExists)
-                return kExchangeLocked; // another workstation made it since the slot was read
+            if (inserted == kStorageEntityExists) // another workstation made it since the slot was read
+                return Failed(kExchangeLocked, wxS("another workstation took the table meanwhile"));
             if (inserted != 0)
-                return kExchangeFailedAndCleaned;
+                return Failed(kExchangeFailedAndCleaned, DescribeStorageFailure(m_table.GetLastError()));
             created = true;
         }
     }
@@ -201,9 +231,9 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         // of two workstations that read the same entity only one goes on to store a blob.
         const int claimed = m_table.UpdateEntityIfUnchanged();
         if (claimed == kStorageEntityChanged || claimed == kStorageEntityMissing)
-            return kExchangeLocked;
+            return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
         if (claimed != 0)
-            return kExchangeFailedAndCleaned;
+            return Failed(kExchangeFailedAndCleaned, DescribeStorageFailure(m_table.GetLastError()));
     }
 
     wxString newVersion = NextVersion(versione);
@@ -221,7 +251,10 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     if (uploaded && updated == 0)
         return kExchangeDone;
     if (uploaded && (updated == kStorageEntityChanged || updated == kStorageEntityMissing))
-        return kExchangeLocked;
+        return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
+    // A failed blob transfer has noted its cause already.
+    if (uploaded)
+        m_lastFailure = DescribeStorageFailure(m_table.GetLastError());
     // Only an entity that this call made is removed, and only while it is still as made; an
     // entity that existed before stays exactly as it was.
     if (created)
@@ -238,15 +271,22 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
     if (!DownloadBlob(localPath, blobName, kExchangeContainer))
         return kExchangeNoCompany;
     if (m_strCompanyCode.empty())
-        return kExchangeNoCompany;
+        return Failed(kExchangeNoCompany, wxS("no company code is set"));
     if (!m_table.m_bConnected)
-        return kExchangeNotConnected;
+        return Failed(kExchangeNotConnected, NotConnectedCause(GetConnectionProblem()));
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and blobname eq ") + QuoteFilterValue(blobName);
     if (ListOnMainTable(kExchangeTable, filter) == 0)
-        return kExchangeNoCompany;
+        return Failed(kExchangeNoCompany, m_table.GetLastError().empty()
+                                              ? wxS("no table of the exchange offers ") + blobName
+                                              : DescribeStorageFailure(m_table.GetLastError()));
     m_table.AddIntProperty("bloccato", admin ? kStateLockedByMaker : kStateInUse);
     // Written only while the entity is the one listed: a change in between fails the download.
-    return m_table.UpdateEntityIfUnchanged() == 0 ? kExchangeDone : kExchangeNoCompany;
+    const int updated = m_table.UpdateEntityIfUnchanged();
+    if (updated == kStorageEntityChanged || updated == kStorageEntityMissing)
+        return Failed(kExchangeNoCompany, wxS("another workstation changed the table meanwhile"));
+    if (updated != 0)
+        return Failed(kExchangeNoCompany, DescribeStorageFailure(m_table.GetLastError()));
+    return kExchangeDone;
 }
 
 // ---------------------------------------------------------------- exchange queries
@@ -290,6 +330,33 @@ int CCloudManager::GetLockState(const wxString& dbName)
         break;
     }
     return LeadingInt(bloccato);
+}
+
+ExchangeSlots CCloudManager::GetExchangeSlots(const wxString& dbName)
+{
+    const COperationDeadline deadline(OperationBudget());
+    ExchangeSlots slots;
+    if (!CheckReady())
+        return slots;
+    m_table.SetTableName(kExchangeTable);
+    m_table.Config(MakeFilterSetting(PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") +
+                                     QuoteFilterValue(dbName)));
+    if (m_table.ListEntities() != 0)
+        return Failed(slots, DescribeStorageFailure(m_table.GetLastError()));
+    for (int i = 0; i < m_table.GetEntityCount(); ++i)
+    {
+        m_table.SetEntityIndex(i);
+        const int slot = SlotOfRowKey(m_table.GetEntityRowKey(), m_strCompanyCode);
+        if (slot == 0)
+            continue;
+        ExchangeSlots::Slot& entity = slots.bySlot[slot];
+        wxString bloccato;
+        if (FindCurrentProperty(m_table, wxS("bloccato"), bloccato))
+            entity.state = LeadingInt(bloccato);
+        FindCurrentProperty(m_table, wxS("versione"), entity.versione);
+    }
+    slots.listed = true;
+    return slots;
 }
 
 int CCloudManager::GetTableVersion(const wxString& name, bool byDb)

@@ -99,7 +99,8 @@ public:
 
     /**
      * @brief Tells whether the import of a sheet may go on: its header must be the table type's
-     *        and, when its stamped version differs from the database's, the user must agree.
+     *        and, when its stamped version differs from the database's, the user must agree
+     *        (unless m_bAskVersion is false).
      * @param[in] pSheet the first sheet, or null (refused without a message)
      * @param[in] db the target database
      * @param[in] nTableType the type read from the stamp row
@@ -163,6 +164,9 @@ public:
     /// @}
 
     Book* m_pBook = nullptr;          ///< the book; null when not made or released
+    /// Whether a stamped version other than the database's needs the user's agreement; a
+    /// workbook of the other workstation's version, which the user took as a whole, does not.
+    bool m_bAskVersion = true;
     wxString m_strComponentTemplate;  ///< template of COMPONENTI STRUTTURA
     wxString m_strMixtureTemplate;    ///< template of PREZZI CAMERA DI MISCELA
     wxString m_strPriceTemplate;      ///< template of PREZZI

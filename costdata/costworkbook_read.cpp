@@ -166,7 +166,7 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
                       MB_ICONERROR);
         return false;
     }
-    if (db.GetDbVersion() != CellText(*pSheet, 0, 3))
+    if (m_bAskVersion && db.GetDbVersion() != CellText(*pSheet, 0, 3))
     {
         const int answer =
             AfxMessageBox("The DB version of the AHU_Costs.xlsx is different from the version of the database "

@@ -28,6 +28,7 @@
 #include "support/costfixture.h"
 #include "support/ftptestserver.h"
 #include "support/smtptestserver.h"
+#include "support/stallproxy.h"
 #include "support/storagepeek.h"
 
 namespace
@@ -51,8 +52,6 @@ const char* const kWaiting = "It's available a new database version";
 const char* const kUploadQuestion = "Files will be uploaded. Are you sure to share files?";
 const char* const kUploaded = "Export completed!";
 const char* const kDownloadQuestion = "New version avaiable, download it ?";
-const char* const kVersionQuestion = "The DB version of the AHU_Costs.xlsx is different from the version of the "
-                                     "database where the import will occur.\n Do you want to continue?";
 
 /// Import 1008, export 1002, upload 1024, download 1016, send request 1020, share 1009.
 const int kCommands[] = {IDC_IMPORT_FROM_EXCEL,     IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION,
@@ -468,8 +467,10 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     const std::set<int> workbooks{IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL};
     const std::string notice = std::string(kCompanyName) + " ha pubblicato una nuova versione di Prezzi.mdb";
     const std::string noticeSubject = std::string("Nuova versione db ") + kCompanyName;
+    const std::string mixed = "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared";
 
-    // The company's master costs arrive by FTP before anything is shared.
+    // The company's master costs wait on the FTP server; the company may apply them only while it
+    // holds its database.
     fs::create_directories(m_ftp.Local("/in"));
     fs::create_directories(m_ftp.Local("/done"));
     WriteFileBytes(m_company.File("ftpserver.cfg"), "HOST=" + m_ftp.Host() + "\r\nUSER=" + m_ftp.Settings().user +
@@ -484,14 +485,10 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         // Nothing in the exchange yet: the state is unknown and a user gets none of the commands.
         ExpectView(w, companyName, "-", "-", "-", none);
         EXPECT_TRUE(w.Shown(IDC_IMPORT_FROM_FTP));
-        w.Click(IDC_IMPORT_FROM_FTP);
-        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Costs import from SAP completed"});
+        EXPECT_FALSE(w.Enabled(IDC_IMPORT_FROM_FTP));
     });
     EXPECT_TRUE(startBoxes.empty());
-    EXPECT_EQ(m_company.Price(5), "19.9");
-    EXPECT_EQ(m_company.Price(6), "5.25");
-    EXPECT_TRUE(fs::exists(m_ftp.Local("/done/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
-    EXPECT_FALSE(fs::exists(m_ftp.Local("/in/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
+    EXPECT_TRUE(fs::exists(m_ftp.Local("/in/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
     EXPECT_TRUE(Exchange().empty());
     RecordStates();
 
@@ -510,32 +507,66 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     RecordStates();
     // No entity gave the version -100, so the first stored version is -99.
     ExpectPriceSlots(4, "-99");
-    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-99", 5), 19.9);
     EXPECT_TRUE(fs::is_empty(m_company.File("Download")));
     auto mails = m_smtp.Messages();
     ASSERT_EQ(mails.size(), 1u);
     ExpectMail(mails[0], noticeSubject, notice);
 
-    // The maker learns of it at start, takes the company's version, changes a price and sends a
+    // The maker learns of it at start and takes the company's version while another program reads
+    // its database: the import cannot commit. Nothing of the version is lost: the workbooks wait,
+    // the maker is told, and the upload refuses to send the maker's old tables back.
+    const auto makerBefore = m_maker.PriceTables();
+    ASSERT_NE(makerBefore, m_company.PriceTables());
+    const std::string pending = m_maker.File("Download/Pending/" + kCode + "/AHU_Costs");
+    {
+        auto reader = CCostFixture::OpenExisting(m_maker.File(m_maker.m_prezzi), kPrezziKey);
+        reader.Exec("BEGIN; SELECT count(*) FROM PREZZI;");
+        startBoxes = m_maker.Run([&](CMainWindow& w) {
+            w.SignIn(m_maker.File(m_maker.m_prezzi));
+            EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+            ExpectView(w, makerName, "4: Shared", "-", "-",
+                       {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
+            EXPECT_TRUE(w.Shown(IDC_IMPORT_FROM_FTP));
+            EXPECT_FALSE(w.Enabled(IDC_CHANGE));
+
+            w.Click(IDC_DOWNLOAD_LAST_VERSION);
+            const auto shown = w.NewBoxes();
+            ASSERT_EQ(shown.size(), 3u);
+            EXPECT_EQ(shown[0], kDownloadQuestion);
+            EXPECT_EQ(shown[1], "An error occurred during the committing of AHU_Costs.xlsx");
+            EXPECT_TRUE(shown[2].StartsWith("The new version of Prezzi.mdb was not imported.\nTables not imported: "
+                                            "Prezzi, Componenti Struttura, Camere di miscela\nWhy: the changes could "
+                                            "not be committed: database is locked"))
+                << shown[2];
+            ExpectView(w, makerName, "2: Locked by brenvik (download pending)", "-", "-",
+                       {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
+            RecordStates();
+            w.Press(IDC_UPLOAD_NEW_VERSION);
+            const auto refused = w.NewBoxes();
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_TRUE(refused[0].StartsWith("Unable to complete the operation\n")) << refused[0];
+        });
+        reader.Exec("COMMIT;");
+    }
+    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    EXPECT_EQ(m_maker.PriceTables(), makerBefore);
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_TRUE(fs::exists(pending + std::to_string(slot) + ".xlsx")) << slot;
+    ExpectPriceSlots(2, "-99");
+
+    // The maker starts again: the download is still there to finish; then a price of its own and a
     // new version back.
-    ASSERT_NE(m_maker.PriceTables(), m_company.PriceTables());
     startBoxes = m_maker.Run([&](CMainWindow& w) {
         w.SignIn(m_maker.File(m_maker.m_prezzi));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, makerName, "4: Shared", "-", "-",
+        ExpectView(w, makerName, "2: Locked by brenvik (download pending)", "-", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
-        EXPECT_TRUE(w.Shown(IDC_IMPORT_FROM_FTP));
-        EXPECT_FALSE(w.Enabled(IDC_CHANGE));
-
         w.Click(IDC_DOWNLOAD_LAST_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
         ExpectView(w, makerName, "2: Locked by brenvik", "-", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
-        RecordStates();
-        ExpectPriceSlots(2, "-99");
-        // The company's three tables, its master cost among them.
+        // The company's three tables.
         EXPECT_EQ(m_maker.PriceTables(), m_company.PriceTables());
-        EXPECT_EQ(m_maker.Price(5), "19.9");
         EXPECT_TRUE(fs::is_empty(m_maker.File("Download")));
 
         ChangePrice(m_maker, w, 8, 88.5);
@@ -547,12 +578,11 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         ExpectView(w, makerName, "1: Brenvik uploaded a new db version", "-", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_SHARE_VERSION});
     });
-    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    EXPECT_TRUE(startBoxes.empty()); // what waited is the maker's already
     RecordStates();
     ExpectPriceSlots(1, "-98");
     EXPECT_EQ(m_maker.Price(8), "88.5");
     EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-98", 8), 88.5);
-    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-98", 5), 19.9);
     EXPECT_FALSE(fs::is_empty(m_maker.File("Backup")));
     EXPECT_EQ(m_smtp.Messages().size(), 1u); // the maker's upload mails nobody
 
@@ -562,6 +592,7 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
         ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "-", "-",
                    {IDC_SEND_REQUEST, IDC_SHARE_VERSION});
+        EXPECT_FALSE(w.Enabled(IDC_IMPORT_FROM_FTP));
         w.Click(IDC_SHARE_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{"At the end of the operation this version ofPrezzi.mdb will "
                                                        "be available to all users. Do you want proceed?",
@@ -608,42 +639,117 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     RecordStates();
     ExpectPriceSlots(0, "-98");
 
-    // The company takes it (its workbooks carry the maker's database version, so each import
-    // asks), changes a price of its own and uploads again.
+    // The company takes it with one question (its workbooks carry the maker's database version,
+    // which the whole version brings), applies its master costs and changes a price of its own.
     startBoxes = m_company.Run([&](CMainWindow& w) {
         w.SignIn(m_company.File("Prezzi.mdb"));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
         ExpectView(w, companyName, "0: Download available", "0", "0", {IDC_DOWNLOAD_LAST_VERSION});
+        EXPECT_FALSE(w.Enabled(IDC_IMPORT_FROM_FTP));
         w.Click(IDC_DOWNLOAD_LAST_VERSION);
-        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kVersionQuestion, kVersionQuestion,
-                                                       kVersionQuestion, kImported}));
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
         ExpectView(w, companyName, "3: In use", "0", "0",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
         RecordStates();
         ExpectPriceSlots(3, "-98");
         EXPECT_EQ(m_company.PriceTables(), m_maker.PriceTables());
         EXPECT_EQ(m_company.Price(8), "88.5"); // the maker's change
-        EXPECT_EQ(m_company.Price(5), "19.9");
         EXPECT_TRUE(fs::is_empty(m_company.File("Download")));
 
+        w.Click(IDC_IMPORT_FROM_FTP);
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Costs import from SAP completed"});
         ChangePrice(m_company, w, 11, 55.25);
+    });
+    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    EXPECT_EQ(m_company.Price(5), "19.9");
+    EXPECT_EQ(m_company.Price(11), "55.25");
+    EXPECT_TRUE(fs::exists(m_ftp.Local("/done/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
+    EXPECT_FALSE(fs::exists(m_ftp.Local("/in/AHU_MAT_SAPTOBRENVIK_20261213.csv")));
+
+    // The company uploads on a line that stalls the component table's workbook: two tables go up,
+    // the window shows the mixed state and lets the company send the rest. No notice yet.
+    {
+        cloudtest::CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "1");
+        CStallProxy blobs(CAzurite::BlobEndpoint(),
+                          std::string("PUT /") + CAzurite::AccountName + "/scambiodb/" + RowKey(2));
+        cloudtest::CHttpsFront::Options options;
+        options.blobEndpoint = blobs.Host();
+        fs::create_directories(m_env.Scratch().File("slow-line"));
+        cloudtest::CHttpsFront slowLine(m_env.Scratch().File("slow-line"), options);
+        startBoxes = m_company.Run([&](CMainWindow& w) {
+            w.SignIn(m_company.File("Prezzi.mdb"));
+            EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+            w.Click(IDC_UPLOAD_NEW_VERSION);
+            const auto shown = w.NewBoxes();
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0], kUploadQuestion);
+            EXPECT_TRUE(shown[1].StartsWith("Error!!\n\nNot uploaded:\nComponenti Struttura: the transfer stalled"))
+                << shown[1];
+            ExpectView(w, companyName, mixed, "0", "0", {IDC_UPLOAD_NEW_VERSION});
+        });
+    }
+    EXPECT_TRUE(startBoxes.empty());
+    RecordStates();
+    EXPECT_EQ(m_smtp.Messages().size(), 2u);
+
+    // The maker is not told of a version, nor given part of one.
+    const auto makerHolds = m_maker.PriceTables();
+    startBoxes = m_maker.Run([&](CMainWindow& w) {
+        w.SignIn(m_maker.File(m_maker.m_prezzi));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, makerName, mixed, "-", "0", workbooks);
+        w.Press(IDC_DOWNLOAD_LAST_VERSION);
+        const auto shown = w.NewBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].StartsWith("You do not have the rights to download latest version of Prezzi.mdb\n"));
+        EXPECT_TRUE(shown[0].EndsWith("\nComponenti Struttura 3: In use")) << shown[0];
+    });
+    EXPECT_TRUE(startBoxes.empty());
+    RecordStates();
+    EXPECT_EQ(m_maker.PriceTables(), makerHolds);
+
+    // The company starts again and sends the rest: the whole database is shared, with one notice.
+    startBoxes = m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, companyName, mixed, "0", "0", {IDC_UPLOAD_NEW_VERSION});
         w.Click(IDC_UPLOAD_NEW_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
         ExpectView(w, companyName, "4: Shared", "0", "0", none);
     });
-    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    EXPECT_TRUE(startBoxes.empty());
     RecordStates();
     ExpectPriceSlots(4, "-97");
-    EXPECT_EQ(m_company.Price(11), "55.25");
     EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-97", 11), 55.25);
     EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-97", 8), 88.5);
+    EXPECT_EQ(BlobPrice(m_env.Scratch().Path(), RowKey(1) + "-97", 5), 19.9);
     mails = m_smtp.Messages();
     ASSERT_EQ(mails.size(), 3u);
     ExpectMail(mails[2], noticeSubject, notice);
 
-    // Each slot went through the whole cycle: company upload, maker download and upload, the
-    // share (no change), the outside offer, company download and upload.
-    const std::vector<std::string> cycle{"none", "4", "2", "1", "1", "0", "3", "4"};
+    // The maker is told now, and takes the whole version.
+    startBoxes = m_maker.Run([&](CMainWindow& w) {
+        w.SignIn(m_maker.File(m_maker.m_prezzi));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
+        ExpectView(w, makerName, "2: Locked by brenvik", "-", "0",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+    });
+    EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
+    RecordStates();
+    EXPECT_EQ(m_maker.PriceTables(), m_company.PriceTables());
+    EXPECT_EQ(m_maker.Price(5), "19.9");
+    EXPECT_EQ(m_maker.Price(8), "88.5");
+    EXPECT_EQ(m_maker.Price(11), "55.25");
+    EXPECT_TRUE(fs::is_empty(m_maker.File("Download")));
+
+    // Each slot went through the whole cycle: company upload, maker's failed download and its
+    // retry with an upload, the share (no change), the outside offer, company download, its
+    // partial upload (the component table stays the company's), the maker's refused download,
+    // the company's retry, the maker's download.
+    const std::vector<std::string> cycle{"none", "4", "2", "1", "1", "0", "3", "4", "4", "4", "2"};
+    const std::vector<std::string> componentCycle{"none", "4", "2", "1", "1", "0", "3", "3", "3", "4", "2"};
     for (int slot = 1; slot <= 3; ++slot)
-        EXPECT_EQ(m_history[slot], cycle) << "slot " << slot;
+        EXPECT_EQ(m_history[slot], slot == 2 ? componentCycle : cycle) << "slot " << slot;
 }

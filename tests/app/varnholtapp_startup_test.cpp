@@ -172,6 +172,7 @@ TEST_F(StartUpTest, MissingOrUnreadableSettingsStopTheProgram)
     }
 }
 
+// A version is announced only when a whole database waits for this workstation.
 TEST(StartUpCloud, WaitingVersionIsAnnounced)
 {
     unsetenv("VARNHOLT_CONFIG_PASSPHRASE");
@@ -188,10 +189,30 @@ TEST(StartUpCloud, WaitingVersionIsAnnounced)
         EXPECT_EQ(run.m_mainRuns, 1);
         EXPECT_TRUE(boxes.Boxes().empty());
     }
-    // A version waiting for this workstation: state 0 in its partition.
-    CStoragePeek::Insert(
-        "SCAMBIODB",
-        {{"PartitionKey", code}, {"RowKey", std::string(code) + "002"}, {"NomeDB", "Prezzi.mdb"}, {"bloccato", 0}});
+    // Part of a version waiting is no version: two of the price tables are offered, one is not.
+    const auto offer = [&](int slot, int state) {
+        CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                           {"RowKey", std::string(code) + "00" + std::to_string(slot)},
+                                           {"NomeDB", "Prezzi.mdb"},
+                                           {"bloccato", state},
+                                           {"versione", "3"}});
+    };
+    offer(1, 0);
+    offer(2, 0);
+    offer(3, 4);
+    {
+        CMessageBoxScript boxes;
+        CVarnholtApp app;
+        StartUp run;
+        app.InitInstance();
+        EXPECT_EQ(run.m_mainRuns, 1);
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    // The whole database waits for this workstation: every slot in state 0.
+    CStoragePeek::Merge("SCAMBIODB", {{"PartitionKey", code},
+                                      {"RowKey", std::string(code) + "003"},
+                                      {"bloccato", 0},
+                                      {"bloccato@odata.type", "Edm.Int32"}});
     CMessageBoxScript boxes;
     CVarnholtApp app;
     StartUp run;

@@ -41,8 +41,6 @@ const char* const kMacchineKey = "mc-key";
 const char* const kQuestion = "New version avaiable, download it ?";
 const char* const kImported = "New version succesfully imported on the database!";
 const char* const kDownloadError = "An error occurred";
-const char* const kOpenFailure =
-    "An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to the file is correct!";
 const char* const kRequestNotSent = "Request not sent! The mail could not be delivered; please try again later.";
 
 /// One box as the tests compare it: its text and its flags in hex.
@@ -304,35 +302,61 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
 }
 
-// On a company's workstation only the slots in state 0 are fetched (here two of the six machine
-// tables); a slot the maker uploaded but did not yet release stays where it is.
-TEST_F(CloudCommands, CompanyDownloadsOnlyTheMachineTablesOfferedToUsers)
+// A company is never given part of a version: while one machine table is still the maker's and
+// three have no entity, nothing is fetched and the message names them; once all six are offered,
+// all six are fetched and imported.
+TEST_F(CloudCommands, CompanyIsNeverGivenPartOfAVersion)
 {
     m_app.m_bAdmin = false;
     Offer(4, 0, "12");
     Offer(5, 1, "3");
     Offer(6, 0, "8");
     SignIn(false);
-    const auto foriBefore = Rows(5);
+    EXPECT_FALSE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
+    EXPECT_TRUE(Label(IDC_CLOUD_STATE).StartsWith(wxS("Mixed: Metal sheet 0: Download available, Additional cutout 1:")));
+    const auto before = ReadFileBytes(File("Macchine.mdb"));
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(),
+              std::vector<std::string>{Shown("You do not have the rights to download latest version of Macchine.mdb\n\n"
+                                             "Not every table of the database waits for this workstation, so nothing "
+                                             "is downloaded. These tables do not wait:\n"
+                                             "Additional cutout 1: Brenvik uploaded a new db version\n"
+                                             "Pressure drops -\nAttenuations -\nModel box Eurovent -",
+                                             MB_OK)});
+    EXPECT_EQ(ReadFileBytes(File("Macchine.mdb")), before);
+    EXPECT_EQ(State(4), 0);
+    EXPECT_EQ(State(5), 1);
+    EXPECT_EQ(State(6), 0);
+    EXPECT_TRUE(fs::is_empty(File("Download")));
+
+    // The maker releases the rest: the whole version comes.
+    Click(IDC_SIGN_OUT);
+    CStoragePeek::Merge("SCAMBIODB", {{"PartitionKey", Code()}, {"RowKey", RowKey(5)}, {"bloccato", 0},
+                                      {"bloccato@odata.type", "Edm.Int32"}});
+    for (int slot = 7; slot <= 9; ++slot)
+        Offer(slot, 0, "2");
+    SignIn(false);
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("0: Download available"));
 
     Click(IDC_DOWNLOAD_LAST_VERSION);
 
     EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
                                                         Shown(kImported, MB_ICONINFORMATION)}));
-    EXPECT_EQ(Rows(4), Rows(4, true));
-    EXPECT_EQ(Rows(6), Rows(6, true));
-    EXPECT_EQ(Rows(5), foriBefore);
-    EXPECT_EQ(State(4), 3);
-    EXPECT_EQ(State(5), 1);
-    EXPECT_EQ(State(6), 3);
+    for (int slot = 4; slot <= 6; ++slot)
+        EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
+    for (int slot = 4; slot <= 9; ++slot)
+        EXPECT_EQ(State(slot), 3) << slot;
     EXPECT_TRUE(fs::is_empty(File("Download")));
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("3: In use"));
     EXPECT_TRUE(Enabled(IDC_IMPORT_FROM_EXCEL));
 }
 
-// Only the first slot of a database asks; an answer of No, or nothing waiting in the first slot
-// (a version of "0" counts as nothing), fetches nothing, even when later slots wait.
-TEST_F(CloudCommands, DownloadAsksOnceForTheFirstSlotOnly)
+// The download asks once, for the whole database; an answer of No fetches nothing. A database
+// whose first slot (or any other) does not wait (a version of "0" counts as nothing) is refused
+// with the message that names the tables that do not wait, and nothing is fetched.
+TEST_F(CloudCommands, DownloadAsksOnceAndOnlyForAWholeVersion)
 {
     struct Case
     {
@@ -343,11 +367,18 @@ TEST_F(CloudCommands, DownloadAsksOnceForTheFirstSlotOnly)
         std::string box;
     };
     const std::string rights = "You do not have the rights to download latest version of ";
+    const std::string notWhole =
+        "\n\nNot every table of the database waits for this workstation, so nothing is downloaded. These tables do "
+        "not wait:\n";
     const Case cases[] = {
         {"answer No", true, "4", IDNO, Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION)},
-        {"first slot empty", true, nullptr, IDYES, Shown(rights + "Prezzi.mdb", MB_OK)},
-        {"first slot at version 0", true, "0", IDYES, Shown(rights + "Prezzi.mdb", MB_OK)},
-        {"machine database", false, nullptr, IDYES, Shown(rights + "Macchine.mdb", MB_OK)},
+        {"first slot empty", true, nullptr, IDYES, Shown(rights + "Prezzi.mdb" + notWhole + "Prezzi -", MB_OK)},
+        {"first slot at version 0", true, "0", IDYES,
+         Shown(rights + "Prezzi.mdb" + notWhole + "Prezzi 4: Shared", MB_OK)},
+        {"machine database", false, nullptr, IDYES,
+         Shown(rights + "Macchine.mdb" + notWhole +
+                   "Metal sheet -\nPressure drops -\nAttenuations -\nModel box Eurovent -",
+               MB_OK)},
     };
     m_app.m_bAdmin = true;
     for (const Case& c : cases)
@@ -395,37 +426,189 @@ TEST_F(CloudCommands, DownloadAsksOnceForTheFirstSlotOnly)
     }
 }
 
-// A slot whose blob is missing says "An error occurred" and the loop goes on; a workbook that
-// does not import shows the import's message and stays in "Download"; neither ends with the
-// success message, while the slot that did import is written and its file deleted.
-TEST_F(CloudCommands, DownloadFailuresKeepTheirFilesAndSuppressTheSuccessMessage)
+// A slot whose blob is missing stops the download before anything is imported: the message names
+// the table and the cause, the slots that were fetched wait locally (locked for this side), and
+// the database is untouched. Once the blob is there, the same button fetches the rest and imports
+// all three; the workbooks of the other side carry another database version, and no question
+// is asked per table.
+TEST_F(CloudCommands, ADownloadThatCannotFetchEverySlotIsFinishedLater)
 {
     m_app.m_bAdmin = true;
-    const std::string notABook = "not a workbook";
+    CCostFixture::OpenExisting(File("src/Prezzi.mdb"), kPrezziKey).Exec("UPDATE VERSIONE SET VERSIONE = '2.7.42'");
     Offer(1, 4, "7");
     Offer(2, 4, "7", nullptr, false);
-    Offer(3, 4, "7", &notABook);
+    Offer(3, 4, "7");
     SignIn(true);
-    const auto componentsBefore = Rows(2);
-    const auto chambersBefore = Rows(3);
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
+    const std::string before = ReadFileBytes(File("Prezzi.mdb"));
+    const std::string code = Code();
 
     Click(IDC_DOWNLOAD_LAST_VERSION);
 
-    EXPECT_EQ(m_boxes.Take(),
-              (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION), Shown(kDownloadError, MB_OK),
-                                        Shown(kOpenFailure, MB_ICONERROR)}));
-    EXPECT_EQ(Rows(1), Rows(1, true));
-    EXPECT_FALSE(Downloaded(1));
+    auto shown = m_boxes.Take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) + "\n\nThe new version was not downloaded; nothing was "
+                                                             "imported. Not fetched:\nComponenti Struttura: the "
+                                                             "storage refused the request (BlobNotFound",
+                               0) == 0)
+        << shown[1];
+    EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
     EXPECT_EQ(State(1), 2);
-    // Not fetched: nothing on disk, the slot still offered.
-    EXPECT_FALSE(Downloaded(2));
     EXPECT_EQ(State(2), 4);
-    EXPECT_EQ(Rows(2), componentsBefore);
-    // Fetched but refused: the file stays for another attempt.
-    EXPECT_EQ(ReadFileBytes(File("Download/AHU_Costs3.xlsx")), notABook);
-    EXPECT_EQ(Rows(3), chambersBefore);
+    EXPECT_EQ(State(3), 2);
+    const std::string pending = "Download/Pending/" + code + "/AHU_Costs";
+    EXPECT_TRUE(fs::exists(File(pending + "1.xlsx")));
+    EXPECT_FALSE(fs::exists(File(pending + "2.xlsx")));
+    EXPECT_TRUE(fs::exists(File(pending + "3.xlsx")));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("Mixed: Prezzi 2: Locked by brenvik, Componenti Struttura 4: Shared, Camere "
+                                          "di miscela 2: Locked by brenvik (download pending)"));
+    EXPECT_TRUE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
+    EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
     EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
-    EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
+
+    // The blob arrives: the retry fetches the missing slot and imports the three.
+    Click(IDC_SIGN_OUT);
+    const std::string workbook = WriteSlotWorkbook(2);
+    SignIn(true);
+    ASSERT_TRUE(m_other->UploadBlob(wxString::FromUTF8(workbook), wxString::FromUTF8(RowKey(2) + "7"), wxS("scambiodb")));
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown(kImported, MB_ICONINFORMATION)}));
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
+        EXPECT_EQ(State(slot), 2) << slot;
+    }
+    EXPECT_TRUE(fs::is_empty(File("Download")));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
+    EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
+}
+
+// Without the storage the download cannot tell what waits: it says so, and why.
+TEST_F(CloudCommands, DownloadWithoutTheStorageSaysSo)
+{
+    m_app.m_bAdmin = true;
+    for (int slot = 1; slot <= 3; ++slot)
+        Offer(slot, 4, "7");
+    SignIn(true);
+    m_app.m_cloudManager.m_table.m_bConnected = false;
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(), std::vector<std::string>{Shown("The latest version of Prezzi.mdb cannot be downloaded: "
+                                                             "the exchange in the storage cannot be read.\nthe "
+                                                             "storage was not reached at start",
+                                                             MB_ICONEXCLAMATION)});
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(State(slot), 4) << slot;
+    EXPECT_TRUE(fs::is_empty(File("Download")));
+}
+
+namespace
+{
+/// Another program's read transaction on a database: while it lasts, no commit can finish.
+class CReaderOf
+{
+public:
+    CReaderOf(const std::string& path, const std::string& key) : m_db(CCostFixture::OpenExisting(path, key))
+    {
+        m_db.Exec("BEGIN; SELECT count(*) FROM PREZZI;");
+    }
+    ~CReaderOf() { End(); }
+    CReaderOf(const CReaderOf&) = delete;
+    CReaderOf& operator=(const CReaderOf&) = delete;
+
+    void End()
+    {
+        if (m_open)
+            m_db.Exec("COMMIT;");
+        m_open = false;
+    }
+
+private:
+    CCostFixture m_db;
+    bool m_open = true;
+};
+} // namespace
+
+// Another program holds the database while the download imports: the import fails as a whole,
+// the user is told which tables were not imported and why, the workbooks wait where no other
+// command writes, the upload refuses to publish the stale tables (also after a new sign-in), and
+// the download, run again once the database is free, imports the other side's version.
+TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
+{
+    m_app.m_bAdmin = true;
+    for (int slot = 1; slot <= 3; ++slot)
+        Offer(slot, 4, "7");
+    SignIn(true);
+    const std::string code = Code();
+    const std::string pending = "Download/Pending/" + code + "/AHU_Costs";
+    const auto before = std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)};
+    {
+        CReaderOf reader(File("Prezzi.mdb"), kPrezziKey);
+
+        Click(IDC_DOWNLOAD_LAST_VERSION);
+
+        const auto shown = m_boxes.Take();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_EQ(shown[1], Shown("An error occurred during the committing of AHU_Costs.xlsx", MB_ICONEXCLAMATION));
+        EXPECT_TRUE(shown[2].rfind("The new version of Prezzi.mdb was not imported.\nTables not imported: Prezzi, "
+                                   "Componenti Struttura, Camere di miscela\nWhy: the changes could not be committed: "
+                                   "database is locked",
+                                   0) == 0)
+            << shown[2];
+        EXPECT_NE(shown[2].find("Download/Pending/" + code), std::string::npos);
+        for (const std::string& box : shown)
+            EXPECT_EQ(box.find(kImported), std::string::npos);
+        for (int slot = 1; slot <= 3; ++slot)
+        {
+            EXPECT_EQ(State(slot), 2) << slot;
+            EXPECT_TRUE(fs::exists(File(pending + std::to_string(slot) + ".xlsx"))) << slot;
+        }
+        EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+        EXPECT_TRUE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
+        EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
+        reader.End();
+    }
+    EXPECT_EQ((std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)}), before);
+    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+
+    // A new sign-in still shows it; the upload refuses to publish the database as it is.
+    Click(IDC_SIGN_OUT);
+    SignIn(true);
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+    EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
+    const std::string pendingBook = ReadFileBytes(File(pending + "1.xlsx"));
+    Click(IDC_UPLOAD_NEW_VERSION);
+    EXPECT_EQ(m_boxes.Take(),
+              std::vector<std::string>{Shown("Unable to complete the operation\n\nThe new version of Prezzi.mdb that was "
+                                             "downloaded is not imported yet, so nothing is uploaded. \"Download last "
+                                             "version\" imports it.",
+                                             MB_ICONEXCLAMATION)});
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        EXPECT_EQ(State(slot), 2) << slot;
+        EXPECT_FALSE(fs::exists(File("Download/AHU_Costs" + std::to_string(slot) + ".xlsx"))) << slot;
+    }
+    EXPECT_EQ(ReadFileBytes(File(pending + "1.xlsx")), pendingBook);
+
+    // The database is free again: the download imports what waits, without fetching it again.
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown(kImported, MB_ICONINFORMATION)}));
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
+        EXPECT_EQ(State(slot), 2) << slot;
+    }
+    EXPECT_TRUE(fs::is_empty(File("Download")));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
+    EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
 }
 
 // Sharing publishes the version of the database's first exchange entity (0 when there is none)
@@ -676,10 +859,11 @@ protected:
 };
 } // namespace
 
-// The storage stops once the maker has said Yes: the first slot's fetch fails with the
-// download's message, the rest find nothing, and the command returns within its requests'
-// limits. No local file is lost or left half-written, every slot is still offered with its blob
-// in place; after a hang the same dialog downloads everything once the storage answers again.
+// The storage stops once the maker has said Yes: every fetch fails, the download's message names
+// the tables and the cause, and the command returns within its requests' limits. No local file is
+// lost or left half-written, every slot is still offered with its blob in place; while the
+// storage stays away the download says that the exchange cannot be read (not that the user lacks
+// the rights); after a hang the same dialog downloads everything once the storage answers again.
 TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
 {
     for (const Stop stop : {Stop::Hang, Stop::Drop})
@@ -711,11 +895,17 @@ TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
 
         Click(IDC_DOWNLOAD_LAST_VERSION);
 
-        // Five requests at most 2 s each: the fetch, two queries, the state and the shared version.
+        // Six requests at most 2 s each: three fetches, the state and the shared version.
         EXPECT_LT(SecondsSince(start), 20.0);
         m_boxes.m_onBox = nullptr;
-        EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
-                                                            Shown(kDownloadError, MB_OK)}));
+        const auto shown = m_boxes.Take();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) + "\n\nThe new version was not downloaded; nothing "
+                                                                 "was imported. Not fetched:\nPrezzi: the storage did "
+                                                                 "not answer",
+                                   0) == 0)
+            << shown[1];
         EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
         EXPECT_TRUE(fs::is_empty(File("Download")));
         // No partial download is left in the run's folder (the other side's upload staging is).
@@ -730,6 +920,15 @@ TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
             EXPECT_EQ((*entity)["bloccato"].get<int>(), 4);
             EXPECT_TRUE(CStoragePeek::Blob("scambiodb", (*entity)["blobname"].get<std::string>()).has_value());
         }
+
+        // Asked again while the storage is away, the download says so.
+        Click(IDC_DOWNLOAD_LAST_VERSION);
+        const auto again = m_boxes.Take();
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_TRUE(again[0].rfind("The latest version of Prezzi.mdb cannot be downloaded: the exchange in the "
+                                   "storage cannot be read.\nthe storage did not answer",
+                                   0) == 0)
+            << again[0];
 
         if (stop == Stop::Hang)
         {

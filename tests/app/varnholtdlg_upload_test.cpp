@@ -28,6 +28,7 @@
 #include "support/costfixture.h"
 #include "support/privateazurite.h"
 #include "support/smtptestserver.h"
+#include "support/stallproxy.h"
 #include "support/storagepeek.h"
 
 using namespace cloudtest;
@@ -312,24 +313,31 @@ TEST_F(UploadCommand, SendsEveryTableOfTheShownDatabaseWhole)
     }
 }
 
-// The last slot that failed decides the message; any failure means no notice, and a refused slot
-// keeps its entity as it was. A slot whose workbook could not be made goes nowhere, even with an
-// older file at its path.
-TEST_F(UploadCommand, TheLastFailingSlotDecidesTheMessage)
+// A slot the lock refuses is named with its cause below the command's message, and no notice goes out.
+// A table whose workbook could not be made stops the whole upload before the question: the other
+// side never gets part of a version, nor an older file left at a workbook's path.
+TEST_F(UploadCommand, FailuresNameTheirTablesAndAnUnwrittenTableSendsNothing)
 {
     struct Case
     {
         const char* name;
-        int refusedSlot;      ///< seeded in state 4, which a company may not overwrite
+        int refusedSlot;      ///< seeded in the maker's state 1, which a company may not overwrite (0: none)
         int unwrittenSlot;    ///< its template broken (0: none)
         bool templateMissing; ///< else the template is not a workbook
-        const char* message;
+        std::string message;
         unsigned flags;
     };
+    const std::string notWritten = "Error!!\n\nNothing was uploaded: these tables could not be written:\n";
     const Case cases[] = {
-        {"first refused, rest done", 1, 0, false, "Unable to complete the operation", MB_OK},
-        {"not written, then refused", 3, 2, true, "Unable to complete the operation", MB_OK},
-        {"refused, then not written", 2, 3, false, "Error!!", MB_ICONEXCLAMATION},
+        {"first refused, rest done", 1, 0, false,
+         "Unable to complete the operation\n\nNot uploaded:\nPrezzi: the table is not held by this workstation "
+         "(state 1)\n\nThe other tables went up; \"Upload new version\" sends the rest.",
+         MB_OK},
+        {"template missing", 0, 2, true,
+         notWritten + "Componenti Struttura: its template could not be copied to Download/AHU_Costs2.xlsx",
+         MB_ICONEXCLAMATION},
+        {"refused, and a template that is no workbook", 2, 3, false,
+         notWritten + "Camere di miscela: the copy of its template could not be loaded", MB_ICONEXCLAMATION},
     };
     m_app.m_bAdmin = false;
     for (const Case& c : cases)
@@ -352,7 +360,8 @@ TEST_F(UploadCommand, TheLastFailingSlotDecidesTheMessage)
             fs::copy_file(m_env.Scratch().File("Excel/AHU_Costs_Template.xlsx"), stalePath,
                           fs::copy_options::overwrite_existing);
         }
-        Seed(c.refusedSlot, 4, "5");
+        if (c.refusedSlot != 0)
+            Seed(c.refusedSlot, 1, "5");
 
         Run(
             "Prezzi.mdb", [](CVarnholtDlg& dlg) { Show(dlg, 1); }, [](CVarnholtDlg&) {});
@@ -363,16 +372,23 @@ TEST_F(UploadCommand, TheLastFailingSlotDecidesTheMessage)
         const auto entities = Entities();
         for (int slot = 1; slot <= 3; ++slot)
         {
-            if (slot == c.unwrittenSlot)
+            if (slot == c.refusedSlot)
             {
-                EXPECT_EQ(entities.count(RowKey(slot)), 0u) << "a slot without its workbook is not uploaded";
-                EXPECT_FALSE(CStoragePeek::Blob("scambiodb", RowKey(slot) + "-99").has_value());
-                continue;
+                ASSERT_EQ(entities.count(RowKey(slot)), 1u) << slot;
+                EXPECT_EQ(entities.at(RowKey(slot))["bloccato"], 1) << slot;
+                EXPECT_EQ(entities.at(RowKey(slot))["versione"], "5") << slot;
             }
-            ASSERT_EQ(entities.count(RowKey(slot)), 1u) << slot;
-            const auto& entity = entities.at(RowKey(slot));
-            EXPECT_EQ(entity["bloccato"], 4) << slot;
-            EXPECT_EQ(entity["versione"], slot == c.refusedSlot ? "5" : "-99") << slot;
+            else if (c.unwrittenSlot != 0)
+            {
+                EXPECT_EQ(entities.count(RowKey(slot)), 0u) << "nothing goes up: " << slot;
+                EXPECT_FALSE(CStoragePeek::Blob("scambiodb", RowKey(slot) + "-99").has_value());
+            }
+            else
+            {
+                ASSERT_EQ(entities.count(RowKey(slot)), 1u) << slot;
+                EXPECT_EQ(entities.at(RowKey(slot))["bloccato"], 4) << slot;
+                EXPECT_EQ(entities.at(RowKey(slot))["versione"], "-99") << slot;
+            }
         }
         if (c.templateMissing)
         {
@@ -389,7 +405,8 @@ TEST_F(UploadCommand, TheLastFailingSlotDecidesTheMessage)
 }
 
 // A table that cannot be read is not uploaded from the rows read before, nor from a file left at
-// its path: its slot keeps its cloud state, and the command reports the failure without a notice.
+// its path, and the other tables wait with it: every slot keeps its cloud state, and the command
+// names the table without a notice.
 TEST_F(UploadCommand, ATableThatDoesNotLoadKeepsItsSlotAsItWas)
 {
     m_app.m_bAdmin = false;
@@ -410,19 +427,113 @@ TEST_F(UploadCommand, ATableThatDoesNotLoadKeepsItsSlotAsItWas)
 
     const auto texts = m_boxes.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "An error occured while the opening of the database"), texts.end());
-    EXPECT_EQ(texts.back(), "Error!!");
+    EXPECT_EQ(texts.back(), "Error!!\n\nNothing was uploaded: these tables could not be written:\nComponenti "
+                            "Struttura: the table could not be read from the database");
     const auto entities = Entities();
+    ASSERT_EQ(entities.size(), 1u);
     ASSERT_EQ(entities.count(RowKey(2)), 1u);
     EXPECT_EQ(entities.at(RowKey(2))["bloccato"], 3);
     EXPECT_EQ(entities.at(RowKey(2))["versione"], "7");
     EXPECT_FALSE(CStoragePeek::Blob("scambiodb", RowKey(2) + "8").has_value());
     EXPECT_EQ(ReadFileBytes(stalePath), "an older workbook");
-    for (int slot : {1, 3})
-    {
-        ASSERT_EQ(entities.count(RowKey(slot)), 1u) << slot;
-        EXPECT_EQ(entities.at(RowKey(slot))["bloccato"], 4) << slot;
-    }
     EXPECT_TRUE(m_smtp.Messages().empty());
+}
+
+// The storage stalls the component table's workbook on its way up: the other two tables are
+// shared, the component table stays the company's. The window shows the mixed state and offers
+// the upload alone; the maker is offered nothing and its download refuses, naming the table. The
+// retry sends the component table only (the shared ones stay as they are), and the database is
+// shared whole, with one notice.
+TEST_F(UploadCommand, APartialUploadIsShownMixedAndTheUploaderFinishesIt)
+{
+    m_app.m_bAdmin = false;
+    for (int slot = 1; slot <= 3; ++slot)
+        Seed(slot, 3, "5");
+    const std::string mixed = "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared";
+    {
+        // The second table's blob stalls: the proxy sits between a TLS front of its own and the emulator.
+        CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "1");
+        CStallProxy blobs(CAzurite::BlobEndpoint(), "scambiodb/" + RowKey(2));
+        CHttpsFront::Options options;
+        options.blobEndpoint = blobs.Host();
+        fs::create_directory(m_env.Scratch().File("stalling"));
+        CHttpsFront front(m_env.Scratch().File("stalling"), options);
+        m_app.m_cloudManager.Init();
+        ASSERT_TRUE(m_app.m_cloudManager.m_table.m_bConnected);
+
+        Run(
+            "Prezzi.mdb", [](CVarnholtDlg& dlg) { Show(dlg, 1); },
+            [&](CVarnholtDlg& dlg) {
+                EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxString::FromUTF8(mixed));
+                EXPECT_TRUE(dlg.FindWindow(IDC_UPLOAD_NEW_VERSION)->IsEnabled());
+                for (int id : {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION, IDC_SEND_REQUEST,
+                               IDC_SHARE_VERSION})
+                    EXPECT_FALSE(dlg.FindWindow(id)->IsEnabled()) << id;
+            });
+    }
+    ASSERT_EQ(m_boxes.Texts().size(), 2u);
+    EXPECT_EQ(m_boxes.Texts()[0], "Files will be uploaded. Are you sure to share files?");
+    EXPECT_EQ(m_boxes.Texts()[1].rfind("Error!!\n\nNot uploaded:\nComponenti Struttura: the transfer stalled (", 0), 0u)
+        << m_boxes.Texts()[1];
+    EXPECT_NE(m_boxes.Texts()[1].find("\n\nThe other tables went up; \"Upload new version\" sends the rest."),
+              std::string::npos);
+    auto entities = Entities();
+    EXPECT_EQ(entities.at(RowKey(1))["bloccato"], 4);
+    EXPECT_EQ(entities.at(RowKey(2))["bloccato"], 3);
+    EXPECT_EQ(entities.at(RowKey(2))["versione"], "5");
+    EXPECT_EQ(entities.at(RowKey(3))["bloccato"], 4);
+    EXPECT_FALSE(CStoragePeek::Blob("scambiodb", RowKey(2) + "6").has_value());
+    EXPECT_TRUE(m_smtp.Messages().empty());
+    const nlohmann::json firstShared = entities.at(RowKey(1));
+
+    // The maker, meanwhile: nothing offered, and the download takes nothing.
+    m_app.m_cloudManager.Init();
+    m_app.m_bAdmin = true;
+    const std::string database = ReadFileBytes(m_env.Scratch().File("Prezzi.mdb"));
+    {
+        CVarnholtDlg dlg;
+        CScriptedModalRun run([&](CDialogEx& d) {
+            auto& main = static_cast<CVarnholtDlg&>(d);
+            SignIn(main, m_env.Scratch().File("Prezzi.mdb"));
+            EXPECT_EQ(main.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxString::FromUTF8(mixed));
+            EXPECT_FALSE(main.FindWindow(IDC_DOWNLOAD_LAST_VERSION)->IsEnabled());
+            m_boxes.Clear();
+            Click(main, IDC_DOWNLOAD_LAST_VERSION);
+        });
+        dlg.DoModal();
+    }
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"You do not have the rights to download latest version of Prezzi.mdb\n\nNot "
+                                       "every table of the database waits for this workstation, so nothing is "
+                                       "downloaded. These tables do not wait:\nComponenti Struttura 3: In use"});
+    EXPECT_EQ(ReadFileBytes(m_env.Scratch().File("Prezzi.mdb")), database);
+    EXPECT_EQ(Entities(), entities);
+    m_app.m_bAdmin = false;
+
+    // The company finishes its upload.
+    Run(
+        "Prezzi.mdb",
+        [&](CVarnholtDlg& dlg) {
+            Show(dlg, 1);
+            EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxString::FromUTF8(mixed));
+            EXPECT_TRUE(dlg.FindWindow(IDC_UPLOAD_NEW_VERSION)->IsEnabled());
+        },
+        [&](CVarnholtDlg& dlg) {
+            EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("4: Shared"));
+            EXPECT_FALSE(dlg.FindWindow(IDC_UPLOAD_NEW_VERSION)->IsEnabled());
+        });
+    EXPECT_EQ(m_boxes.Texts(),
+              (std::vector<std::string>{"Files will be uploaded. Are you sure to share files?", "Export completed!"}));
+    entities = Entities();
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        EXPECT_EQ(entities.at(RowKey(slot))["bloccato"], 4) << slot;
+        EXPECT_EQ(entities.at(RowKey(slot))["versione"], "6") << slot;
+        EXPECT_TRUE(CStoragePeek::Blob("scambiodb", RowKey(slot) + "6").has_value()) << slot;
+    }
+    EXPECT_EQ(entities.at(RowKey(1)), firstShared) << "a table that went up before is not sent again";
+    EXPECT_FALSE(fs::exists(m_env.Scratch().File("Download/AHU_Costs1.xlsx")));
+    ASSERT_EQ(m_smtp.Messages().size(), 1u);
 }
 
 // "No" sends nothing: the price database says so, the machine database says nothing; the
@@ -571,7 +682,7 @@ TEST_P(UploadWhileStorageStops, TheCommandEndsInTimeAndLeavesNoSlotWithoutItsBlo
         ASSERT_TRUE(watcher.joinable());
         watcher.join();
         ASSERT_FALSE(m_boxes.Texts().empty());
-        EXPECT_EQ(m_boxes.Texts().back(), "Error!!");
+        EXPECT_EQ(m_boxes.Texts().back().rfind("Error!!\n\nNot uploaded:\n", 0), 0u) << m_boxes.Texts().back();
 
         // The dialog is still in working order: Sign Out is back and a category change reloads.
         EXPECT_TRUE(main.m_btnSignOut->IsEnabled());

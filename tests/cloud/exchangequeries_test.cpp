@@ -58,6 +58,8 @@ TEST(ExchangeQueries, AnswerNeutrallyWithoutCompanyCodeOrConnectionAndSendNothin
         EXPECT_EQ(manager->GetTableVersion(wxS("Prezzi"), false), -1);
         EXPECT_EQ(manager->GetTableVersion(wxS("Prezzi.mdb"), true), -1);
         EXPECT_EQ(manager->ReadDbVersion(wxS("Prezzi.mdb")), wxS("-"));
+        EXPECT_FALSE(manager->GetExchangeSlots(wxS("Prezzi.mdb")).listed);
+        EXPECT_FALSE(manager->GetLastFailure().empty());
         EXPECT_FALSE(manager->PublishDbVersion(wxS("Prezzi.mdb"), wxS("3"), wxS("a"), wxS("b"), wxS("c")));
         EXPECT_EQ(MyTable::RequestCount(), before);
     }
@@ -171,4 +173,63 @@ TEST_F(QueriesOnEmulator, FilterValuesKeepTheirBlanksAndApostrophes)
     // A value that tries to widen the filter still compares as one text.
     EXPECT_EQ(m_manager->GetTableVersion(wxS("y' or Tabella eq 'x"), false), -100);
     EXPECT_EQ(m_manager->GetLockState(wxS("Q.mdb' or NomeDB ne '")), -100);
+}
+
+// The slots of one database come from one listing, keyed by the slot of their RowKey: the other
+// database's entities, keys of another form and other companies stay out; a missing `bloccato`
+// or `versione` is told apart from a value.
+TEST_F(QueriesOnEmulator, SlotsOfADatabaseComeFromOneListing)
+{
+    Seed(1, {{"NomeDB", "Prezzi.mdb"}, {"bloccato", 4}, {"versione", "12"}});
+    Seed(2, {{"NomeDB", "Prezzi.mdb"}, {"bloccato", 3}, {"versione", "11"}});
+    Seed(3, {{"NomeDB", "Prezzi.mdb"}, {"bloccato", nullptr}, {"versione", nullptr}});
+    Seed(4, {{"NomeDB", "Macchine.mdb"}, {"bloccato", 0}, {"versione", "2"}});
+    CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", m_env.CompanyCode()},
+                                       {"RowKey", "x"},
+                                       {"NomeDB", "Prezzi.mdb"},
+                                       {"bloccato", 1}});
+    const std::string otherCompany = std::to_string(CCloudTestEnv::NewCompany());
+    CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", otherCompany},
+                                       {"RowKey", otherCompany + "002"},
+                                       {"NomeDB", "Prezzi.mdb"},
+                                       {"bloccato", 1}});
+
+    const long before = MyTable::RequestCount();
+    const ExchangeSlots prices = m_manager->GetExchangeSlots(wxS("Prezzi.mdb"));
+    EXPECT_EQ(MyTable::RequestCount(), before + 1);
+
+    ASSERT_TRUE(prices.listed);
+    ASSERT_EQ(prices.bySlot.size(), 3u);
+    EXPECT_EQ(prices.bySlot.at(1).state, 4);
+    EXPECT_EQ(prices.bySlot.at(1).versione, wxS("12"));
+    EXPECT_EQ(prices.bySlot.at(2).state, 3);
+    EXPECT_EQ(prices.bySlot.at(2).versione, wxS("11"));
+    EXPECT_EQ(prices.bySlot.at(3).state, ExchangeSlots::kNoState);
+    EXPECT_TRUE(prices.bySlot.at(3).versione.empty());
+
+    const ExchangeSlots machines = m_manager->GetExchangeSlots(wxS("Macchine.mdb"));
+    ASSERT_TRUE(machines.listed);
+    ASSERT_EQ(machines.bySlot.size(), 1u);
+    EXPECT_EQ(machines.bySlot.at(4).state, 0);
+
+    const ExchangeSlots none = m_manager->GetExchangeSlots(wxS("Nothing.mdb"));
+    EXPECT_TRUE(none.listed);
+    EXPECT_TRUE(none.bySlot.empty());
+}
+
+// A storage that does not answer is not an empty exchange: the listing says it was not read, and
+// the manager names the cause.
+TEST(ExchangeQueries, SlotsThatCannotBeListedSaySo)
+{
+    CCloudTestEnv env;
+    auto manager = env.ConnectedManager();
+    // The connected manager's requests now go to a port where nothing listens.
+    CScopedEnv table("VARNHOLT_STORAGE_TABLE_ENDPOINT", "127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
+    CStorageSettings settings = CStorageSettings::FromEnvironment();
+    manager->m_table.SetSettings(settings);
+
+    const ExchangeSlots slots = manager->GetExchangeSlots(wxS("Prezzi.mdb"));
+
+    EXPECT_FALSE(slots.listed);
+    EXPECT_TRUE(manager->GetLastFailure().StartsWith(wxS("the storage did not answer"))) << manager->GetLastFailure();
 }

@@ -58,9 +58,12 @@ def main():
                 data = client.recv(65536)
                 if not data:
                     break
-                state["sent"] = (state["sent"] + data)[-4096:]
-                if trigger and trigger in state["sent"]:
+                # The text is looked for in the whole chunk (a request's head comes with its body),
+                # with the end of the chunks before it for a text that spans two.
+                seen = state["sent"] + data
+                if trigger and trigger in seen:
                     state["stalled"] = True
+                state["sent"] = seen[-4096:]
                 if state["stalled"] or mode(args.control) == "stall":
                     hold()
                 server.sendall(data)

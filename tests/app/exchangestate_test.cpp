@@ -1,0 +1,178 @@
+// The exchange state of a database, its slots judged together, without storage: listings built
+// by hand as CCloudManager::GetExchangeSlots gives them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "app/exchangestate.h"
+#include "app/resource.h"
+
+namespace
+{
+constexpr int kNone = CExchangeState::kNoEntity;
+const int kCommands[] = {IDC_IMPORT_FROM_EXCEL,     IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION,
+                         IDC_DOWNLOAD_LAST_VERSION, IDC_SEND_REQUEST,    IDC_SHARE_VERSION,
+                         IDC_IMPORT_FROM_FTP};
+
+/// A listing of the slots from @p first on with these states (kNone: no entity), version "7".
+ExchangeSlots Listed(int first, const std::vector<int>& states, const char* versione = "7")
+{
+    ExchangeSlots listed;
+    listed.listed = true;
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i] != kNone)
+            listed.bySlot[first + static_cast<int>(i)] = {states[i], wxString::FromUTF8(versione)};
+    return listed;
+}
+
+std::set<int> Enabled(const CExchangeState& state)
+{
+    std::set<int> enabled;
+    for (int id : kCommands)
+        if (state.IsEnabled(id))
+            enabled.insert(id);
+    return enabled;
+}
+
+constexpr int kImport = IDC_IMPORT_FROM_EXCEL, kExport = IDC_EXPORT_TO_EXCEL, kUpload = IDC_UPLOAD_NEW_VERSION,
+              kDownload = IDC_DOWNLOAD_LAST_VERSION, kRequest = IDC_SEND_REQUEST, kShare = IDC_SHARE_VERSION,
+              kFtp = IDC_IMPORT_FROM_FTP;
+} // namespace
+
+// A database whose slots agree is in their state and allows what the state allows; the master
+// cost import follows the workbook import, on the price database only.
+TEST(ExchangeState, SlotsInOneStateFollowTheStateTable)
+{
+    struct Case
+    {
+        int state;
+        const char* text;
+        std::set<int> admin, user;
+    };
+    const Case cases[] = {
+        {0, "0: Download available", {kImport, kExport, kFtp}, {kDownload}},
+        {1, "1: Brenvik uploaded a new db version", {kImport, kExport, kShare, kFtp}, {kRequest, kShare}},
+        {2, "2: Locked by brenvik", {kImport, kExport, kUpload, kFtp}, {}},
+        {3, "3: In use", {kImport, kExport, kFtp}, {kImport, kExport, kUpload, kFtp}},
+        {4, "4: Shared", {kImport, kExport, kDownload, kFtp}, {}},
+        {kNone, "-", {kImport, kExport, kFtp}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        for (const bool admin : {true, false})
+        {
+            const CExchangeState prices(Listed(1, {c.state, c.state, c.state}), wxS("Prezzi.mdb"), admin);
+            EXPECT_EQ(prices.State(), c.state);
+            EXPECT_EQ(prices.Text(), wxString::FromUTF8(c.text));
+            EXPECT_EQ(Enabled(prices), admin ? c.admin : c.user) << (admin ? "maker" : "company");
+            EXPECT_FALSE(prices.IsUploadRetry());
+
+            // The machine database has no master cost import.
+            std::set<int> machine = admin ? c.admin : c.user;
+            machine.erase(kFtp);
+            const std::vector<int> six(6, c.state);
+            EXPECT_EQ(Enabled(CExchangeState(Listed(4, six), wxS("Macchine.mdb"), admin)), machine);
+        }
+    }
+    // Nothing could be read: shown as "-", the maker keeps the workbook commands.
+    const CExchangeState unknown(ExchangeSlots{}, wxS("Prezzi.mdb"), false);
+    EXPECT_EQ(unknown.State(), CExchangeState::kUnknown);
+    EXPECT_EQ(unknown.Text(), wxS("-"));
+    EXPECT_TRUE(Enabled(unknown).empty());
+    EXPECT_EQ(Enabled(CExchangeState(ExchangeSlots{}, wxS("Prezzi.mdb"), true)), (std::set<int>{kImport, kExport, kFtp}));
+}
+
+// Slots that differ are shown one by one. The side that uploaded part of the database may send
+// the rest (its uploaded slots stay as they are); the other side is offered nothing.
+TEST(ExchangeState, MixedSlotsAreShownAsSuchAndOnlyTheUploaderMayRetry)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> states; ///< of slots 1 to 3
+        bool admin;
+        const char* text;
+        std::set<int> enabled;
+        std::set<int> uploadedAlready;
+        std::vector<int> blockingDownload;
+    };
+    const Case cases[] = {
+        {"company's upload stopped at slot 2", {4, 3, 4}, false,
+         "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared", {kUpload}, {1, 3},
+         {1, 2, 3}},
+        {"the maker sees it", {4, 3, 4}, true,
+         "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared",
+         {kImport, kExport, kFtp}, {}, {2}},
+        {"company's first upload lost slot 2", {4, kNone, 4}, false,
+         "Mixed: Prezzi 4: Shared, Componenti Struttura -, Camere di miscela 4: Shared", {kUpload}, {1, 3}, {1, 2, 3}},
+        {"the maker sees the company's lost slot", {4, kNone, 4}, true,
+         "Mixed: Prezzi 4: Shared, Componenti Struttura -, Camere di miscela 4: Shared", {kImport, kExport, kFtp}, {},
+         {2}},
+        {"maker's upload stopped at slot 3", {1, 1, 2}, true,
+         "Mixed: Prezzi 1: Brenvik uploaded a new db version, Componenti Struttura 1: Brenvik uploaded a new db "
+         "version, Camere di miscela 2: Locked by brenvik",
+         {kImport, kExport, kUpload, kFtp}, {1, 2}, {1, 2, 3}},
+        {"the company does not send the maker's part", {1, 1, 3}, false,
+         "Mixed: Prezzi 1: Brenvik uploaded a new db version, Componenti Struttura 1: Brenvik uploaded a new db "
+         "version, Camere di miscela 3: In use",
+         {}, {}, {1, 2, 3}},
+        {"partly offered to the company", {0, 4, 0}, false,
+         "Mixed: Prezzi 0: Download available, Componenti Struttura 4: Shared, Camere di miscela 0: Download available",
+         {}, {}, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CExchangeState state(Listed(1, c.states), wxS("Prezzi.mdb"), c.admin);
+        EXPECT_EQ(state.State(), CExchangeState::kMixed);
+        EXPECT_EQ(state.Text(), wxString::FromUTF8(c.text));
+        EXPECT_EQ(Enabled(state), c.enabled);
+        EXPECT_EQ(state.IsUploadRetry(), !c.uploadedAlready.empty());
+        for (int slot = 1; slot <= 3; ++slot)
+            EXPECT_EQ(state.IsUploadedAlready(slot), c.uploadedAlready.count(slot) == 1) << slot;
+        EXPECT_EQ(state.SlotsBlockingDownload(), c.blockingDownload);
+        EXPECT_FALSE(state.IsWholeVersionWaiting());
+    }
+}
+
+// A download that was not finished keeps "Download last version" enabled and "Upload new
+// version" disabled, whatever the state; the slots it fetched count as fetched, not as blocking.
+TEST(ExchangeState, APendingDownloadIsShownAndMustBeFinishedFirst)
+{
+    const CExchangeState imported(Listed(1, {3, 3, 3}), wxS("Prezzi.mdb"), false, {1, 2, 3});
+    EXPECT_EQ(imported.Text(), wxS("3: In use (download pending)"));
+    EXPECT_EQ(Enabled(imported), (std::set<int>{kImport, kExport, kDownload, kFtp}));
+    EXPECT_TRUE(imported.SlotsBlockingDownload().empty());
+
+    const CExchangeState partlyFetched(Listed(4, {2, 2, 4, 4, 4, 4}), wxS("Macchine.mdb"), true, {4, 5});
+    EXPECT_EQ(partlyFetched.State(), CExchangeState::kMixed);
+    EXPECT_TRUE(partlyFetched.Text().EndsWith(wxS(" (download pending)")));
+    EXPECT_EQ(Enabled(partlyFetched), (std::set<int>{kImport, kExport, kDownload}));
+    EXPECT_TRUE(partlyFetched.SlotsBlockingDownload().empty());
+    EXPECT_FALSE(partlyFetched.IsWaiting(4));
+    EXPECT_TRUE(partlyFetched.IsWaiting(6));
+
+    // Locked by this side but its workbook is gone: that slot keeps the download from going on.
+    const CExchangeState lost(Listed(1, {3, 0, 0}), wxS("Prezzi.mdb"), false, {2});
+    EXPECT_EQ(lost.SlotsBlockingDownload(), std::vector<int>{1});
+
+    // The maker's uploaded slots do not make a retry while its download is pending.
+    const CExchangeState pendingRetry(Listed(1, {1, 2, 2}), wxS("Prezzi.mdb"), true, {2});
+    EXPECT_FALSE(pendingRetry.IsEnabled(kUpload));
+}
+
+// A version waits only when every slot of the database waits for this side with a version.
+TEST(ExchangeState, AWholeVersionWaitsOnlyWhenEverySlotWaits)
+{
+    EXPECT_TRUE(CExchangeState(Listed(1, {4, 4, 4}), wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+    EXPECT_TRUE(CExchangeState(Listed(1, {0, 0, 0}), wxS("Prezzi.mdb"), false).IsWholeVersionWaiting());
+    EXPECT_FALSE(CExchangeState(Listed(1, {0, 0, 0}), wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+    EXPECT_FALSE(CExchangeState(Listed(1, {4, 4, kNone}), wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+    EXPECT_FALSE(CExchangeState(Listed(1, {4, 3, 4}), wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+    // A version "0" looks like nothing waiting.
+    EXPECT_FALSE(CExchangeState(Listed(1, {4, 4, 4}, "0"), wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+    EXPECT_TRUE(CExchangeState(Listed(4, {0, 0, 0, 0, 0, 0}), wxS("Macchine.mdb"), false).IsWholeVersionWaiting());
+    EXPECT_FALSE(CExchangeState(ExchangeSlots{}, wxS("Prezzi.mdb"), true).IsWholeVersionWaiting());
+}
