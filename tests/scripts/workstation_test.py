@@ -325,10 +325,11 @@ class RunTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         self.assertIn("closed the tool after 25 seconds", output)
         # The tool itself reached the storage: its start-up asked, for company 426 of "config.cfg", over
-        # the HTTPS of "azure.cfg", whether a version waits (a query made only once the probe succeeded).
+        # the HTTPS of "azure.cfg", whether a whole version waits (a listing of each database's exchange
+        # slots, made only once the probe succeeded).
         with open(self.trace, encoding="utf-8", errors="replace") as f:
             trace = f.read()
-        self.assertIn("SCAMBIODB()?$filter=PartitionKey%20eq%20'00426'%20and%20bloccato%20eq%200", trace)
+        self.assertIn("SCAMBIODB()?$filter=PartitionKey%20eq%20'00426'%20and%20NomeDB%20eq%20'Prezzi.mdb'", trace)
         self.assertNotIn(key, trace)
         # Everything stopped, and the session's FTP password went with the servers.
         self.assertTrue(wait_gone(int(servers["PID"]), 5), "the servers outlived run.sh")
