@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -730,3 +731,47 @@ TEST_F(WorkbookCommands, AnExportThatCannotKeepTheWorkbookItReplacesStops)
     }
 }
 
+// Internal codes of 32 to 49 characters (all that the record's field holds) go out whole in an
+// export and come back whole, so the import updates their rows; a copy used to keep 31 of them.
+TEST_F(WorkbookCommands, LongInternalCodesComeBackWholeAndTheirRowsAreUpdated)
+{
+    // Category 1 holds the ids 1, 4, 7 and 10.
+    const std::map<int, std::string> codes = {{1, std::string(32, 'A')},
+                                              {4, "INT-" + std::string(36, 'b')},
+                                              {7, std::string(23, 'C') + "-tail-of-45-characters"},
+                                              {10, std::string(49, 'D')}};
+    {
+        auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
+        for (const auto& [id, code] : codes)
+            db.Exec("UPDATE PREZZI SET CodInterno = '" + code + "' WHERE IdPrezzo = " + std::to_string(id));
+    }
+    const std::string book = m_dir.File("AHU_Costs.xlsx");
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const SheetDump exported = Dump(book);
+    ASSERT_EQ(exported.maxRow, 2 + 4);
+    nlohmann::json edits = nlohmann::json::array();
+    std::map<int, double> newPrices;
+    for (int row = 2; row < 6; ++row)
+    {
+        const int id = static_cast<int>(std::get<double>(exported.cells.at({row, 0})));
+        EXPECT_EQ(Text(exported.cells.at({row, 1})), codes.at(id));
+        newPrices[id] = 100.5 + id;
+        edits.push_back({row, 3, newPrices[id]});
+    }
+    EditWithOpenpyxl(m_dir, book, edits);
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        dlg.m_strExcelPath = wxString::FromUTF8(book);
+        Click(dlg, IDC_IMPORT_FROM_EXCEL);
+    });
+
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
+    auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
+    for (const auto& [id, price] : newPrices)
+    {
+        EXPECT_EQ(std::stod(db.QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = " + std::to_string(id))), price)
+            << "id " << id;
+        EXPECT_EQ(db.QueryText("SELECT CodInterno FROM PREZZI WHERE IdPrezzo = " + std::to_string(id)), codes.at(id));
+    }
+}
