@@ -151,13 +151,12 @@ void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& re
 {
     CopyRows<InfoPrice>(command, records, [&](InfoPrice& record) {
         record.IdPrezzo = command.m_IdPrezzo;
-        // The code is read cut to 49 characters and the array keeps the copy's 31 of them.
-        CopyText(record.CodInterno, command.m_CodInterno, InfoPrice::kCodInternoCopyLength);
+        // The codes are kept whole (all their fields hold): the import finds a price row by its
+        // internal code, and an export of a shortened article code would write it back shortened.
+        CopyText(record.CodInterno, command.m_CodInterno);
         record.Prezzo = command.m_Prezzo;
         record.Data = COleDateTime(command.m_Data);
         CopyText(record.DESCR, command.m_DESCR, 254);
-        // The article code and the component codes are kept whole (all their fields hold): an
-        // export of a shortened code would write the shortened code back on import.
         CopyText(record.CODART, command.m_CODART);
     });
 }

@@ -226,7 +226,8 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
-    /// Copies the signed-in database into "./Backup" before an import; false after telling the user.
+    /// Backs the signed-in database up into "./Backup" before an import (one committed state, keyed
+    /// as the database); false after telling the user why not.
     bool BackUpForImport();
 
     /// Column set-up and read transaction of a machine loader.

@@ -1,6 +1,11 @@
 // Main dialog: export of the loaded table to a workbook and import of a workbook.
 #include "app/varnholtdlg.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include <wx/checkbox.h>
 
 #include "core/filereplacement.h"
@@ -11,14 +16,46 @@
 
 namespace
 {
-/// "./Backup/<file name>--Y-M-D--h-m-s.mdb"; the file name is what follows the last "/".
-wxString BuildBackupPath(const wxString& dbPath, const wxDateTime& when)
+/// "./Backup/<file name>--Y-M-D--h-m-s.<extension>"; the file name is what follows the last "/".
+wxString BuildBackupPath(const wxString& path, const wxDateTime& when, const char* extension = "mdb")
 {
-    const int slash = dbPath.Find('/', true);
-    const wxString fileName = slash == wxNOT_FOUND ? dbPath : dbPath.Mid(static_cast<size_t>(slash) + 1);
-    return wxString::Format("./Backup/%s--%d-%d-%d--%d-%d-%d.mdb", fileName, when.GetYear(),
+    const int slash = path.Find('/', true);
+    const wxString fileName = slash == wxNOT_FOUND ? path : path.Mid(static_cast<size_t>(slash) + 1);
+    return wxString::Format("./Backup/%s--%d-%d-%d--%d-%d-%d.%s", fileName, when.GetYear(),
                             static_cast<int>(when.GetMonth()) + 1, when.GetDay(), when.GetHour(), when.GetMinute(),
-                            when.GetSecond());
+                            when.GetSecond(), extension);
+}
+
+/**
+ * Keeps a copy of the workbook that a fresh export is about to replace in "Backup", so that edits
+ * not yet imported survive the export. An earlier backup of the same second is never replaced.
+ * @param[out] keptAs the backup's path when a workbook was copied, empty when there was none
+ * @return false, after telling the user, when the workbook is there and could not be kept
+ */
+bool KeepReplacedWorkbook(const wxString& outputPath, const wxDateTime& when, wxString& keptAs)
+{
+    keptAs.clear();
+    std::error_code error;
+    // Only a file is kept; anything else at the path makes the template copy fail as it is.
+    if (!std::filesystem::is_regular_file(std::filesystem::path(outputPath.utf8_string()), error))
+        return true;
+    const wxString backupPath = BuildBackupPath(outputPath, when, "xlsx");
+    int errorNumber = 0;
+    if (CopyFileAsNew(outputPath.utf8_string(), backupPath.utf8_string(), errorNumber))
+    {
+        keptAs = backupPath;
+        return true;
+    }
+    const wxString cause = errorNumber == EEXIST ? wxString(wxS("A backup of that name exists already."))
+                           : errorNumber == ENOSPC || errorNumber == EDQUOT
+                               ? wxString(wxS("The disk is full."))
+                               : wxString::FromUTF8(std::strerror(errorNumber)) + wxS(".");
+    AfxMessageBox(
+        "An error occured while generating the file " + outputPath +
+            ", the exporting of the file has stopped.\nThe workbook it would replace could not be copied to " +
+            backupPath + ": " + cause,
+        MB_ICONERROR);
+    return false;
 }
 /// ": " and the data-access layer's first error record of the last failed call; empty when none.
 wxString LastDatabaseError()
@@ -39,8 +76,18 @@ void CVarnholtDlg::OnBnClickedExportToExcel()
     }
     CCostWorkbook workbook;
     const bool append = m_btnAppend != nullptr && m_btnAppend->GetValue();
+    wxString keptAs;
+    if (!append && !KeepReplacedWorkbook(workbook.m_strOutputPath, m_backupClock(), keptAs))
+    {
+        workbook.ReleaseBook();
+        return;
+    }
     if (!workbook.PrepareFile(!append, m_nTableType))
     {
+        // The workbook was not replaced, so its copy is no backup of anything.
+        std::error_code ignored;
+        if (!keptAs.empty())
+            std::filesystem::remove(std::filesystem::path(keptAs.utf8_string()), ignored);
         workbook.ReleaseBook();
         return;
     }
@@ -77,7 +124,7 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         workbook.ReleaseBook();
         return false;
     }
-    // The copy comes before the checks, so even a refused workbook leaves one behind.
+    // The backup comes before the checks, so even a refused workbook leaves one behind.
     if (!BackUpForImport())
     {
         workbook.ReleaseBook();
@@ -120,11 +167,14 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
 
 bool CVarnholtDlg::BackUpForImport()
 {
-    const wxString backupPath = BuildBackupPath(m_strDbPath, m_backupClock());
-    if (ReplaceFileWithCopyOf(m_strDbPath.utf8_string(), backupPath.utf8_string()))
+    // The database that the connection opened: for a data link file, the file the link names.
+    const wxString backupPath = BuildBackupPath(m_costDb.GetDatabasePath(), m_backupClock());
+    wxString reason;
+    if (m_costDb.Backup(backupPath, reason))
         return true;
     AfxMessageBox("An error occured while generating the backup file for the database, the importing of the "
-                  "data has stopped.",
+                  "data has stopped.\n" +
+                      reason,
                   MB_ICONERROR);
     return false;
 }

@@ -160,7 +160,7 @@ int RunXlsxWriter(const std::string& dir)
         const lxw_row_t row = static_cast<lxw_row_t>(i + 2);
         const wxString date = wxString::Format("%02d/%02d/%d", r.Data.GetDay(), r.Data.GetMonth(), r.Data.GetYear());
         worksheet_write_number(sheet, row, 0, r.IdPrezzo, nullptr);
-        worksheet_write_string(sheet, row, 1, r.CodInterno.ToString().Left(31).utf8_string().c_str(), nullptr);
+        worksheet_write_string(sheet, row, 1, r.CodInterno.ToString().utf8_string().c_str(), nullptr);
         worksheet_write_string(sheet, row, 2, date.utf8_string().c_str(), nullptr);
         worksheet_write_number(sheet, row, 3, static_cast<double>(r.Prezzo) / 10000.0, nullptr);
         worksheet_write_string(sheet, row, 4, r.CODART.ToString().utf8_string().c_str(), nullptr);

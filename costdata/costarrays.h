@@ -23,8 +23,7 @@
 
 // The fixed-size records must move with their block as bytes, so that a large table grows
 // without holding two copies of itself.
-static_assert(std::is_trivially_move_constructible_v<InfoPrice> && std::is_trivially_destructible_v<InfoPrice> &&
-              std::is_nothrow_default_constructible_v<InfoPrice>);
+static_assert(std::is_trivially_copyable_v<InfoPrice> && std::is_nothrow_default_constructible_v<InfoPrice>);
 static_assert(std::is_trivially_copyable_v<InfoLamierati> && std::is_nothrow_default_constructible_v<InfoLamierati>);
 
 // An appended record is made as a copy of the argument: every field is copied, so the defaults

@@ -1,11 +1,14 @@
 #include "costdata/costdatabase.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
 #include <wx/datetime.h>
 
+#include "core/filereplacement.h"
 #include "core/messagebox.h"
 #include "db/command.h"
 #include "db/connectionstring.h"
@@ -84,6 +87,53 @@ wxString CCostDatabase::GetTablesVersion()
     const wxString version =
         ReadFirstText(m_session, wxS("SELECT Versione FROM [VERSIONI TABELLE] ORDER BY ID DESC"), opened);
     return version.empty() ? wxString(wxS("-")) : version;
+}
+
+namespace
+{
+const wxString kDiskFull = wxS("The disk is full.");
+
+/// Why a file could not be made, from the system's error number.
+wxString FileReason(const wxString& path, int errorNumber, const std::string& detail)
+{
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        return kDiskFull;
+    const wxString cause =
+        errorNumber != 0 ? wxString::FromUTF8(std::strerror(errorNumber)) : wxString::FromUTF8(detail);
+    return path + wxS(" cannot be written: ") + cause + wxS(".");
+}
+} // namespace
+
+bool CCostDatabase::Backup(const wxString& path, wxString& reason) const
+{
+    reason.clear();
+    CFileReplacement replacement(path.utf8_string());
+    if (!replacement.Create())
+    {
+        reason = FileReason(path, replacement.ErrorNumber(), replacement.Error());
+        return false;
+    }
+    const HRESULT hr = m_dataSource.BackupTo(wxString::FromUTF8(replacement.PartialPath()));
+    if (FAILED(hr))
+    {
+        std::vector<CDBErrorRecord> records;
+        const wxString detail = CDBErrorInfo::Get(records) ? records.front().description : wxString();
+        if (hr == STG_E_MEDIUMFULL)
+            reason = kDiskFull;
+        else if (hr == DB_E_TABLEINUSE)
+            reason = wxS("Another program keeps the database locked.");
+        else if (hr == XACT_E_XTIONEXISTS || hr == E_UNEXPECTED)
+            reason = detail;
+        else
+            reason = path + wxS(" cannot be written: ") + detail + wxS(".");
+        return false; // the replacement removes the partial copy
+    }
+    if (!replacement.Commit())
+    {
+        reason = FileReason(path, replacement.ErrorNumber(), replacement.Error());
+        return false;
+    }
+    return true;
 }
 
 bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxString blobPrezzi, wxString blobCamera)

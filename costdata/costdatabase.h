@@ -52,6 +52,20 @@ public:
     /// @return true when the data source and the session are open.
     bool IsOpen() const { return m_dataSource.IsOpen() && m_session.IsOpen(); }
 
+    /// @return the database file that is open ("/" as separator; for a data link file, the
+    ///         database that it names); empty when closed
+    wxString GetDatabasePath() const { return m_dataSource.GetDatabasePath(); }
+
+    /**
+     * @brief Writes a backup of the open database: one committed state, with the database's key,
+     *        written under a partial name beside @p path and renamed over it when whole (a file
+     *        of that name is replaced). A failed backup leaves no file behind.
+     * @param[in] path the backup file
+     * @param[out] reason why it failed, for the user (e.g. "The disk is full.")
+     * @return true when @p path holds the backup
+     */
+    bool Backup(const wxString& path, wxString& reason) const;
+
     /// @return the text of VERSIONE's Versione; "-" when it cannot be read; "" for no row or NULL.
     wxString GetDbVersion();
 

@@ -28,8 +28,9 @@ namespace
 constexpr int kFirstDataRow = 2;
 /// Prices a mixing-box row carries in a workbook: columns 2 to 45.
 constexpr int kMixturePriceCount = 44;
-/// Most characters of a price row's internal code, article code and description.
-constexpr std::size_t kCodInternoLimit = 39;
+/// Most characters of a price row's internal code, article code and description; the two codes
+/// take all that their fields hold, so that an exported code comes back whole and finds its row.
+constexpr std::size_t kCodInternoLimit = 49;
 constexpr std::size_t kCodartLimit = 50;
 constexpr std::size_t kPriceDescrLimit = 254;
 /// Most characters of a component row's two codes (taken as they stand, not stripped): all that
@@ -215,14 +216,12 @@ bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow)
 
 bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
 {
-    // Each element is a fresh default record (its date is now) filled in place, and the internal
-    // code keeps what a record copy would keep of it.
+    // Each element is a fresh default record (its date is now) filled in place.
     return ReadRows(pSheet, ar, [&](int row, InfoPrice& record) -> const char* {
         record.IdPrezzo = CellInt(*pSheet, row, 0);
         if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
             return kPriceMessage;
-        record.CodInterno =
-            CellTrimmedText(*pSheet, row, 1, std::min(kCodInternoLimit, InfoPrice::kCodInternoCopyLength));
+        record.CodInterno = CellTrimmedText(*pSheet, row, 1, kCodInternoLimit);
         record.CODART = CellTrimmedText(*pSheet, row, 4, kCodartLimit);
         record.DESCR = CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
         return nullptr;

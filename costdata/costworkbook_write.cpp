@@ -96,7 +96,7 @@ void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const
         const InfoPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
         pSheet->writeNum(row, 0, r.IdPrezzo);
-        pSheet->writeStr(row, 1, FieldText(r.CodInterno).Left(InfoPrice::kCodInternoCopyLength));
+        pSheet->writeStr(row, 1, FieldText(r.CodInterno));
         pSheet->writeStr(row, 2, FormatRecordDate(r.Data));
         pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
         pSheet->writeStr(row, 4, FieldText(r.CODART));

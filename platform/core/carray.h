@@ -96,8 +96,7 @@ struct CArrayAddCopies : std::false_type
  *        that CArrayAddCopies marks).
  *
  * A trivially copyable element is copied as one block by the C library (blockcopy.h); another
- * is made by its copy constructor in zero-filled room. A type whose copy is its bytes with a
- * fix-up can overload this for itself (found by argument-dependent lookup).
+ * is made by its copy constructor in zero-filled room.
  */
 template <class TYPE>
 void CArrayConstructCopy(TYPE* room, const TYPE& source) noexcept

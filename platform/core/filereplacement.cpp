@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 constexpr int kNameAttempts = 16;
 
 /// Creates a new, empty file "<folder>/.<name>.part-<random>" with @p mode.
-std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t mode, std::string& error)
+std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t mode, std::string& error,
+                         int& errorNumber)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < kNameAttempts; ++attempt)
@@ -34,6 +35,7 @@ std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t
         }
         if (errno != EEXIST)
         {
+            errorNumber = errno;
             error = "cannot create " + path + ": " + std::strerror(errno);
             return std::string();
         }
@@ -42,13 +44,29 @@ std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t
     return std::string();
 }
 
-bool SyncFile(const std::string& path)
+/// @return 0, or the error number of the failed open, flush or close
+int SyncFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+        return errno;
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    return synced != 0 ? synced : closed;
+}
+
+/// @return 0, or the error number of a rename that found the target taken (EEXIST) or failed
+int RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a second link fails on an existing target.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 fs::path FolderOf(const std::string& target)
@@ -72,32 +90,64 @@ bool CFileReplacement::Create()
 {
     Discard();
     m_error.clear();
+    m_errorNumber = 0;
     std::error_code ignored;
     // A file we could not open for writing is not ours to replace either.
-    if (fs::is_directory(m_target, ignored) || (fs::exists(m_target, ignored) && ::access(m_target.c_str(), W_OK) != 0))
+    if (fs::is_directory(m_target, ignored))
     {
+        m_errorNumber = EISDIR;
+        m_error = "cannot write " + m_target;
+        return false;
+    }
+    if (fs::exists(m_target, ignored) && ::access(m_target.c_str(), W_OK) != 0)
+    {
+        m_errorNumber = errno;
         m_error = "cannot write " + m_target;
         return false;
     }
     const fs::path folder = m_stagingFolder.empty() ? FolderOf(m_target) : fs::path(m_stagingFolder);
-    m_partial = CreateUnique(folder, fs::path(m_target).filename().string(), m_mode, m_error);
+    m_partial = CreateUnique(folder, fs::path(m_target).filename().string(), m_mode, m_error, m_errorNumber);
     return !m_partial.empty();
 }
 
-bool CFileReplacement::Commit()
+bool CFileReplacement::Flush()
 {
     m_error.clear();
+    m_errorNumber = 0;
     if (m_partial.empty())
     {
         m_error = "no partial copy to commit";
         return false;
     }
-    if (!SyncFile(m_partial))
+    if (const int failed = SyncFile(m_partial); failed != 0)
     {
-        m_error = "cannot flush " + m_partial;
+        m_errorNumber = failed;
+        m_error = "cannot flush " + m_partial + ": " + std::strerror(failed);
         Discard();
         return false;
     }
+    return true;
+}
+
+bool CFileReplacement::CommitAsNew()
+{
+    if (!Flush())
+        return false;
+    if (const int failed = RenameWithoutReplacing(m_partial, m_target); failed != 0)
+    {
+        m_errorNumber = failed;
+        m_error = "cannot rename to " + m_target + ": " + std::strerror(failed);
+        Discard();
+        return false;
+    }
+    m_partial.clear();
+    return true;
+}
+
+bool CFileReplacement::Commit()
+{
+    if (!Flush())
+        return false;
     if (::rename(m_partial.c_str(), m_target.c_str()) == 0)
     {
         m_partial.clear();
@@ -105,6 +155,7 @@ bool CFileReplacement::Commit()
     }
     if (errno != EXDEV)
     {
+        m_errorNumber = errno;
         m_error = "cannot rename over " + m_target + ": " + std::strerror(errno);
         Discard();
         return false;
@@ -116,7 +167,10 @@ bool CFileReplacement::Commit()
                         fs::copy_file(m_partial, beside.PartialPath(), fs::copy_options::overwrite_existing, error) &&
                         beside.Commit();
     if (!copied)
+    {
         m_error = beside.Error().empty() ? "cannot copy to " + m_target : beside.Error();
+        m_errorNumber = beside.ErrorNumber() != 0 ? beside.ErrorNumber() : error.value();
+    }
     Discard();
     return copied;
 }
@@ -137,4 +191,27 @@ bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target)
     return replacement.Create() &&
            fs::copy_file(source, replacement.PartialPath(), fs::copy_options::overwrite_existing, error) &&
            replacement.Commit();
+}
+
+bool CopyFileAsNew(const std::string& source, const std::string& target, int& errorNumber)
+{
+    errorNumber = 0;
+    std::error_code error;
+    CFileReplacement copy(target);
+    if (!copy.Create())
+    {
+        errorNumber = copy.ErrorNumber();
+        return false;
+    }
+    if (!fs::copy_file(source, copy.PartialPath(), fs::copy_options::overwrite_existing, error))
+    {
+        errorNumber = error.value();
+        return false;
+    }
+    if (!copy.CommitAsNew())
+    {
+        errorNumber = copy.ErrorNumber();
+        return false;
+    }
+    return true;
 }

@@ -54,18 +54,33 @@ public:
      */
     bool Commit();
 
+    /**
+     * @brief As Commit, but the partial copy takes the target's name only when no file has it.
+     *        The staging folder must be the target's.
+     * @return true when the target is the new file; false (EEXIST when the name was taken)
+     *         removes the partial copy and leaves any file of that name as it was
+     */
+    bool CommitAsNew();
+
     /// @brief Removes the partial copy; the target stays as it was.
     void Discard();
 
     /// @return why the last Create or Commit failed (empty after success)
     const std::string& Error() const { return m_error; }
 
+    /// @return the system's error number of the last failure (e.g. ENOSPC), 0 when none told it
+    int ErrorNumber() const { return m_errorNumber; }
+
 private:
+    /// Flushes the partial copy; on failure removes it and tells why.
+    bool Flush();
+
     std::string m_target;
     std::string m_stagingFolder;
     mode_t m_mode;
     std::string m_partial;
     std::string m_error;
+    int m_errorNumber = 0;
 };
 
 /**
@@ -73,3 +88,11 @@ private:
  * @return true when the target now holds the source's bytes; false leaves the target as it was
  */
 bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target);
+
+/**
+ * @brief Copies @p source to @p target, a name that no file may have yet, through a partial copy
+ *        beside it that takes the name only when whole.
+ * @param[out] errorNumber why it failed (EEXIST when @p target exists), 0 after success
+ * @return true when @p target holds the source's bytes; false leaves no file of the copy behind
+ */
+bool CopyFileAsNew(const std::string& source, const std::string& target, int& errorNumber);

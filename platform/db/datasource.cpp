@@ -49,3 +49,14 @@ wxString CDataSource::GetDatabasePath() const
 {
     return m_connection ? m_connection->Path() : wxString();
 }
+
+HRESULT CDataSource::BackupTo(const wxString& path) const
+{
+    if (!m_connection)
+    {
+        CDBErrorInfo::Clear();
+        return vh::db::detail::RecordError(E_UNEXPECTED, wxS("The data source is not initialized."),
+                                           vh::db::detail::kGuidIDBInitialize);
+    }
+    return m_connection->Backup(path);
+}

@@ -60,6 +60,17 @@ public:
     /// @return the path of the database file, empty when closed.
     wxString GetDatabasePath() const;
 
+    /**
+     * @brief Copies the database into a file as one committed state, with the database's key
+     *        and page size (SQLite's online backup on this data source's connection: commits of
+     *        other programs wait while it reads, or it waits for theirs).
+     * @param[in] path an existing empty file, or none
+     * @return S_OK; XACT_E_XTIONEXISTS while a transaction runs on the data source; otherwise a
+     *         failure with an error record whose native error is SQLite's code (SQLITE_FULL for a
+     *         full disk). After a failure the file may hold part of a copy.
+     */
+    HRESULT BackupTo(const wxString& path) const;
+
 private:
     friend class CSession;
     std::shared_ptr<vh::db::detail::CConnection> m_connection;

@@ -120,8 +120,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
     EXPECT_EQ(prices[0].Prezzo, 125000);
     EXPECT_EQ(prices[0].DESCR.Length(), 254u);
     EXPECT_EQ(prices[0].CODART.ToString(), wxString(50, 'A')) << "all that the column and the field hold";
-    // The record's own copy rule keeps 31 characters of CodInterno once appended.
-    EXPECT_EQ(prices[0].CodInterno.Length(), InfoPrice::kCodInternoCopyLength);
+    EXPECT_EQ(prices[0].CodInterno.ToString(), wxString(49, 'C')) << "all that the field holds";
     EXPECT_EQ(prices[0].Data.GetYear(), 2023);
 
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(false, 7, 71, -1)), S_OK);

@@ -275,7 +275,15 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
     // All three imports fall in one second: the backup must still be the database before the download.
     m_dlg.m_backupClock = [] { return wxDateTime(9, wxDateTime::Mar, 2021, 14, 5, 7); };
-    const std::string beforeDownload = ReadFileBytes(File("Prezzi.mdb"));
+    // The three price tables' checked columns of a database, after its integrity check.
+    const auto priceTables = [&](const std::string& path) {
+        auto db = CCostFixture::OpenExisting(path, kPrezziKey);
+        std::vector<std::vector<std::vector<std::string>>> tables{{{db.QueryText("PRAGMA integrity_check")}}};
+        for (int slot = 1; slot <= 3; ++slot)
+            tables.push_back(db.QueryRows(kSlotQueries[slot]));
+        return tables;
+    };
+    const auto beforeDownload = priceTables(File("Prezzi.mdb"));
     // The database cannot be signed out of while its tables are being replaced.
     bool signOutDuringCommand = true;
     m_boxes.m_onBox = [&](const MessageBoxRequest&) { signOutDuringCommand = Enabled(IDC_SIGN_OUT); };
@@ -293,7 +301,7 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
         EXPECT_EQ(State(slot), 2) << slot;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(File("Backup")), fs::directory_iterator()), 1);
-    EXPECT_TRUE(ReadFileBytes(File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")) == beforeDownload)
+    EXPECT_TRUE(priceTables(File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")) == beforeDownload)
         << "the backup is not the database as it was before the download";
     EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
     EXPECT_TRUE(Enabled(IDC_SIGN_OUT));

@@ -1,7 +1,9 @@
 // The export and import buttons of the main dialog, on real databases and workbooks read back and
 // written by openpyxl.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "costdata/workbooktesting.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
+#include "support/smalldisk.h"
 
 using namespace wbtest;
 
@@ -33,6 +36,8 @@ const char* const kBackupFailure =
     "An error occured while generating the backup file for the database, the importing of the data has stopped.";
 const char* const kCommitFailure = "An error occurred during the committing of AHU_Costs.xlsx";
 const char* const kImported = "New version succesfully imported on the database!";
+const char* const kBackupName = "Prezzi.mdb--2021-3-9--14-5-7.mdb";
+const char* const kWorkbookBackupName = "AHU_Costs.xlsx--2021-3-9--14-5-7.xlsx";
 
 void Click(CVarnholtDlg& dlg, int id)
 {
@@ -106,6 +111,44 @@ protected:
 std::string Text(const CellValue& value)
 {
     return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "";
+}
+
+/// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Every row of every table of a database that opens with @p key, after its integrity check.
+std::vector<std::vector<std::string>> Contents(const std::string& path, const std::string& key)
+{
+    auto db = CCostFixture::OpenExisting(path, key);
+    std::vector<std::vector<std::string>> rows{{db.QueryText("PRAGMA integrity_check")}};
+    for (const auto& table : db.QueryRows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+    {
+        rows.push_back({table[0]});
+        for (auto& row : db.QueryRows("SELECT * FROM [" + table[0] + "] ORDER BY 1"))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+/// @return true when the file does not open without a key (it is encrypted)
+bool NeedsAKey(const std::string& path)
+{
+    try
+    {
+        CCostFixture::OpenExisting(path).QueryText("SELECT count(*) FROM sqlite_master");
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        return true;
+    }
 }
 
 } // namespace
@@ -232,7 +275,7 @@ TEST_F(WorkbookCommands, ImportWritesTheEditedPricesAfterABackup)
     const SheetDump edited = Dump(m_dir.File("AHU_Costs.xlsx"));
     const int editedId = static_cast<int>(std::get<double>(edited.cells.at({3, 0})));
     const int keptId = static_cast<int>(std::get<double>(edited.cells.at({2, 0})));
-    const std::string before = ReadFileBytes(m_dbPath);
+    const auto before = Contents(m_dbPath, kPassword);
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
@@ -244,9 +287,12 @@ TEST_F(WorkbookCommands, ImportWritesTheEditedPricesAfterABackup)
 
     ASSERT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
     EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONINFORMATION);
-    const std::string backup = m_dir.File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb");
-    EXPECT_EQ(ReadFileBytes(backup), before);
-    EXPECT_EQ(fs::directory_iterator(m_dir.File("Backup"))->path().filename(), "Prezzi.mdb--2021-3-9--14-5-7.mdb");
+    // The backup is the database as it was, with the database's key.
+    const std::string backup = m_dir.File("Backup/") + kBackupName;
+    EXPECT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{kBackupName});
+    EXPECT_EQ(Contents(backup, kPassword), before);
+    EXPECT_EQ(before[0][0], "ok");
+    EXPECT_TRUE(NeedsAKey(backup));
     auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
     EXPECT_EQ(db.QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = " + std::to_string(editedId)), "42.5");
     EXPECT_EQ(db.QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = " + std::to_string(keptId)),
@@ -262,18 +308,15 @@ TEST_F(WorkbookCommands, ImportsInTheSameSecondReplaceTheBackup)
         dlg.m_strExcelPath = wxString::FromUTF8(book);
         ASSERT_TRUE(dlg.ImportFromExcel(true));
     });
-    const std::string afterFirst = ReadFileBytes(m_dbPath);
+    const auto afterFirst = Contents(m_dbPath, kPassword);
     EditWithOpenpyxl(m_dir, book, nlohmann::json::array({{2, 3, 8.0}}));
     Run([&](CVarnholtDlg& dlg) {
         dlg.m_strExcelPath = wxString::FromUTF8(book);
         ASSERT_TRUE(dlg.ImportFromExcel(true));
     });
 
-    std::vector<fs::path> backups;
-    for (const auto& entry : fs::directory_iterator(m_dir.File("Backup")))
-        backups.push_back(entry.path().filename());
-    EXPECT_EQ(backups, std::vector<fs::path>{"Prezzi.mdb--2021-3-9--14-5-7.mdb"});
-    EXPECT_EQ(ReadFileBytes(m_dir.File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")), afterFirst);
+    EXPECT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{kBackupName});
+    EXPECT_EQ(Contents(m_dir.File("Backup/") + kBackupName, kPassword), afterFirst);
     EXPECT_EQ(CCostFixture::OpenExisting(m_dbPath, kPassword).QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = 1"),
               "8");
 }
@@ -310,15 +353,17 @@ TEST_F(WorkbookCommands, ImportFailuresLeaveTheDatabaseUnchanged)
         const char* name;
         std::string excelPath;
         bool removeBackupFolder;
-        const char* message;
+        wxString message;
         unsigned flags;
         bool backupMade;
     };
     const Case cases[] = {
         {"no path", "", false, "Path not found.", MB_ICONEXCLAMATION, false},
         {"not a workbook", notABook, false, kOpenFailure, MB_ICONERROR, false},
-        {"no backup folder", good, true, kBackupFailure, MB_ICONERROR, false},
-        {"price refused", badPrice, false, nullptr, 0, true},
+        {"no backup folder", good, true,
+         wxString(kBackupFailure) + "\n./Backup/" + kBackupName + " cannot be written: No such file or directory.",
+         MB_ICONERROR, false},
+        {"price refused", badPrice, false, wxString(), 0, true},
     };
     const std::string before = ReadFileBytes(m_dbPath);
     for (const Case& c : cases)
@@ -336,14 +381,14 @@ TEST_F(WorkbookCommands, ImportFailuresLeaveTheDatabaseUnchanged)
         });
         EXPECT_FALSE(result);
         ASSERT_FALSE(boxes.Boxes().empty());
-        if (c.message != nullptr)
+        if (!c.message.empty())
         {
             EXPECT_EQ(boxes.Texts(), std::vector<wxString>{c.message});
             EXPECT_EQ(boxes.Boxes()[0].flags, c.flags);
         }
         EXPECT_EQ(ReadFileBytes(m_dbPath), before);
         // The backup is made before the checks, so a refused workbook leaves one.
-        EXPECT_EQ(fs::exists(m_dir.File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")), c.backupMade);
+        EXPECT_EQ(fs::exists(m_dir.File("Backup/") + kBackupName), c.backupMade);
     }
 }
 
@@ -419,4 +464,314 @@ TEST_F(WorkbookCommands, LockedDatabaseAbortsTheImport)
     EXPECT_EQ(ReadFileBytes(m_dbPath), before);
     auto db = CCostFixture::OpenExisting(m_dbPath);
     EXPECT_EQ(db.QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = 1"), "0.25");
+}
+
+namespace
+{
+/// Another program (vh_commit_loop) that commits to the database in a loop until destroyed; every
+/// commit gives every PREZZI row the DESCR "state-<n>".
+class CCommitLoop
+{
+public:
+    CCommitLoop(const std::string& dbPath, const std::string& key, int pauseMs, const std::string& outputPath)
+        : m_outputPath(outputPath)
+    {
+        const std::string command = std::string("'") + VARNHOLT_BINARY_DIR + "/tests/support/vh_commit_loop' '" +
+                                    dbPath + "' '" + key + "' " + std::to_string(pauseMs) + " >'" + outputPath +
+                                    "' 2>&1";
+        m_pipe = popen(command.c_str(), "w");
+        for (int i = 0; i < 200 && !Ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~CCommitLoop() { Stop(); }
+    CCommitLoop(const CCommitLoop&) = delete;
+    CCommitLoop& operator=(const CCommitLoop&) = delete;
+
+    bool Ready() const { return ReadFileBytes(m_outputPath).rfind("ready\n", 0) == 0; }
+
+    /// @return the helper's report ("ready", then the number of commits)
+    std::string Stop()
+    {
+        if (m_pipe != nullptr)
+            pclose(m_pipe);
+        m_pipe = nullptr;
+        return ReadFileBytes(m_outputPath);
+    }
+
+private:
+    std::string m_outputPath;
+    FILE* m_pipe = nullptr;
+};
+
+/// "state-<n>" when a backup opens with the key, passes the integrity check and holds one
+/// committed state of the commit loop; otherwise what is wrong with it.
+std::string CommittedState(const std::string& path, const std::string& key)
+{
+    try
+    {
+        auto db = CCostFixture::OpenExisting(path, key);
+        const std::string integrity = db.QueryText("PRAGMA integrity_check");
+        if (integrity != "ok")
+            return "integrity check: " + integrity;
+        const auto states = db.QueryRows("SELECT DISTINCT DESCR FROM PREZZI");
+        if (states.size() != 1)
+            return std::to_string(states.size()) + " states in one table";
+        return states[0][0];
+    }
+    catch (const std::exception& error)
+    {
+        return std::string("does not open: ") + error.what();
+    }
+}
+} // namespace
+
+// Another program commits to the database while imports take their backups: each backup is one
+// committed state (a copy of the file's bytes caught commits half-written), opens with the key
+// and passes the integrity check.
+TEST_F(WorkbookCommands, BackupsTakenWhileAnotherProgramCommitsHoldOneCommittedState)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    // Rows enough that a commit writes for a while; outside category 1, so the workbook stays small.
+    CCostFixture::OpenExisting(m_dbPath, kPassword)
+        .Exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 40999) "
+              "INSERT INTO PREZZI (IdPrezzo, CodInterno, Prezzo, Data, DESCR, CODART, CATEGORIA1, CATEGORIA2, "
+              "CATEGORIA3) SELECT i, 'BULK-' || i, 1.5, '2024-03-05', 'bulk', 'B-' || i, 5, 50, 500 FROM n");
+
+    constexpr int kImports = 8;
+    // Without a pause between commits: the writer's commits overlap every backup.
+    CCommitLoop writer(m_dbPath, m_password, 0, m_dir.File("writer.out"));
+    ASSERT_TRUE(writer.Ready()) << writer.Stop();
+    Run([&](CVarnholtDlg& dlg) {
+        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        for (int i = 0; i < kImports; ++i)
+        {
+            m_now = At(2021, 3, 9, 14, 5, 10 + i);
+            // The import's own update waits in vain for the writer's lock and fails (reported as
+            // such); its backup is the point here.
+            dlg.ImportFromExcel(true);
+        }
+    });
+    const std::string report = writer.Stop();
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < kImports; ++i)
+        expected.push_back("Prezzi.mdb--2021-3-9--14-5-" + std::to_string(10 + i) + ".mdb");
+    ASSERT_EQ(Names(m_dir.File("Backup")), expected);
+    for (const std::string& name : expected)
+    {
+        const std::string state = CommittedState(m_dir.File("Backup/" + name), m_password);
+        EXPECT_EQ(state.rfind("state-", 0), 0u) << name << ": " << state;
+    }
+    for (const MessageBoxRequest& box : m_boxes.Boxes())
+        EXPECT_FALSE(box.text.StartsWith(kBackupFailure)) << box.text;
+    std::printf("commit loop: %s", report.c_str());
+}
+
+// A backup that cannot be written stops the import with the reason; no part of it is left.
+TEST_F(WorkbookCommands, ABackupThatCannotBeWrittenStopsTheImportWithTheReason)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const std::string before = ReadFileBytes(m_dbPath);
+    struct Case
+    {
+        const char* name;
+        bool readOnly;
+        wxString reason;
+    };
+    const Case cases[] = {
+        {"full disk", false, "The disk is full."},
+        {"read-only disk", true, wxString("./Backup/") + kBackupName + " cannot be written: Read-only file system."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Two pages: room for the partial file, not for the database's pages.
+        CSmallDisk disk(m_dir.File("Backup"), 8192);
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.Error();
+        ASSERT_GT(fs::file_size(m_dbPath), 4u * 8192u);
+        if (c.readOnly)
+        {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        }
+        CMessageBoxScript boxes;
+        bool result = true;
+        Run([&](CVarnholtDlg& dlg) {
+            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            result = dlg.ImportFromExcel(true);
+        });
+        EXPECT_FALSE(result);
+        ASSERT_EQ(boxes.Texts(), std::vector<wxString>{wxString(kBackupFailure) + "\n" + c.reason});
+        EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+        EXPECT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{});
+        EXPECT_EQ(ReadFileBytes(m_dbPath), before);
+    }
+}
+
+// Signed in through a data link file: the backup is the database file that the link names, under
+// that file's name, keyed as the database; the link (its password in the clear) is not copied.
+TEST_F(WorkbookCommands, TheBackupOfADataLinkSignInIsTheDatabaseItNames)
+{
+    m_password = "link-pässword-2210";
+    SetUp();
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const std::string link = m_dir.File("costs.udl");
+    WriteFileBytes(link, "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                             m_dbPath + ";Jet OLEDB:Database Password=" + m_password + "\r\n");
+    const auto before = Contents(m_dbPath, m_password);
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(link), wxString()));
+        dlg.m_strDbPath = wxString::FromUTF8(link);
+        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        EXPECT_TRUE(dlg.ImportFromExcel(false));
+    });
+
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
+    ASSERT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{kBackupName});
+    const std::string backup = m_dir.File("Backup/") + kBackupName;
+    EXPECT_EQ(Contents(backup, m_password), before);
+    EXPECT_EQ(ReadFileBytes(backup).find(m_password), std::string::npos);
+}
+
+// A fresh export keeps the workbook it replaces in the backup folder (edits not yet imported
+// survive there); an export that appends replaces nothing and keeps nothing.
+TEST_F(WorkbookCommands, ExportKeepsTheWorkbookItReplacesInTheBackupFolder)
+{
+    const std::string book = m_dir.File("AHU_Costs.xlsx");
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, book, nlohmann::json::array({{2, 3, 42.5}}));
+    const std::string edited = ReadFileBytes(book);
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        Export(dlg, false);
+        Export(dlg, true);
+    });
+
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<wxString>{"AHU_Costs.xlsx succesfully exported!", "AHU_Costs.xlsx succesfully exported!"}));
+    ASSERT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{kWorkbookBackupName});
+    EXPECT_EQ(ReadFileBytes(m_dir.File("Backup/") + kWorkbookBackupName), edited);
+    const SheetDump fresh = Dump(book);
+    EXPECT_EQ(fresh.maxRow, 2 + 4 + 4);
+    const int firstId = static_cast<int>(std::get<double>(fresh.cells.at({2, 0})));
+    EXPECT_EQ(std::get<double>(fresh.cells.at({2, 3})), (firstId - 1) + 0.25) << "the database's price, not the edit";
+}
+
+// When the workbook cannot be kept, the export stops and nothing is overwritten: neither the
+// workbook nor an earlier backup of the same second; without a template the workbook stays put.
+TEST_F(WorkbookCommands, AnExportThatCannotKeepTheWorkbookItReplacesStops)
+{
+    const std::string book = m_dir.File("AHU_Costs.xlsx");
+    const std::string earlier = m_dir.File("Backup/") + kWorkbookBackupName;
+    const wxString stopped = "An error occured while generating the file AHU_Costs.xlsx, the exporting of the file has "
+                             "stopped.\nThe workbook it would replace could not be copied to ./Backup/" +
+                             wxString(kWorkbookBackupName) + ": ";
+    const wxString noTemplate = "An error occured while generating the file AHU_Costs.xlsx, the exporting of the file "
+                                "has stopped.\nIf there is any instance of the file open please close it.";
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, book, nlohmann::json::array({{2, 3, 42.5}}));
+    const std::string edited = ReadFileBytes(book);
+
+    enum class Obstacle
+    {
+        EarlierBackup,
+        ReadOnlyBackupFolder,
+        NoTemplate
+    };
+    struct Case
+    {
+        const char* name;
+        Obstacle obstacle;
+        wxString message;
+    };
+    const Case cases[] = {
+        {"a backup of that second exists", Obstacle::EarlierBackup, stopped + "A backup of that name exists already."},
+        {"read-only backup folder", Obstacle::ReadOnlyBackupFolder, stopped + "Read-only file system."},
+        {"no template", Obstacle::NoTemplate, noTemplate},
+    };
+    const std::string templatePath = m_dir.File("Excel/AHU_Costs_Template.xlsx");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSmallDisk> disk;
+        if (c.obstacle == Obstacle::EarlierBackup)
+            WriteFileBytes(earlier, "an earlier workbook");
+        if (c.obstacle == Obstacle::ReadOnlyBackupFolder)
+        {
+            disk = std::make_unique<CSmallDisk>(m_dir.File("Backup"), 65536);
+            if (!disk->Mounted())
+            {
+                std::printf("read-only case not run: %s\n", disk->Error().c_str());
+                continue;
+            }
+            ASSERT_TRUE(disk->MakeReadOnly());
+        }
+        if (c.obstacle == Obstacle::NoTemplate)
+            fs::rename(templatePath, templatePath + ".away");
+
+        CMessageBoxScript boxes;
+        Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+
+        ASSERT_EQ(boxes.Texts(), std::vector<wxString>{c.message});
+        EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+        EXPECT_EQ(ReadFileBytes(book), edited);
+        if (c.obstacle == Obstacle::EarlierBackup)
+        {
+            EXPECT_EQ(ReadFileBytes(earlier), "an earlier workbook");
+            fs::remove(earlier);
+        }
+        if (c.obstacle == Obstacle::NoTemplate)
+            fs::rename(templatePath + ".away", templatePath);
+        disk.reset();
+        EXPECT_EQ(Names(m_dir.File("Backup")), std::vector<std::string>{});
+    }
+}
+
+// Internal codes of 32 to 49 characters (all that the record's field holds) go out whole in an
+// export and come back whole, so the import updates their rows; a copy used to keep 31 of them.
+TEST_F(WorkbookCommands, LongInternalCodesComeBackWholeAndTheirRowsAreUpdated)
+{
+    // Category 1 holds the ids 1, 4, 7 and 10.
+    const std::map<int, std::string> codes = {{1, std::string(32, 'A')},
+                                              {4, "INT-" + std::string(36, 'b')},
+                                              {7, std::string(23, 'C') + "-tail-of-45-characters"},
+                                              {10, std::string(49, 'D')}};
+    {
+        auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
+        for (const auto& [id, code] : codes)
+            db.Exec("UPDATE PREZZI SET CodInterno = '" + code + "' WHERE IdPrezzo = " + std::to_string(id));
+    }
+    const std::string book = m_dir.File("AHU_Costs.xlsx");
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const SheetDump exported = Dump(book);
+    ASSERT_EQ(exported.maxRow, 2 + 4);
+    nlohmann::json edits = nlohmann::json::array();
+    std::map<int, double> newPrices;
+    for (int row = 2; row < 6; ++row)
+    {
+        const int id = static_cast<int>(std::get<double>(exported.cells.at({row, 0})));
+        EXPECT_EQ(Text(exported.cells.at({row, 1})), codes.at(id));
+        newPrices[id] = 100.5 + id;
+        edits.push_back({row, 3, newPrices[id]});
+    }
+    EditWithOpenpyxl(m_dir, book, edits);
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        dlg.m_strExcelPath = wxString::FromUTF8(book);
+        Click(dlg, IDC_IMPORT_FROM_EXCEL);
+    });
+
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
+    auto db = CCostFixture::OpenExisting(m_dbPath, kPassword);
+    for (const auto& [id, price] : newPrices)
+    {
+        EXPECT_EQ(std::stod(db.QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = " + std::to_string(id))), price)
+            << "id " << id;
+        EXPECT_EQ(db.QueryText("SELECT CodInterno FROM PREZZI WHERE IdPrezzo = " + std::to_string(id)), codes.at(id));
+    }
 }

@@ -43,7 +43,7 @@ TEST(CostArrays, TheThreeWaysOfAppendingAgree)
         ASSERT_EQ(ar->GetSize(), 1);
         EXPECT_EQ(ar->GetCapacity(), 1);
         EXPECT_EQ((*ar)[0].IdPrezzo, 5);
-        EXPECT_EQ((*ar)[0].CodInterno.Length(), 31u); // appended with the record's copy rule
+        EXPECT_EQ((*ar)[0].CodInterno.Length(), 40u); // the whole code
         // The same element whichever way it was made, texts byte for byte (zero after the terminator).
         const InfoPrice& a = (*ar)[0];
         const InfoPrice& b = bySetSize[0];

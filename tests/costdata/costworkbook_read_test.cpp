@@ -90,7 +90,7 @@ TEST_P(CostWorkbookReadStrings, PriceRowsWithTheirConversions)
         .Num(2, 3, 12.5)
         .Text(2, 4, " ART-1")
         .Text(2, 5, "Filter \"G4\"");
-    sheet.Num(3, 0, 13).Text(3, 1, std::string(35, 'K')).Num(3, 3, -1).Text(3, 4, "ART-2");
+    sheet.Num(3, 0, 13).Text(3, 1, std::string(60, 'K')).Num(3, 3, -1).Text(3, 4, "ART-2");
     sheet.Num(4, 0, 14).Text(4, 1, "INT-3").Calc(4, 3, "=D3*2", 25.0).Calc(4, 4, "=E4", "ART-2");
     const std::string path = Write(sheet, GetParam());
 
@@ -105,7 +105,7 @@ TEST_P(CostWorkbookReadStrings, PriceRowsWithTheirConversions)
     EXPECT_EQ(prices[0].DESCR.ToString(), "Filter \"G4\"");
     EXPECT_EQ(prices[0].Prezzo, InfoPrice().Prezzo) << "the database price keeps its default";
     EXPECT_EQ(prices[0].Data.GetYear(), COleDateTime::GetCurrentTime().GetYear()) << "the date is now's";
-    EXPECT_EQ(prices[1].CodInterno.ToString(), wxString(std::string(31, 'K')));
+    EXPECT_EQ(prices[1].CodInterno.ToString(), wxString(std::string(49, 'K'))) << "all that the field holds";
     EXPECT_EQ(prices[1].PrezzoExcel, -1.0);
     EXPECT_EQ(prices[2].PrezzoExcel, 25.0) << "a formula gives its cached value";
     EXPECT_EQ(prices[2].CODART.ToString(), "ART-2");

@@ -71,7 +71,7 @@ TEST(CostWorkbookExport, PricesLandBelowHeaderWithTheirConversions)
     EXPECT_EQ(Row(dump, 0), StampRow("2.7.11", "PREZZI"));
     EXPECT_EQ(Row(dump, 1).at(0), T("IDTable"));
     EXPECT_EQ(Row(dump, 2), (std::map<int, CellValue>{{0, N(17)},
-                                                      {1, T("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234")},
+                                                      {1, T("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")},
                                                       {2, T("05/03/2024")},
                                                       {3, N(12.3456)},
                                                       {4, T("ART-1")},

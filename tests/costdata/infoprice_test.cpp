@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/colecurrency.h"
+#include "costdata/costarrays.h"
 #include "costdata/infoprice.h"
 
 namespace
@@ -35,25 +36,31 @@ TEST(InfoPrice, Defaults)
     EXPECT_LE(p.Data, after);
 }
 
-TEST(InfoPrice, CopyCutsCodInternoToThirtyOneAndKeepsTheRest)
+// Every field is copied whole, the internal code too: the price update finds its row by that
+// code, so a cut one would never reach the database again.
+TEST(InfoPrice, CopyKeepsEveryFieldWhole)
 {
     InfoPrice src;
     src.IdPrezzo = 17;
     src.Prezzo = 123456;
-    src.CodInterno = Text(40).c_str();
+    src.CodInterno = Text(49).c_str();
     src.CODART = Text(50, u'A').c_str();
     src.DESCR = Text(255).c_str();
     src.PrezzoExcel = 9.5;
     src.Data = COleDateTime(2021, 6, 1, 10, 11, 12);
-    ASSERT_EQ(src.CodInterno.Length(), 40u);
+    ASSERT_EQ(src.CodInterno.Length(), 49u);
     ASSERT_EQ(src.CODART.Length(), 50u);
 
     InfoPrice assigned;
     assigned = src;
     const InfoPrice constructed(src);
-    for (const InfoPrice* p : std::initializer_list<const InfoPrice*>{&assigned, &constructed})
+    InfoPrice temporary(src);
+    const InfoPrice moved(std::move(temporary));
+    CPriceArray appended;
+    appended.Add(src);
+    for (const InfoPrice* p : std::initializer_list<const InfoPrice*>{&assigned, &constructed, &moved, &appended[0]})
     {
-        EXPECT_EQ(std::u16string(p->CodInterno.c_str()), Text(31));
+        EXPECT_EQ(std::u16string(p->CodInterno.c_str()), Text(49));
         EXPECT_EQ(std::u16string(p->CODART.c_str()), Text(50, u'A'));
         EXPECT_EQ(std::u16string(p->DESCR.c_str()), Text(255));
         EXPECT_EQ(p->IdPrezzo, 17);
@@ -61,20 +68,6 @@ TEST(InfoPrice, CopyCutsCodInternoToThirtyOneAndKeepsTheRest)
         EXPECT_EQ(p->PrezzoExcel, 9.5);
         EXPECT_EQ(p->Data, src.Data);
     }
-    // A short code is copied whole.
-    src.CodInterno = u"AB-12";
-    assigned = src;
-    EXPECT_EQ(std::u16string(assigned.CodInterno.c_str()), u"AB-12");
-    assigned = assigned;
-    EXPECT_EQ(std::u16string(assigned.CodInterno.c_str()), u"AB-12");
-}
-
-TEST(InfoPrice, MoveConstructionKeepsEveryCharacter)
-{
-    InfoPrice src;
-    src.CodInterno = Text(49).c_str();
-    const InfoPrice moved(std::move(src));
-    EXPECT_EQ(moved.CodInterno.Length(), 49u);
 }
 
 TEST(InfoPrice, ClearRestoresTheDefaults)

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -115,11 +116,15 @@ protected:
         for (const std::string& backup : backups)
         {
             EXPECT_EQ(fs::path(backup).filename().string().rfind("Prezzi.mdb--", 0), 0u) << backup;
-            if (ReadFileBytes(backup) != ReadFileBytes(m_pristine))
+            // A backup is the database as it was, keyed as it is (not necessarily its bytes).
+            try
             {
-                outcome.backup = "differs";
+                if (Integrity(backup) != "ok")
+                    outcome.backup = "damaged";
+                else if (PriceRows(backup) != m_old)
+                    outcome.backup = "differs";
             }
-            else if (Integrity(backup) != "ok")
+            catch (const std::exception&)
             {
                 outcome.backup = "damaged";
             }
@@ -205,7 +210,7 @@ TEST_F(ImportKilled, EveryKillLeavesTheOldOrTheNewTableAndAWholeBackupOrNone)
     }
 }
 
-// Killed while the backup is being copied: the partial copy has a name of its own, so no file by
+// Killed while the backup is being written: the partial copy has a name of its own, so no file by
 // the backup's name exists unless it is whole, and the database has not been touched.
 TEST_F(ImportKilled, AKillDuringTheBackupCopyLeavesNoBackupByItsName)
 {

@@ -41,6 +41,8 @@ HRESULT HresultFromSqlite(int rc)
         return DB_SEC_E_AUTH_FAILED;
     case SQLITE_NOMEM:
         return E_OUTOFMEMORY;
+    case SQLITE_FULL:
+        return STG_E_MEDIUMFULL;
     default:
         return E_FAIL;
     }
@@ -74,6 +76,22 @@ HRESULT RecordSqliteError(sqlite3* db, int rc, const wchar_t* guid)
     return hr;
 }
 
+namespace
+{
+/// Keys a connection before its first read; an empty key leaves a plain file.
+int ApplyKey(sqlite3* db, const std::string& key)
+{
+    if (key.empty())
+        return SQLITE_OK;
+    int rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // The page size belongs to the file's format and must be set before the first read.
+    const std::string pageSize = "PRAGMA cipher_page_size = " + std::to_string(kPageSizeBytes);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, pageSize.c_str(), nullptr, nullptr, nullptr);
+    return rc;
+}
+} // namespace
+
 HRESULT CConnection::Open(const wxString& path, const wxString& password, std::shared_ptr<CConnection>& connection)
 {
     connection.reset();
@@ -99,17 +117,11 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
         return E_FAIL;
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    if (!password.empty())
-    {
-        const wxScopedCharBuffer key = password.utf8_str();
-        rc = sqlite3_key(db.get(), key.data(), static_cast<int>(key.length()));
-        // The page size belongs to the file's format and must be set before the first read.
-        const std::string pageSize = "PRAGMA cipher_page_size = " + std::to_string(kPageSizeBytes);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db.get(), pageSize.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
-    }
+    const wxScopedCharBuffer keyText = password.utf8_str();
+    std::string key(keyText.data(), keyText.length());
+    rc = ApplyKey(db.get(), key);
+    if (rc != SQLITE_OK)
+        return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
     const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
     sqlite3_exec(db.get(), cacheSize.c_str(), nullptr, nullptr, nullptr);
@@ -135,10 +147,57 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     connection.reset(new CConnection());
     connection->m_db = std::move(db);
     connection->m_path = filePath;
+    connection->m_key = std::move(key);
     return S_OK;
 }
 
-CConnection::~CConnection() = default;
+CConnection::~CConnection()
+{
+    explicit_bzero(m_key.data(), m_key.size());
+}
+
+HRESULT CConnection::Backup(const wxString& path)
+{
+    CDBErrorInfo::Clear();
+    sqlite3* source = m_db.get();
+    // Inside a transaction the copy would hold changes that are not committed.
+    if (!sqlite3_get_autocommit(source))
+        return RecordError(XACT_E_XTIONEXISTS,
+                           wxS("A transaction is running on the database; its changes are not committed."),
+                           kGuidIDBInitialize);
+    wxString filePath = path;
+    filePath.Replace(wxS("\\"), wxS("/"));
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(filePath.utf8_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    unique_sqlite3 copy(raw);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_extended_result_codes(copy.get(), 1);
+    if (rc == SQLITE_OK)
+        rc = ApplyKey(copy.get(), m_key);
+    // A copy that is not whole is thrown away by the caller: no journal, and the caller flushes.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return RecordSqliteError(copy.get(), rc, kGuidIDBInitialize);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source, "main");
+    if (backup == nullptr)
+        return RecordSqliteError(copy.get(), sqlite3_errcode(copy.get()), kGuidIDBInitialize);
+    // All pages in one step: the source's read lock is held throughout, so no other commit can
+    // land in the middle of the copy (the source's busy timeout applies to taking it).
+    const int stepped = sqlite3_backup_step(backup, -1);
+    // The finish keeps an I/O error of the step in the copy's connection, but not a lock that
+    // the step could not take.
+    rc = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_OK)
+        return RecordSqliteError(copy.get(), rc, kGuidIDBInitialize);
+    if (stepped != SQLITE_DONE)
+        return RecordSqliteError(nullptr, stepped, kGuidIDBInitialize);
+    rc = sqlite3_close(copy.release());
+    if (rc != SQLITE_OK)
+        return RecordSqliteError(nullptr, rc, kGuidIDBInitialize);
+    return S_OK;
+}
 
 sqlite3_stmt* CConnection::FindCachedStatement(std::wstring_view key)
 {

@@ -100,6 +100,15 @@ public:
     const wxString& Path() const { return m_path; }
 
     /**
+     * @brief Writes one committed state of the database into a file through SQLite's online
+     *        backup, keyed and paged as the database is, so the copy opens as the database does.
+     * @param[in] path an existing empty file, or none (backslashes are taken as separators)
+     * @return S_OK; XACT_E_XTIONEXISTS while a transaction runs on this connection; a failure with
+     *         an error record otherwise (the file may then hold part of a copy)
+     */
+    HRESULT Backup(const wxString& path);
+
+    /**
      * @brief The statement kept prepared for a text, reset and without bindings.
      * @param[in] key the statement's text as the system wrote it (not converted, so a repeated
      *            statement costs no conversion)
@@ -123,6 +132,8 @@ private:
     // Statements are declared after the connection, so they are finalised before it closes.
     unique_sqlite3 m_db;
     wxString m_path;
+    // The key again, for the backup's connection: SQLCipher cannot copy between keys.
+    std::string m_key;
     std::unordered_map<std::wstring, unique_stmt, CKeyHash, std::equal_to<>> m_cache;
 };
 

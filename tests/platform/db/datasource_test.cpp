@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/datalinkfile.h"
 #include "db/datasource.h"
 #include "db/errorinfo.h"
+#include "db/session.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"
 
@@ -262,3 +264,77 @@ TEST(DataLinkFile, FailsWithoutFileOrInitializationString)
     EXPECT_TRUE(CDBErrorInfo::Has());
 }
 } // namespace
+
+namespace
+{
+/// Every row of the price database's tables, after its integrity check.
+std::vector<std::vector<std::string>> Rows(const std::string& path, const std::string& key)
+{
+    auto db = CCostFixture::OpenExisting(path, key);
+    std::vector<std::vector<std::string>> rows{{db.QueryText("PRAGMA integrity_check")}};
+    for (const char* table : {"PREZZI", "VERSIONE", "CATEGORIA1", "PREZZI CAMERA DI MISCELA"})
+        for (auto& row : db.QueryRows(std::string("SELECT * FROM [") + table + "] ORDER BY 1"))
+            rows.push_back(std::move(row));
+    return rows;
+}
+
+class DataSourceBackup : public testing::TestWithParam<const char*>
+{
+};
+} // namespace
+
+// The backup holds the database's rows with its key and page size: the layer opens it with the
+// same password, and a keyed one does not open without it.
+TEST_P(DataSourceBackup, CopiesTheDatabaseWithItsKey)
+{
+    const std::string key = GetParam();
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi.mdb", key);
+    const std::string copy = dir.File("copy.mdb");
+    CDataSource source;
+    ASSERT_EQ(source.OpenFromInitializationString(Init(path, wxString::FromUTF8(key))), S_OK);
+
+    ASSERT_EQ(source.BackupTo(wxString::FromUTF8(copy)), S_OK);
+
+    EXPECT_FALSE(CDBErrorInfo::Has());
+    const auto rows = Rows(path, key);
+    EXPECT_EQ(rows[0][0], "ok");
+    EXPECT_EQ(Rows(copy, key), rows);
+    CDataSource reopened;
+    EXPECT_EQ(reopened.OpenFromInitializationString(Init(copy, wxString::FromUTF8(key))), S_OK);
+    EXPECT_EQ(CCostFixture::OpenExisting(copy, key).QueryInt("PRAGMA page_size"), 4096);
+    if (!key.empty())
+    {
+        EXPECT_THROW(CCostFixture::OpenExisting(copy).QueryText("SELECT count(*) FROM sqlite_master"), std::exception);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyedAndPlain, DataSourceBackup, testing::Values("s3cret", ""),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Keyed" : "Plain");
+                         });
+
+// Inside a transaction the copy would hold uncommitted changes: refused, nothing written.
+TEST(DataSourceBackupRefuses, InsideATransactionWithoutADataSourceAndOutsideAFolder)
+{
+    CScratchDir dir;
+    const std::string path = MakeDatabase(dir, "Prezzi.mdb", "s3cret");
+    const std::string copy = dir.File("copy.mdb");
+    CDataSource source;
+    ASSERT_EQ(source.OpenFromInitializationString(Init(path, L"s3cret")), S_OK);
+    CSession session;
+    ASSERT_EQ(session.Open(source), S_OK);
+    ASSERT_EQ(session.StartTransaction(), S_OK);
+    ASSERT_EQ(session.Execute(L"UPDATE PREZZI SET DESCR = 'not committed'"), S_OK);
+    EXPECT_EQ(source.BackupTo(wxString::FromUTF8(copy)), XACT_E_XTIONEXISTS);
+    EXPECT_TRUE(CDBErrorInfo::Has());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    ASSERT_EQ(session.Abort(), S_OK);
+
+    EXPECT_TRUE(FAILED(source.BackupTo(wxString::FromUTF8(dir.File("no folder/copy.mdb")))));
+    EXPECT_TRUE(CDBErrorInfo::Has());
+
+    CDataSource closed;
+    EXPECT_EQ(closed.BackupTo(wxString::FromUTF8(copy)), E_UNEXPECTED);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
