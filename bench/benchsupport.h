@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,8 @@
 #include <sqlite3.h>
 
 #include <wx/init.h>
+
+#include "db/pagecache.h"
 
 namespace bench
 {
@@ -45,8 +48,15 @@ struct StatementDeleter
 using unique_sqlite3 = std::unique_ptr<sqlite3, SqliteDeleter>;
 using unique_sqlite3_stmt = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-/// The settings with which the data-access layer opens a keyed cost database.
-constexpr const char* kOpenPragmas = "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -65536;";
+/// The settings with which the data-access layer opens a keyed cost database: its page size and
+/// a page cache sized to the file.
+inline std::string OpenPragmas(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -" + std::to_string(PageCacheKiB(error ? 0 : bytes)) +
+           ";";
+}
 
 /**
  * @brief Opens a keyed database the way the data-access layer opens its own: same key, page
@@ -62,7 +72,7 @@ inline unique_sqlite3 OpenRaw(const std::string& path, const std::string& key)
         throw std::runtime_error("cannot open " + path);
     const std::string keyPragma = "PRAGMA key = '" + key + "'"; // the benchmarks' keys hold no quote
     if (sqlite3_exec(db.get(), keyPragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db.get(), kOpenPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db.get(), OpenPragmas(path).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot key " + path);
     return db;

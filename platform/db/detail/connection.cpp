@@ -1,6 +1,7 @@
 #include "db/detail/connection.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <wx/filename.h>
@@ -8,6 +9,7 @@
 #include "core/utf16.h"
 #include "db/errorinfo.h"
 #include "db/jetdialect.h"
+#include "db/pagecache.h"
 #include "db/detail/valueconvert.h"
 
 namespace vh::db::detail
@@ -123,7 +125,10 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     if (rc != SQLITE_OK)
         return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMilliseconds);
-    const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
+    // Sized once, to the file as it is now: a cost database keeps its size over a session.
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::string(filePath.utf8_str()), sizeError);
+    const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(PageCacheKiB(sizeError ? 0 : fileBytes));
     sqlite3_exec(db.get(), cacheSize.c_str(), nullptr, nullptr, nullptr);
 
     // Reading the schema proves the key: a wrong key or a non-database file fails here.

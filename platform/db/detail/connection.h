@@ -41,9 +41,6 @@ constexpr std::size_t kStatementCacheSize = 32;
 /// The cost databases' page size; a keyed file is opened with the same cipher page size.
 constexpr int kPageSizeBytes = 4096;
 
-/// Page cache of a connection, in KiB: room for a whole cost table, so a reload reads no file page.
-constexpr int kPageCacheKiB = 64 * 1024;
-
 /// @name Interface ids named in error records (registry form)
 /// @{
 extern const wchar_t* const kGuidIDBInitialize;

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "db/datalinkfile.h"
+#include "db/command.h"
 #include "db/datasource.h"
+#include "db/dynamicaccessor.h"
+#include "db/pagecache.h"
+#include "db/session.h"
 #include "db/errorinfo.h"
 #include "db/session.h"
 #include "support/costfixture.h"
@@ -337,4 +341,44 @@ TEST(DataSourceBackupRefuses, InsideATransactionWithoutADataSourceAndOutsideAFol
     CDataSource closed;
     EXPECT_EQ(closed.BackupTo(wxString::FromUTF8(copy)), E_UNEXPECTED);
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST(PageCache, HoldsTheWholeFileWithinItsBounds)
+{
+    struct Case
+    {
+        std::uint64_t fileBytes;
+        std::int64_t kib;
+    } cases[] = {
+        {0, kMinPageCacheKiB},
+        {1024 * 1024, kMinPageCacheKiB},
+        {64ull << 20, (64 << 10) + (8 << 10)},
+        {200ull << 20, (200 << 10) + (25 << 10)},
+        {300ull << 20, kMaxPageCacheKiB},
+        {40ull << 30, kMaxPageCacheKiB},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageCacheKiB(c.fileBytes), c.kib) << c.fileBytes;
+}
+
+TEST(DataSource, SizesThePageCacheToTheFile)
+{
+    CScratchDir dir;
+    const std::string path = dir.File("Prezzi.mdb");
+    {
+        CCostFixture fixture(path, CostSchema::Prezzi, "k");
+        fixture.AddSampleRows("PREZZI", 20000);
+    }
+    CDataSource source;
+    ASSERT_EQ(source.OpenFromInitializationString(Init(path, L"k")), S_OK);
+    CSession session;
+    ASSERT_EQ(session.Open(source), S_OK);
+    CCommand<CDynamicAccessor> pragma;
+    ASSERT_EQ(pragma.Open(session, L"PRAGMA cache_size"), S_OK);
+    ASSERT_EQ(pragma.MoveFirst(), S_OK);
+    long long kib = 0;
+    ASSERT_TRUE(pragma.GetValueText(1).ToLongLong(&kib));
+    const auto fileBytes = std::filesystem::file_size(path);
+    EXPECT_GT(fileBytes, 2u << 20);
+    EXPECT_EQ(-kib, PageCacheKiB(fileBytes));
 }
