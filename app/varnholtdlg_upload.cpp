@@ -12,6 +12,7 @@
 #include "core/messagebox.h"
 #include "costdata/costtables.h"
 #include "costdata/costworkbook.h"
+#include "xlsx/sheet.h"
 
 namespace
 {
@@ -59,10 +60,16 @@ bool CVarnholtDlg::WriteUploadWorkbook(int slot, wxString* reason)
         why = wxS("the copy of its template could not be loaded");
     else
     {
-        workbook.ExportTable(m_costDb.GetDbVersion(), m_nTableType, m_arPrices, m_arComponentPrices,
-                             m_arMixtureChambersPrices, m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt,
-                             m_arEurovent);
-        if (!workbook.Save(true))
+        if (!workbook.ExportTable(m_costDb.GetDbVersion(), m_nTableType, m_arPrices, m_arComponentPrices,
+                                  m_arMixtureChambersPrices, m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico,
+                                  m_arAtt, m_arEurovent))
+            why = wxString::Format("its %lld records do not fit in a worksheet of %d rows",
+                                   static_cast<long long>(CostTableSize(
+                                       m_nTableType, {m_arPrices, m_arComponentPrices, m_arMixtureChambersPrices,
+                                                      m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt,
+                                                      m_arEurovent})),
+                                   kMaxRows);
+        else if (!workbook.Save(true))
             why = wxS("its workbook could not be saved to ") + workbook.m_strOutputPath;
     }
     workbook.ReleaseBook();

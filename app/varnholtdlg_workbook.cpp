@@ -76,6 +76,15 @@ void CVarnholtDlg::OnBnClickedExportToExcel()
     }
     CCostWorkbook workbook;
     const bool append = m_btnAppend != nullptr && m_btnAppend->GetValue();
+    // A fresh export is refused before the template replaces the last export; an append is
+    // checked against the workbook's own rows once it is loaded.
+    const CCostArrays arrays{m_arPrices, m_arComponentPrices, m_arMixtureChambersPrices, m_arLamierati, m_arFori,
+                             m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent};
+    if (!append && !CCostWorkbook::CheckRowLimit(CostTableSize(m_nTableType, arrays), CCostWorkbook::kFirstDataRow))
+    {
+        workbook.ReleaseBook();
+        return;
+    }
     wxString keptAs;
     if (!append && !KeepReplacedWorkbook(workbook.m_strOutputPath, m_backupClock(), keptAs))
     {
@@ -99,10 +108,10 @@ void CVarnholtDlg::OnBnClickedExportToExcel()
     }
     else
     {
-        workbook.ExportTable(m_costDb.GetDbVersion(), m_nTableType, m_arPrices, m_arComponentPrices,
-                             m_arMixtureChambersPrices, m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt,
-                             m_arEurovent);
-        workbook.Save(false);
+        if (workbook.ExportTable(m_costDb.GetDbVersion(), m_nTableType, m_arPrices, m_arComponentPrices,
+                                 m_arMixtureChambersPrices, m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico,
+                                 m_arAtt, m_arEurovent))
+            workbook.Save(false);
     }
     workbook.ReleaseBook();
 }

@@ -167,3 +167,11 @@ void ForEachCostTable(Visit&& visit)
     for (int type = 0; type < kCostTableCount; ++type)
         VisitCostTable(type, visit, [] {});
 }
+
+/// @return how many records the array of a type holds; 0 for a number outside 0 to 8
+inline std::ptrdiff_t CostTableSize(int type, const CCostArrays& arrays)
+{
+    return VisitCostTable(
+        type, [&](auto table) -> std::ptrdiff_t { return decltype(table)::ArrayOf(arrays).GetSize(); },
+        []() -> std::ptrdiff_t { return 0; });
+}

@@ -75,13 +75,27 @@ public:
     /// @brief Releases the book if the object still holds one; the book is gone afterwards.
     void ReleaseBook();
 
+    /// The first row of the records in a fresh copy of a template (row 0 the stamp, row 1 the header).
+    static constexpr int kFirstDataRow = 2;
+
+    /**
+     * @brief Refuses a table whose records would not fit in a worksheet (kMaxRows rows) from
+     *        @p firstRow on, telling the user the limit.
+     * @param[in] records how many rows the table takes
+     * @param[in] firstRow the row of its first record
+     * @return true when every record fits
+     */
+    static bool CheckRowLimit(std::ptrdiff_t records, int firstRow);
+
     /**
      * @brief Writes the records of one table type into the first sheet: the stamp row, then one
-     *        row per record below the rows already used.
+     *        row per record below the rows already used. A table that would not fit in the sheet
+     *        is refused before anything is written (CheckRowLimit).
      * @param[in] strVersion the database version to stamp
      * @param[in] nTableType a CostTableType; for any other number nothing is written
+     * @return false when the table was refused (the book is unchanged); true otherwise
      */
-    void ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
+    bool ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
                      CComponentPriceArray& arComponentPrices, CMixtureChambersPriceArray& arMixtureChambersPrices,
                      CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
                      CPCaricoArray& arPressureDrops, CAttArray& arAttenuations, CEuroventArray& arEurovent);

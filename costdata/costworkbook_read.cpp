@@ -25,7 +25,7 @@ namespace
 {
 
 /// First data row of every workbook; rows 0 and 1 are the stamp and the header.
-constexpr int kFirstDataRow = 2;
+constexpr int kFirstDataRow = CCostWorkbook::kFirstDataRow;
 /// Prices a mixing-box row carries in a workbook: columns 2 to 45.
 constexpr int kMixturePriceCount = 44;
 /// Most characters of a price row's internal code, article code and description; the two codes

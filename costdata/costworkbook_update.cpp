@@ -58,7 +58,7 @@ bool GetMixtureChambersPriceColumns(const CSession& session, std::vector<wxStrin
 }
 
 /// First data row of every workbook; rows 0 and 1 are the stamp and the header.
-constexpr int kFirstDataRow = 2;
+constexpr int kFirstDataRow = CCostWorkbook::kFirstDataRow;
 
 /// Counts the records whose statements changed no row of the table, and keeps the first.
 class CUnmatchedRows

@@ -2,6 +2,10 @@
 
 #include "costdata/costworkbook.h"
 
+#include <algorithm>
+
+#include "core/messagebox.h"
+
 #include "costdata/detail/workbookcells.h"
 #include "costdata/detail/workbookcolumns.h"
 #include "xlsx/book.h"
@@ -65,24 +69,43 @@ void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType
 
 } // namespace
 
-void CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
+bool CCostWorkbook::CheckRowLimit(std::ptrdiff_t records, int firstRow)
+{
+    const std::ptrdiff_t room = kMaxRows - firstRow;
+    if (records <= room)
+        return true;
+    AfxMessageBox(wxString::Format("The table was not exported: its %lld records do not fit in a worksheet, which "
+                                   "holds at most %d rows.\nBelow the %d rows above them there is room for %lld "
+                                   "records. Nothing was written.",
+                                   static_cast<long long>(records), kMaxRows, firstRow,
+                                   static_cast<long long>(room < 0 ? 0 : room)),
+                  MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPriceArray& arPrices,
                                 CComponentPriceArray& arComponentPrices,
                                 CMixtureChambersPriceArray& arMixtureChambersPrices, CLamieratiArray& arLamierati,
                                 CForiArray& arFori, CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
                                 CAttArray& arAttenuations, CEuroventArray& arEurovent)
 {
     if (m_pBook == nullptr)
-        return;
+        return true;
     Sheet* pSheet = m_pBook->getSheet(0);
     const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
                              arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
-    VisitCostTable(
+    return VisitCostTable(
         nTableType,
         [&](auto table) {
             using Table = decltype(table);
-            (this->*Table::template write<CCostWorkbook>)(pSheet, strVersion, Table::ArrayOf(arrays));
+            const auto& ar = Table::ArrayOf(arrays);
+            // The stamp takes row 0, so the records never start above row 1.
+            if (pSheet != nullptr && !CheckRowLimit(ar.GetSize(), std::max(pSheet->lastRow(), 1)))
+                return false;
+            (this->*Table::template write<CCostWorkbook>)(pSheet, strVersion, ar);
+            return true;
         },
-        [] {});
+        [] { return true; });
 }
 
 void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar)

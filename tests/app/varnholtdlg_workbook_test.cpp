@@ -18,10 +18,12 @@
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
 #include "costdata/costtables.h"
+#include "costdata/costworkbook.h"
 #include "costdata/workbooktesting.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "support/smalldisk.h"
+#include "xlsx/sheet.h"
 
 using namespace wbtest;
 
@@ -229,6 +231,31 @@ TEST_F(WorkbookCommands, ExportWithoutCategoryOnlyForMachineTables)
             EXPECT_EQ(Text(Dump(m_dir.File("AHU_Costs.xlsx")).cells.at({0, 5})), kCostTables[c.type].tableName);
         }
     }
+}
+
+// A table with more records than a worksheet holds below the stamp and header rows is refused
+// before the template replaces the last export; the records are generated in the array (a
+// million mixing-box records take a few tens of megabytes), not read from a database.
+TEST_F(WorkbookCommands, ExportOfMoreRecordsThanASheetHoldsIsRefusedAndKeepsTheLastExport)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const std::string before = ReadFileBytes(m_dir.File("AHU_Costs.xlsx"));
+
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        dlg.m_nTableType = ctPrezziCameraDiMiscela;
+        dlg.m_nCategory1 = 102;
+        dlg.m_arMixtureChambersPrices.SetSize(kMaxRows - CCostWorkbook::kFirstDataRow + 1);
+        Export(dlg, false);
+        dlg.m_arMixtureChambersPrices.RemoveAll();
+    });
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes.Texts()[0], "The table was not exported: its 1048575 records do not fit in a worksheet, which "
+                                "holds at most 1048576 rows.\nBelow the 2 rows above them there is room for 1048574 "
+                                "records. Nothing was written.");
+    EXPECT_EQ(ReadFileBytes(m_dir.File("AHU_Costs.xlsx")), before);
 }
 
 TEST_F(WorkbookCommands, AppendToTheSameTypeAddsRowsBelowTheUsedOnes)

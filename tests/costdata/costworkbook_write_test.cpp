@@ -391,3 +391,59 @@ TEST(CostWorkbookExport, FailedLoadWritesNothingAndSaveTellsIt)
               "An error occured while saving the file \"AHU_Costs.xlsx\", make sure it is not open!");
     EXPECT_FALSE(std::filesystem::exists(dir.File("AHU_Costs.xlsx")));
 }
+
+// A worksheet holds kMaxRows rows: an export whose records would pass the last one is refused
+// before anything is written, with the limit in its message; one that ends on the last row is
+// written whole. The workbook appended to ends five rows above the limit.
+TEST(CostWorkbookExport, RecordsBeyondTheLastRowOfTheSheetAreRefusedBeforeWriting)
+{
+    CWorkbookDir dir;
+    const std::string output = dir.File("AHU_Costs.xlsx");
+    {
+        CCostWorkbook workbook;
+        ASSERT_TRUE(workbook.PrepareFile(true, ctComponentiStruttura));
+        ASSERT_TRUE(workbook.LoadOutput());
+        ASSERT_TRUE(workbook.m_pBook->getSheet(0)->writeStr(kMaxRows - 6, 0, "last row of an earlier export"));
+        ASSERT_TRUE(workbook.Save(true));
+        workbook.ReleaseBook();
+    }
+    const auto exportRows = [&](std::ptrdiff_t count) {
+        Arrays a;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+        {
+            InfoComponentPrice record;
+            record.CODICE = wxString::Format("C%d", static_cast<int>(i));
+            a.components.Add(record);
+        }
+        CCostWorkbook workbook;
+        EXPECT_TRUE(workbook.PrepareFile(false, ctComponentiStruttura));
+        EXPECT_TRUE(workbook.LoadOutput());
+        const bool exported = workbook.ExportTable("1.0", ctComponentiStruttura, a.prices, a.components, a.mixtures,
+                                                   a.lamierati, a.fori, a.len, a.pc, a.att, a.eurovent);
+        if (exported)
+            workbook.Save(true);
+        workbook.ReleaseBook();
+        return exported;
+    };
+    const std::string before = ReadFileBytes(output);
+
+    CMessageBoxScript refused;
+    EXPECT_FALSE(exportRows(6));
+    ASSERT_EQ(refused.Boxes().size(), 1u);
+    EXPECT_EQ(refused.Boxes()[0].flags, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(refused.Texts()[0].StartsWith("The table was not exported: its 6 records do not fit in a worksheet, "
+                                              "which holds at most 1048576 rows."))
+        << refused.Texts()[0];
+    EXPECT_TRUE(refused.Texts()[0].Contains("there is room for 5 records")) << refused.Texts()[0];
+    EXPECT_EQ(ReadFileBytes(output), before);
+
+    CMessageBoxScript fitted;
+    EXPECT_TRUE(exportRows(5));
+    EXPECT_TRUE(fitted.Boxes().empty());
+    Book* book = xlCreateXMLBookW();
+    ASSERT_TRUE(book->load(wxString::FromUTF8(output)));
+    EXPECT_EQ(book->getSheet(0)->lastRow(), kMaxRows);
+    EXPECT_EQ(book->getSheet(0)->readStr(kMaxRows - 5, 0).value_or(""), "C0");
+    EXPECT_EQ(book->getSheet(0)->readStr(kMaxRows - 1, 0).value_or(""), "C4");
+    book->release();
+}
