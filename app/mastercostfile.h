@@ -9,31 +9,25 @@
  */
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <wx/arrstr.h>
-#include <wx/string.h>
 
 /// One record of a master cost file; a plain value.
 struct CMasterCostRecord
 {
     int lineNumber = 0; ///< in the file, from 1 (the header is line 1)
     double price = 0.0; ///< rounded to ten-thousandths, as a currency column holds it
-    wxString code;      ///< the article code
+    std::string code;   ///< the article code, UTF-8
 };
 
 /**
- * @brief Parses the lines of a master cost file.
- * @param[in] lines the file's lines without their line ends, the header first
+ * @brief Parses a master cost file's bytes (UTF-8 when valid, with or without a byte-order mark,
+ *        else Windows-1252; lines end at LF, CR LF or CR), straight from the bytes: no line is
+ *        made a string of its own.
+ * @param[in] bytes the file, the header line first
  * @param[out] records the records in file order, replaced
  * @return 0 when every record line has a price that is a number; otherwise the number (from 1) of
  *         the first line that has none, and @p records then holds the records before it
- */
-int ParseMasterCostLines(const wxArrayString& lines, std::vector<CMasterCostRecord>& records);
-
-/**
- * @brief ParseMasterCostLines over a file's bytes (UTF-8 when valid, with or without a byte-order
- *        mark, else Windows-1252; lines end at LF, CR LF or CR).
  */
 int ParseMasterCostText(std::string_view bytes, std::vector<CMasterCostRecord>& records);

@@ -1,6 +1,8 @@
 // Main dialog: master cost import by FTP.
 #include "app/varnholtdlg.h"
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,23 @@
 #include "cloud/ftpclient.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
-#include "core/textcodec.h"
 
 namespace
 {
+/// Reads a file's bytes whole; false when it cannot be read.
+bool ReadWholeFile(const wxString& path, std::string& bytes)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(bytes.data(), size));
+}
+
 const wxString kMasterCostPrefix = wxS("AHU_MAT_SAPTOBRENVIK");
 const char* const kMasterCostUpdate = "UPDATE PREZZI SET PREZZO = ?, DATA = DATE() WHERE CODART = ?";
 
@@ -48,8 +63,8 @@ int MoveToProcessedFolder(MyFTP& ftp, const wxString& localPath, const std::stri
 bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
 {
     const wxString fileName = wxFileName(path).GetFullName();
-    wxArrayString lines;
-    if (!ReadWindowsTextLines(path, lines))
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
     {
         AfxMessageBox("Unable to open file:" + path, MB_OK);
         return false;
@@ -64,12 +79,18 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
 
     wxBusyCursor wait;
     std::vector<CMasterCostRecord> records;
-    if (const int failedLine = ParseMasterCostLines(lines, records); failedLine != 0)
+    const int failedLine = ParseMasterCostText(bytes, records);
+    std::string().swap(bytes);
+    if (failedLine != 0)
         return refuse(failedLine);
 
+    // The bar is redrawn whenever its filled part has grown by a pixel of its width, so a file of
+    // any length costs at most one redraw per pixel, however many lines it has.
+    const std::size_t total = records.size();
+    const std::size_t pixels = m_progress != nullptr ? static_cast<std::size_t>(std::max(1, m_progress->GetSize().x)) : 1;
     if (m_progress != nullptr)
     {
-        m_progress->SetRange(static_cast<int>(records.size()));
+        m_progress->SetRange(static_cast<int>(total));
         m_progress->SetValue(0);
     }
     const CSession session = m_costDb.m_session;
@@ -77,19 +98,17 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         return refuse(records.empty() ? 1 : records.front().lineNumber);
     const wxString sql(kMasterCostUpdate);
     std::vector<CDBValue> params(2);
-    for (size_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = 0; i < total; ++i)
     {
         params[0] = CDBValue(records[i].price);
-        params[1] = CDBValue(records[i].code);
+        params[1] = CDBValue::Utf8(std::move(records[i].code));
         if (!ExecuteSql(session, sql, params))
         {
             session.Abort();
             return refuse(records[i].lineNumber);
         }
-        // The bar is redrawn when its filled part can have grown by a pixel, not for every line.
-        const size_t done = i + 1;
-        if (m_progress != nullptr &&
-            (done == records.size() || done * 1024 / records.size() != i * 1024 / records.size()))
+        const std::size_t done = i + 1;
+        if (m_progress != nullptr && (done == total || done * pixels / total != i * pixels / total))
         {
             m_progress->SetValue(static_cast<int>(done));
             m_progress->Refresh(true);

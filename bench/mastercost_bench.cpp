@@ -1,6 +1,7 @@
-// A master cost file applied to PREZZI through the main dialog's ApplyMasterCostFile (parse,
-// bound UPDATEs in one transaction, progress bar redrawn after each statement) beside a raw
-// parameterised UPDATE loop over the same values in one transaction, same run.
+// A master cost file applied to PREZZI through the main dialog's ApplyMasterCostFile (read and
+// parse the file's bytes, bound UPDATEs in one transaction, the progress bar redrawn whenever its
+// filled part grows by a pixel: a few hundred times for any file) beside a raw parameterised
+// UPDATE loop over the same values in one transaction, same run.
 // Needs a display: xvfb-run -a bench_mastercost [rows = 100000] [repeats = 3]
 #include <cstdio>
 #include <stdexcept>

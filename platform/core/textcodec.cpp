@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/utf8.h"
+
 namespace
 {
 // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 control of the same value.
@@ -79,6 +81,27 @@ wxString DecodeWindowsText(std::string_view bytes)
         out += (c >= 0x80 && c < 0xA0) ? wxUniChar(kCp1252High[c - 0x80]) : wxUniChar(static_cast<wchar_t>(c));
     }
     return out;
+}
+
+std::string_view WindowsTextAsUtf8(std::string_view bytes, std::string& converted)
+{
+    if (IsValidUtf8(bytes))
+    {
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        return bytes;
+    }
+    converted.clear();
+    converted.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes)
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            converted += ch;
+        else
+            AppendCodePointUtf8(converted, c < 0xA0 ? static_cast<char32_t>(kCp1252High[c - 0x80]) : c);
+    }
+    return converted;
 }
 
 wxArrayString SplitWindowsTextLines(std::string_view bytes)

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <wx/arrstr.h>
@@ -19,6 +20,16 @@
  * @return the decoded text
  */
 wxString DecodeWindowsText(std::string_view bytes);
+
+/**
+ * @brief The UTF-8 form of 8-bit text as DecodeWindowsText decodes it, without making a wxString:
+ *        valid UTF-8 is taken as it is (less a leading byte-order mark), other text is converted
+ *        from Windows-1252.
+ * @param[in] bytes the raw text
+ * @param[out] converted where a converted text is kept
+ * @return the UTF-8 text: a part of @p bytes, or @p converted
+ */
+std::string_view WindowsTextAsUtf8(std::string_view bytes, std::string& converted);
 
 /**
  * @brief Decodes 8-bit text as DecodeWindowsText does and splits it into lines.

@@ -15,6 +15,14 @@ CDBValue CDBValue::Utf16(std::u16string_view text)
     return value;
 }
 
+CDBValue CDBValue::Utf8(std::string text)
+{
+    CDBValue value;
+    value.m_kind = Kind::Text;
+    value.m_value = std::move(text);
+    return value;
+}
+
 CDBValue CDBValue::Currency(std::int64_t tenThousandths)
 {
     CDBValue value(tenThousandths);

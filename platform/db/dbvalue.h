@@ -54,6 +54,9 @@ public:
     /// @return a text given as UTF-16 (an unpaired surrogate stands as U+FFFD)
     static CDBValue Utf16(std::u16string_view text);
 
+    /// @return a text given as valid UTF-8, bound as it is (the caller has checked it)
+    static CDBValue Utf8(std::string text);
+
     /// @return a null value.
     static CDBValue Null() { return CDBValue(); }
 

@@ -36,7 +36,7 @@ TEST(MasterCostFile, ParsesRecordsAndNamesTheFirstLineWithoutAPrice)
         for (size_t i = 0; i < records.size(); ++i)
         {
             EXPECT_DOUBLE_EQ(records[i].price, c.records[i].first);
-            EXPECT_EQ(records[i].code, wxString::FromUTF8(c.records[i].second));
+            EXPECT_EQ(records[i].code, c.records[i].second);
         }
     }
 }
