@@ -10,8 +10,8 @@
 #include "costdata/detail/workbookcolumns.h"
 #include "xlsx/book.h"
 
-using vh::costdata::detail::FieldText;
-using vh::costdata::detail::FormatRecordDate;
+using vh::costdata::detail::FieldUnits;
+using vh::costdata::detail::FormatRecordDateUnits;
 using vh::costdata::detail::FormatStampDate;
 using vh::costdata::detail::VisitColumns;
 
@@ -31,7 +31,7 @@ public:
     template <std::size_t N>
     void Text(int col, const char*, const CFixedText<N>& value)
     {
-        m_sheet.writeStr(m_row, col, FieldText(value));
+        m_sheet.writeStr(m_row, col, FieldUnits(value));
     }
 
 private:
@@ -44,6 +44,17 @@ void WriteStamp(Sheet& sheet, const wxString& strVersion, int nTableType)
     sheet.writeStr(0, 1, FormatStampDate(COleDateTime::GetCurrentTime()));
     sheet.writeStr(0, 3, strVersion);
     sheet.writeStr(0, 5, GetWorkbookTableName(nTableType));
+}
+
+/**
+ * @return the row of the first record: the first free row, from which the records are written out
+ *         as they are made (a table of a million rows never stands whole in the sheet; a sheet
+ *         that cannot do so keeps them as before)
+ */
+int StartRecords(Sheet& sheet)
+{
+    sheet.streamRows();
+    return sheet.lastRow();
 }
 
 /// A currency value (ten-thousandths) as the number a cell shows.
@@ -59,7 +70,7 @@ void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType
     if (pSheet == nullptr)
         return;
     WriteStamp(*pSheet, strVersion, nTableType);
-    const int firstRow = pSheet->lastRow();
+    const int firstRow = StartRecords(*pSheet);
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         CRowWriter writer(*pSheet, firstRow + static_cast<int>(i));
@@ -113,17 +124,18 @@ void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const
     if (pSheet == nullptr)
         return;
     WriteStamp(*pSheet, strVersion, ctPrezzi);
-    const int firstRow = pSheet->lastRow();
+    const int firstRow = StartRecords(*pSheet);
+    char16_t date[40];
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
         pSheet->writeNum(row, 0, r.IdPrezzo);
-        pSheet->writeStr(row, 1, FieldText(r.CodInterno));
-        pSheet->writeStr(row, 2, FormatRecordDate(r.Data));
+        pSheet->writeStr(row, 1, FieldUnits(r.CodInterno));
+        pSheet->writeStr(row, 2, FormatRecordDateUnits(r.Data, date));
         pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
-        pSheet->writeStr(row, 4, FieldText(r.CODART));
-        pSheet->writeStr(row, 5, FieldText(r.DESCR));
+        pSheet->writeStr(row, 4, FieldUnits(r.CODART));
+        pSheet->writeStr(row, 5, FieldUnits(r.DESCR));
     }
 }
 
@@ -132,13 +144,13 @@ void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersi
     if (pSheet == nullptr)
         return;
     WriteStamp(*pSheet, strVersion, ctComponentiStruttura);
-    const int firstRow = pSheet->lastRow();
+    const int firstRow = StartRecords(*pSheet);
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoComponentPrice& r = ar[i];
         const int row = firstRow + static_cast<int>(i);
-        pSheet->writeStr(row, 0, FieldText(r.CODICE));
-        pSheet->writeStr(row, 1, FieldText(r.CODARTICOLO));
+        pSheet->writeStr(row, 0, FieldUnits(r.CODICE));
+        pSheet->writeStr(row, 1, FieldUnits(r.CODARTICOLO));
         pSheet->writeNum(row, 2, r.TIPOCOMP);
         pSheet->writeNum(row, 3, CurrencyToDouble(r.PREZZO));
         pSheet->writeNum(row, 4, r.PESO);
@@ -158,7 +170,7 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
         if (n < static_cast<std::size_t>(kMixtureLastHeaderColumn))
             pSheet->clear(1, 1, static_cast<int>(n) + 2, kMixtureLastHeaderColumn);
     }
-    const int firstRow = pSheet->lastRow();
+    const int firstRow = StartRecords(*pSheet);
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         const InfoMixtureChambersPrice& r = ar[i];

@@ -61,6 +61,7 @@ THIRD_PARTY = {
     "curl/": {"rest", "net"},
     "openssl/": {"crypto", "rest"},
     "zip.h": {"xlsx"},
+    "zlib.h": {"xlsx"},
     "pugixml.hpp": {"xlsx"},
     "nlohmann/": {"rest"},
 }

@@ -4,13 +4,17 @@
  */
 #pragma once
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <cstdint>
 #include <limits>
 
 #include <wx/string.h>
 
 #include "core/coledatetime.h"
+#include "core/utf16.h"
 #include "costdata/fixedtext.h"
 #include "xlsx/sheet.h"
 
@@ -72,6 +76,47 @@ template <std::size_t N>
 wxString FieldText(const CFixedText<N>& field)
 {
     return field.ToString();
+}
+
+/// @return a record text as the UTF-16 units it holds
+template <std::size_t N>
+std::u16string_view FieldUnits(const CFixedText<N>& field)
+{
+    return std::u16string_view(field.c_str(), field.Length());
+}
+
+/**
+ * @brief A price record's date as its column shows it ("05/03/2024"; "-1/-1/-1" when the date is
+ *        not valid), as FormatRecordDate gives it, made in @p buffer without a wxString: an export
+ *        formats one per row.
+ * @return the text, in @p buffer
+ */
+inline std::u16string_view FormatRecordDateUnits(const COleDateTime& date, char16_t (&buffer)[40])
+{
+    char text[40];
+    char* at = text;
+    if (date.GetStatus() != COleDateTime::valid)
+    {
+        std::memcpy(text, "-1/-1/-1", 8);
+        at += 8;
+    }
+    else
+    {
+        const auto twoDigits = [&at](int value) {
+            if (value >= 0 && value < 10)
+                *at++ = '0';
+            at = std::to_chars(at, at + 12, value).ptr;
+        };
+        twoDigits(date.GetDay());
+        *at++ = '/';
+        twoDigits(date.GetMonth());
+        *at++ = '/';
+        at = std::to_chars(at, at + 12, date.GetYear()).ptr;
+    }
+    const auto length = static_cast<std::size_t>(at - text);
+    for (std::size_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<char16_t>(text[i]);
+    return std::u16string_view(buffer, length);
 }
 
 /// @return the stamp row's date: day, month and year without leading zeros ("5/3/2024")

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
+#include "core/utf16.h"
+#include "xlsx/detail/rowstream.h"
 #include "xlsx/detail/sharedstrings.h"
 #include "xlsx/detail/worksheet.h"
 #include "xlsx/detail/xmltext.h"
@@ -50,7 +54,25 @@ bool Sheet::writeStr(int row, int col, const wxString& text)
 {
     if (!InLimits(row, col))
         return false;
+    if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
+        return stream->PutText(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
+                               vh::xlsx::detail::ToUtf8(text));
     std::uint32_t index = m_worksheet.Strings().Intern(text);
+    vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = vh::xlsx::detail::CellKind::Text;
+    cell.text = index;
+    return true;
+}
+
+bool Sheet::writeStr(int row, int col, std::u16string_view text)
+{
+    if (!InLimits(row, col))
+        return false;
+    if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
+        return stream->PutText(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), text);
+    std::string utf8;
+    AppendUtf16AsUtf8(text, utf8);
+    std::uint32_t index = m_worksheet.Strings().Intern(std::string_view(utf8));
     vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
     cell.kind = vh::xlsx::detail::CellKind::Text;
     cell.text = index;
@@ -104,6 +126,10 @@ bool Sheet::writeNum(int row, int col, double value)
 {
     if (!InLimits(row, col))
         return false;
+    if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
+        return std::isfinite(value)
+                   ? stream->PutNumber(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), value)
+                   : stream->PutError(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), "#NUM!");
     if (!std::isfinite(value))
     {
         std::uint32_t index = m_worksheet.Strings().Intern(std::string_view("#NUM!"));
@@ -130,6 +156,19 @@ bool Sheet::clear(int rowFirst, int rowLast, int colFirst, int colLast)
     m_worksheet.Clear(static_cast<std::uint32_t>(rowFirst), static_cast<std::uint32_t>(rowLast),
                       static_cast<std::uint32_t>(colFirst), static_cast<std::uint32_t>(colLast));
     return true;
+}
+
+bool Sheet::streamRows()
+{
+    try
+    {
+        m_worksheet.StartStream();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
 int Sheet::lastRow() const

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <wx/string.h>
 
@@ -62,6 +63,9 @@ public:
      */
     bool writeStr(int row, int col, const wxString& text);
 
+    /// @brief writeStr with the text in UTF-16 (an unpaired surrogate is written as U+FFFD).
+    bool writeStr(int row, int col, std::u16string_view text);
+
     /**
      * @brief The number of a cell.
      * @param[in] row zero-based row  @param[in] col zero-based column
@@ -94,6 +98,19 @@ public:
      * @return true; a range with first > last is empty and changes nothing
      */
     bool clear(int rowFirst = 0, int rowLast = kMaxRows - 1, int colFirst = 0, int colLast = kMaxColumns - 1);
+
+    /**
+     * @brief Writes out, as they are made, the rows that follow every row the sheet holds, so that
+     *        a writer of a long table never has it whole in memory: from this call on, a row below
+     *        the sheet's last row is kept only until a later row is written, then it is compressed
+     *        into the part that Book::save writes (its texts as inline strings). A row written out
+     *        can no longer be read or changed: reads give nothing, a write to it returns false,
+     *        clear() and nextRow() pass it over; lastRow() counts it. The rows above stay as they
+     *        are. Once the book is saved no further row can be written out.
+     * @return false when the rows cannot be written out (no temporary file): they are then kept
+     *         in the sheet as before
+     */
+    bool streamRows();
 
     /**
      * @brief The first free row.

@@ -6,6 +6,7 @@
 
 #include "xlsx/detail/contenttypes.h"
 #include "xlsx/detail/package.h"
+#include "xlsx/detail/partdeflater.h"
 #include "xlsx/detail/relationships.h"
 #include "xlsx/xlsxerror.h"
 
@@ -80,7 +81,10 @@ void CPackager::Save(const CPackage& package, const std::string& path)
     {
         const std::string name = source.EntryName(i);
         if (SamePart(name, package.sheetPart))
-            out.Add(name, package.sheet->Write(sstIndex), kDeflateLevel);
+        {
+            CWorksheet::CPieces pieces = package.sheet->Compress(sstIndex);
+            out.AddCompressed(name, std::move(pieces.head), pieces.rows, std::move(pieces.end));
+        }
         else if (SamePart(name, sharedStringsPart))
             out.Add(name, strings.Write(added), kDeflateLevel);
         else if (SamePart(name, calcChainPart))

@@ -11,9 +11,6 @@ namespace vh::xlsx::detail
 
 struct CPackage;
 
-/// The deflate level of the parts written anew: fast, for the large sheet part.
-constexpr int kDeflateLevel = 1;
-
 /**
  * @brief Walks the parts of a package into a new zip archive: the first sheet and the shared
  *        strings are written from the model, the calculation chain is dropped (the spreadsheet

@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "core/hugepages.h"
+#include "xlsx/detail/partdeflater.h"
+#include "xlsx/detail/rowstream.h"
 #include "xlsx/detail/sharedstrings.h"
 #include "xlsx/xlsxerror.h"
 #include "xlsx/detail/xmlscanner.h"
@@ -569,6 +571,8 @@ void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint3
 
 std::uint32_t CWorksheet::FirstFreeRow() const
 {
+    if (m_stream && !m_stream->Empty())
+        return m_stream->FirstFreeRow();
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
         for (const auto& cell : it->cells)
             if (cell.HasValue())
@@ -587,7 +591,8 @@ std::uint32_t CWorksheet::NextUsedRow(std::uint32_t row) const
     return kMaxRows;
 }
 
-std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
+template <class Flush>
+void CWorksheet::WriteRows(const std::vector<std::uint32_t>& sstIndex, std::string& out, Flush&& flush) const
 {
     size_t cellCount = 0;
     std::uint32_t minRow = UINT32_MAX, maxRow = 0, minCol = UINT32_MAX, maxCol = 0;
@@ -601,6 +606,13 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
         maxRow = std::max(maxRow, r);
         minCol = std::min<std::uint32_t>(minCol, row.cells.front().col);
         maxCol = std::max<std::uint32_t>(maxCol, row.cells.back().col);
+    }
+    if (m_stream && !m_stream->Empty())
+    {
+        minRow = std::min(minRow, m_stream->MinRow());
+        maxRow = std::max(maxRow, m_stream->FirstFreeRow() - 1);
+        minCol = std::min(minCol, m_stream->MinCol());
+        maxCol = std::max(maxCol, m_stream->MaxCol());
     }
 
     // A shared formula whose defining cell was overwritten cannot stand: its other cells keep
@@ -619,8 +631,8 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
         return &f;
     };
 
-    std::string out;
-    out.reserve(m_head.size() + m_tail.size() + cellCount * 40 + m_rows.size() * 32 + 64);
+    out.reserve(std::min<std::size_t>(m_head.size() + m_tail.size() + cellCount * 40 + m_rows.size() * 32 + 64,
+                                      std::size_t(1) << 20));
     const std::string& p = m_prefix;
     if (m_dimensionAt != std::string::npos)
     {
@@ -760,12 +772,50 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
         out += "</";
         out += p;
         out += "row>";
+        flush();
     }
+}
+
+void CWorksheet::WriteEnd(std::string& out) const
+{
     out += "</";
-    out += p;
+    out += m_prefix;
     out += "sheetData>";
     out += m_tail;
+}
+
+std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
+{
+    std::string out;
+    WriteRows(sstIndex, out, [] {});
+    if (m_stream)
+        throw CXlsxException(XlsxError::FileWrite, "rows written out have no text form");
+    WriteEnd(out);
     return out;
 }
+
+CWorksheet::CPieces CWorksheet::Compress(const std::vector<std::uint32_t>& sstIndex)
+{
+    CPieces pieces;
+    {
+        CPartDeflater head(false);
+        WriteRows(sstIndex, head.Input(), [&] { head.Pump(); });
+        pieces.head = std::make_unique<CCompressedPiece>(head.Finish(false));
+    }
+    if (m_stream)
+        pieces.rows = &m_stream->Finish();
+    CPartDeflater end(false);
+    WriteEnd(end.Input());
+    pieces.end = std::make_unique<CCompressedPiece>(end.Finish(true));
+    return pieces;
+}
+
+void CWorksheet::StartStream()
+{
+    if (!m_stream)
+        m_stream = std::make_unique<CRowStream>(FirstFreeRow(), m_prefix);
+}
+
+CWorksheet::~CWorksheet() = default;
 
 } // namespace vh::xlsx::detail

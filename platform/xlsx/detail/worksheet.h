@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ constexpr std::size_t kMaxFormulas = 1'000'000;
 
 class CSharedStrings;
 class CXmlScanner;
+class CRowStream;
+class CPartDeflater;
+struct CCompressedPiece;
 
 /// What a cell holds.
 enum class CellKind : std::uint8_t
@@ -86,6 +90,27 @@ public:
      */
     std::string Write(const std::vector<std::uint32_t>& sstIndex) const;
 
+    /// The part as compressed pieces to lay end to end (see partdeflater.h).
+    struct CPieces
+    {
+        std::unique_ptr<CCompressedPiece> head; ///< the XML up to the rows written out
+        const CCompressedPiece* rows = nullptr; ///< those rows (the stream's own), or null
+        std::unique_ptr<CCompressedPiece> end;  ///< the rest of the part
+    };
+
+    /**
+     * @brief The part, compressed as it is made. The rows written out so far are finished: no row
+     *        can be added to them afterwards.
+     * @param[in] sstIndex for every pool text, its index in the written shared strings
+     * @throw CXlsxException FileWrite
+     */
+    CPieces Compress(const std::vector<std::uint32_t>& sstIndex);
+
+    /// @brief From now on, rows below every row the sheet holds are written out (Sheet::streamRows).
+    void StartStream();
+    /// @return the row stream, or nullptr when rows are not written out
+    CRowStream* Stream() const { return m_stream.get(); }
+
     /// @brief Calls @p mark with the pool index of every text cell written as a shared string.
     template <typename F>
     void ForEachSharedText(F&& mark) const
@@ -112,6 +137,8 @@ public:
     /// @return the book's text pool
     CSharedStrings& Strings() const { return m_strings; }
 
+    ~CWorksheet();
+
 private:
     struct CFormula
     {
@@ -119,6 +146,12 @@ private:
         std::int64_t shared = -1; ///< shared-formula group, or -1
         bool master = false;      ///< whether this cell defines its shared group
     };
+
+    // Writes the part up to and with the sheet's own rows, then calls flush() whenever the text
+    // has grown large; the end of the part comes from WriteEnd.
+    template <class Flush>
+    void WriteRows(const std::vector<std::uint32_t>& sstIndex, std::string& out, Flush&& flush) const;
+    void WriteEnd(std::string& out) const;
 
     CRow& RowAt(std::uint32_t row);
     std::vector<CRow>::iterator LowerBound(std::uint32_t row);
@@ -143,6 +176,7 @@ private:
     std::size_t m_loadedCells = 0;
     std::vector<std::string> m_rowAttributes;
     std::vector<CFormula> m_formulas;
+    std::unique_ptr<CRowStream> m_stream; // the rows written out, when they are
     Sheet m_sheet;
 };
 

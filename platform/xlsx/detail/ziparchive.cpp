@@ -1,8 +1,10 @@
 #include "xlsx/detail/ziparchive.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include "core/hugepages.h"
+#include "xlsx/detail/partdeflater.h"
 #include "xlsx/xlsxerror.h"
 
 namespace vh::xlsx::detail
@@ -168,6 +170,104 @@ void CZipArchive::Add(const std::string& name, std::string bytes, int level)
                              static_cast<zip_uint32_t>(level));
 }
 
+struct CZipArchive::CPieceSource
+{
+    std::unique_ptr<CCompressedPiece> first, last;
+    const CCompressedPiece* pieces[3] = {};
+    std::uint64_t size = 0, compressed = 0;
+    std::uint32_t crc = 0;
+    std::size_t piece = 0;
+    std::uint64_t offset = 0;
+    zip_error_t error{};
+
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<CPieceSource*>(state);
+        switch (command)
+        {
+        case ZIP_SOURCE_OPEN:
+            self->piece = 0;
+            self->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            auto* out = static_cast<char*>(data);
+            zip_uint64_t done = 0;
+            while (done < length && self->piece < 3)
+            {
+                const CCompressedPiece* p = self->pieces[self->piece];
+                if (p == nullptr || self->offset >= p->compressed)
+                {
+                    ++self->piece;
+                    self->offset = 0;
+                    continue;
+                }
+                const std::int64_t n = p->Read(self->offset, out + done, length - done);
+                if (n <= 0)
+                {
+                    zip_error_set(&self->error, ZIP_ER_READ, 0);
+                    return -1;
+                }
+                self->offset += static_cast<std::uint64_t>(n);
+                done += static_cast<zip_uint64_t>(n);
+            }
+            return static_cast<zip_int64_t>(done);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            // Already deflated: libzip writes the bytes as they are, with this size and checksum.
+            st->size = self->size;
+            st->comp_size = self->compressed;
+            st->crc = self->crc;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+void CZipArchive::AddCompressed(const std::string& name, std::unique_ptr<CCompressedPiece> first,
+                                const CCompressedPiece* shared, std::unique_ptr<CCompressedPiece> last)
+{
+    auto state = std::make_unique<CPieceSource>();
+    state->first = std::move(first);
+    state->last = std::move(last);
+    state->pieces[0] = state->first.get();
+    state->pieces[1] = shared;
+    state->pieces[2] = state->last.get();
+    for (const CCompressedPiece* p : state->pieces)
+    {
+        if (p == nullptr)
+            continue;
+        state->crc = static_cast<std::uint32_t>(crc32_combine(state->crc, p->crc, static_cast<z_off_t>(p->size)));
+        state->size += p->size;
+        state->compressed += p->compressed;
+    }
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(m_zip.get(), &CPieceSource::Callback, state.get());
+    if (!source)
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    if (zip_file_add(m_zip.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0)
+    {
+        zip_source_free(source);
+        throw CXlsxException(XlsxError::FileWrite, name + ": " + ErrorText());
+    }
+    m_pieceSources.push_back(std::move(state));
+}
+
 void CZipArchive::CopyFrom(const CZipArchive& source, std::uint64_t index)
 {
     const std::string name = source.EntryName(index);
@@ -187,6 +287,7 @@ void CZipArchive::Commit()
         throw CXlsxException(XlsxError::FileWrite, ErrorText());
     m_zip.release(); // zip_close freed it
     m_pending.clear();
+    m_pieceSources.clear();
 }
 
 } // namespace vh::xlsx::detail

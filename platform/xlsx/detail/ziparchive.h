@@ -16,6 +16,8 @@ struct zip_source;
 namespace vh::xlsx::detail
 {
 
+struct CCompressedPiece;
+
 /// Closes (discards) a libzip archive handle.
 struct ZipDeleter
 {
@@ -85,6 +87,17 @@ public:
      */
     void Add(const std::string& name, std::string bytes, int level);
 
+    /**
+     * @brief Adds an entry whose deflate bytes are given: the pieces laid end to end (see
+     *        partdeflater.h). The archive keeps the pieces it is handed until Commit(); @p shared
+     *        must outlive the Commit().
+     * @param[in] name entry name
+     * @param[in] owned pieces the archive keeps, in order, before and after @p shared
+     * @param[in] shared a piece that another object keeps (may be null)
+     */
+    void AddCompressed(const std::string& name, std::unique_ptr<CCompressedPiece> first, const CCompressedPiece* shared,
+                       std::unique_ptr<CCompressedPiece> last);
+
     /// @brief Adds entry @p index of @p source as it stands (compressed data copied through).
     void CopyFrom(const CZipArchive& source, std::uint64_t index);
 
@@ -103,6 +116,8 @@ private:
     unique_zip m_zip;
     std::shared_ptr<const std::string> m_source; // bytes a read archive reads from, shared by its readers
     std::deque<std::string> m_pending;           // bytes of added entries, alive until Commit
+    struct CPieceSource;
+    std::deque<std::unique_ptr<CPieceSource>> m_pieceSources; // compressed entries, alive until Commit
 };
 
 } // namespace vh::xlsx::detail

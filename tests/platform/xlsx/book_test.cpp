@@ -241,3 +241,88 @@ TEST(Book, SaveReplacesAnExistingFileAndFailsWithoutTouchingOneItCannotReplace)
     EXPECT_FALSE(book->save(wxString::FromUTF8(dir.File("missing/out.xlsx"))));
     EXPECT_EQ(book->errorCode(), XlsxError::FileWrite);
 }
+
+// Rows written out as they are made (the export's long tables): what they held is what openpyxl,
+// LibreOffice Calc and our reader read from the saved file, texts inline in their rows; once
+// written out they can no longer be read or changed, and the rows above stay the sheet's.
+TEST(Book, RowsWrittenOutReadBackInOtherProgramsAndOurs)
+{
+    CScratchDir dir;
+    const std::string path = dir.File("styled.xlsx");
+    const std::string out = dir.File("out.xlsx");
+    Python(kMakeStyledWorkbook, {path});
+    BookPtr book;
+    ASSERT_TRUE(book->load(wxString::FromUTF8(path))) << book->errorMessage();
+    Sheet* sheet = book->getSheet(0);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->streamRows());
+    const char* texts[] = {"àèìòù € 😀", "a < b && \"c\"", "  blanks  ", "", "_x0041_ literal", "tab\there",
+                           "bell\x07 cut"};
+    constexpr int kFirst = 3, kRows = 2000;
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int row = kFirst + i;
+        // Columns out of order and a cell written twice: the row keeps column order, last value.
+        ASSERT_TRUE(sheet->writeStr(row, 2, wxString::FromUTF8(texts[i % 7])));
+        ASSERT_TRUE(sheet->writeNum(row, 0, i + 0.25));
+        ASSERT_TRUE(sheet->writeStr(row, 1, std::u16string_view(u"first")));
+        ASSERT_TRUE(sheet->writeStr(row, 1, std::u16string(u"code-") + static_cast<char16_t>(u'A' + i % 26)));
+        if (i % 100 == 0)
+        {
+            ASSERT_TRUE(sheet->writeNum(row, 3, std::numeric_limits<double>::quiet_NaN()));
+        }
+    }
+    EXPECT_FALSE(sheet->readStr(kFirst, 1).has_value());
+    EXPECT_FALSE(sheet->writeNum(kFirst + 5, 0, 1));
+    EXPECT_EQ(sheet->lastRow(), kFirst + kRows);
+    ASSERT_TRUE(sheet->writeStr(0, 1, "stamp after the rows"));
+    ASSERT_TRUE(book->save(wxString::FromUTF8(out))) << book->errorMessage();
+
+    const std::string dump = Python(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(ws.max_row, ws.dimensions)
+for r in (4, 5, 6, 7, 8, 9, 10, 103):
+    print("|".join(repr(ws.cell(r, c).value) for c in range(1, 5)))
+)PY",
+                                    {out});
+    // openpyxl shows the workbook escapes of "_" and control characters as they are written.
+    EXPECT_EQ(dump, "2003 A1:E2003\n"
+                    "0.25|'code-A'|'àèìòù € 😀'|'#NUM!'\n"
+                    "1.25|'code-B'|'a < b && \"c\"'|None\n"
+                    "2.25|'code-C'|'  blanks  '|None\n"
+                    "3.25|'code-D'|''|None\n"
+                    "4.25|'code-E'|'_x005F_x0041_ literal'|None\n"
+                    "5.25|'code-F'|'tab\\there'|None\n"
+                    "6.25|'code-G'|'bell_x0007_ cut'|None\n"
+                    "99.25|'code-V'|'a < b && \"c\"'|None\n");
+
+    BookPtr again;
+    ASSERT_TRUE(again->load(wxString::FromUTF8(out))) << again->errorMessage();
+    Sheet* reread = again->getSheet(0);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->lastRow(), kFirst + kRows);
+    EXPECT_EQ(reread->readStr(0, 1).value_or(""), "stamp after the rows");
+    EXPECT_EQ(reread->readStr(1, 0).value_or(""), "IDTable"); // the rows above are the sheet's own
+    for (int i = 0; i < kRows; ++i)
+    {
+        ASSERT_EQ(reread->readNum(kFirst + i, 0), i + 0.25) << i;
+        ASSERT_EQ(reread->readStr(kFirst + i, 2).value_or("<none>"), wxString::FromUTF8(texts[i % 7])) << i;
+    }
+
+    const PythonResult csv = RunPython(R"PY(
+import csv, os, subprocess, sys
+out = sys.argv[1]
+subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + os.path.join(out, "profile"),
+                "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false",
+                "--outdir", os.path.join(out, "csv"), os.path.join(out, "out.xlsx")],
+               check=True, capture_output=True, timeout=180)
+rows = list(csv.reader(open(os.path.join(out, "csv", "out.csv"), encoding="utf-8", newline="")))
+print(len(rows))
+print("|".join(rows[3][:3]))
+print("|".join(rows[-1][:3]))
+)PY",
+                                       {dir.Path()}, 300);
+    ASSERT_EQ(csv.exitCode, 0) << csv.errors;
+    EXPECT_EQ(csv.output, "2003\n0.25|code-A|àèìòù € 😀\n1999.25|code-X|_x0041_ literal\n");
+}
