@@ -125,7 +125,8 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         workbook.ReleaseBook();
         return false;
     }
-    if (workbook.m_pBook == nullptr || !workbook.m_pBook->load(m_strExcelPath))
+    // The workbook is read once from top to bottom, its sheet never held whole.
+    if (workbook.m_pBook == nullptr || !workbook.m_pBook->loadForReading(m_strExcelPath))
     {
         AfxMessageBox("An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to the "
                       "file is correct!",

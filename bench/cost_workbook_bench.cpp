@@ -288,7 +288,7 @@ int RunImport(const std::string& dir, bool plain)
 
     const auto start = Clock::now();
     CCostWorkbook workbook;
-    if (!workbook.m_pBook->load("AHU_Costs.xlsx"))
+    if (!workbook.m_pBook->loadForReading("AHU_Costs.xlsx"))
         return 3;
     const double loaded = Seconds(start);
     if (!workbook.ReadWorkbook(db, a.prices, a.components, a.mixtures, a.lamierati, a.fori, a.len, a.pc, a.att,

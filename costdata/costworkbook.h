@@ -9,7 +9,7 @@
  * - from row 2 on, one record per row, in the order of the record array, without gaps.
  *
  * An export: construct, (set m_strOutputPath), PrepareFile, LoadOutput, ExportTable, Save,
- * ReleaseBook. An import: construct, m_pBook->load(path), ReadWorkbook, start a transaction,
+ * ReleaseBook. An import: construct, m_pBook->loadForReading(path) (or load), ReadWorkbook, start a transaction,
  * UpdateDatabase, commit, ReleaseBook.
  */
 #pragma once
@@ -205,10 +205,18 @@ private:
      * @brief The loop of every reader: empties @p ar, then fills one element per data row of the
      *        sheet with readRow(row, element), which answers nullptr or the message of a rejected
      *        value. A rejected value or an allocation failure empties @p ar, releases the book and
-     *        tells the user, instead of leaving the reader.
+     *        tells the user, instead of leaving the reader. The rows are read in one pass from the
+     *        top, each as it is found, unless @p rows lists them already.
      */
     template <class Array, class ReadRow>
-    bool ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow);
+    bool ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow, const std::vector<int>* rows = nullptr);
+
+    /**
+     * @brief Tells the user of a fault found while the sheet was read (a workbook opened for
+     *        reading shows it only when the read reaches it) and releases the book.
+     * @return true when there was one
+     */
+    bool RefuseFaultySheet();
 
     /// @return the template path of a table type (PREZZI's outside 0 to 8)
     const wxString& TemplatePath(int nTableType) const;

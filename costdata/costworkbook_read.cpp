@@ -43,6 +43,8 @@ const char* const kPriceMessage =
     "The detected price is not an admissible value within the database.\n Importing operation aborted";
 const char* const kWeightMessage =
     "The detected weight is not an admissible value within the database.\n Importing operation aborted";
+const char* const kOpenMessage =
+    "An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to the file is correct!";
 const char* const kMemoryMessage =
     "There is not enough memory to read every row of the workbook.\n Importing operation aborted";
 
@@ -134,6 +136,15 @@ void CCostWorkbook::RejectValue(const wxString& strMessage)
     ReleaseBook();
 }
 
+bool CCostWorkbook::RefuseFaultySheet()
+{
+    if (m_pBook == nullptr || m_pBook->errorCode() == XlsxError::None)
+        return false;
+    AfxMessageBox(wxString(kOpenMessage) + "\n" + m_pBook->errorMessage(), MB_ICONERROR);
+    ReleaseBook();
+    return true;
+}
+
 bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
                                  CMixtureChambersPriceArray& arMixtureChambersPrices, CLamieratiArray& arLamierati,
                                  CForiArray& arFori, CLenSezioniArray& arLenSezioni, CPCaricoArray& arPressureDrops,
@@ -143,7 +154,8 @@ bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComp
         return false;
     const int nTableType = GetTableType();
     Sheet* pSheet = m_pBook->getSheet(0);
-    if (!CheckWorkbook(pSheet, db, nTableType))
+    // A sheet read as it is asked for may show a fault in its first rows only now.
+    if (RefuseFaultySheet() || !CheckWorkbook(pSheet, db, nTableType))
         return false;
     const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
                              arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
@@ -151,7 +163,15 @@ bool CCostWorkbook::ReadWorkbook(CCostDatabase& db, CPriceArray& arPrices, CComp
         nTableType,
         [&](auto table) {
             using Table = decltype(table);
-            return (this->*Table::template read<CCostWorkbook>)(pSheet, Table::ArrayOf(arrays));
+            auto& ar = Table::ArrayOf(arrays);
+            if (!(this->*Table::template read<CCostWorkbook>)(pSheet, ar))
+                return false;
+            // A fault further down ends the read early: nothing of the workbook is taken.
+            if (!RefuseFaultySheet())
+                return true;
+            ar.RemoveAll();
+            m_dataRows.clear();
+            return false;
         },
         [&] { return ReadPrices(pSheet, arPrices); });
 }
@@ -180,7 +200,7 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
 }
 
 template <class Array, class ReadRow>
-bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow)
+bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow, const std::vector<int>* rows)
 {
     try
     {
@@ -188,16 +208,31 @@ bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow)
         m_dataRows.clear();
         if (pSheet == nullptr)
             return true;
-        m_dataRows = DataRows(*pSheet);
-        ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
-        for (std::size_t i = 0; i < m_dataRows.size(); ++i)
-        {
-            if (const char* message = readRow(m_dataRows[i], ar[static_cast<std::ptrdiff_t>(i)]))
-            {
-                ar.RemoveAll();
+        const auto reject = [&](const char* message) {
+            ar.RemoveAll();
+            // A value read after the sheet's fault is no value: the fault is told instead.
+            if (!RefuseFaultySheet())
                 RejectValue(message);
-                return false;
-            }
+            return false;
+        };
+        if (rows != nullptr)
+        {
+            m_dataRows = *rows;
+            ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
+            for (std::size_t i = 0; i < m_dataRows.size(); ++i)
+                if (const char* message = readRow(m_dataRows[i], ar[static_cast<std::ptrdiff_t>(i)]))
+                    return reject(message);
+            return true;
+        }
+        // One pass from the top, each row read as it is found, so that a sheet read in pieces
+        // is read once and never held whole.
+        for (int row = pSheet->nextRow(kFirstDataRow); row < kMaxRows; row = pSheet->nextRow(row + 1))
+        {
+            const std::ptrdiff_t i = ar.GetSize();
+            ar.SetSize(i + 1);
+            m_dataRows.push_back(row);
+            if (const char* message = readRow(row, ar[i]))
+                return reject(message);
         }
         return true;
     }
@@ -242,9 +277,13 @@ bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
 
 bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPriceArray& ar)
 {
-    // How many prices a row carries depends on every row; counted once, at the first row.
+    // How many prices a row carries depends on every row: the rows are found first, and the
+    // count is taken once, at the first row.
+    const std::vector<int> rows = pSheet != nullptr ? DataRows(*pSheet) : std::vector<int>();
     std::optional<int> priceCount;
-    return ReadRows(pSheet, ar, [&](int row, InfoMixtureChambersPrice& record) -> const char* {
+    return ReadRows(
+        pSheet, ar,
+        [&](int row, InfoMixtureChambersPrice& record) -> const char* {
         if (!priceCount)
             priceCount = MixturePriceColumns(*pSheet, m_dataRows);
         record.IdSerranda = CellInt(*pSheet, row, 0);
@@ -257,7 +296,8 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
             record.Prices.push_back(price);
         }
         return nullptr;
-    });
+        },
+        &rows);
 }
 
 bool CCostWorkbook::ReadLamierati(Sheet* pSheet, CLamieratiArray& ar)

@@ -64,6 +64,15 @@ bool Book::load(const wxString& path)
     });
 }
 
+bool Book::loadForReading(const wxString& path)
+{
+    const std::string file(path.utf8_str());
+    return m_impl->Run([&] {
+        m_impl->package.reset();
+        m_impl->package = vh::xlsx::detail::CPackage::OpenForReading(file);
+    });
+}
+
 bool Book::save(const wxString& path)
 {
     const std::string file(path.utf8_str());
@@ -88,11 +97,15 @@ void Book::release()
 
 wxString Book::errorMessage() const
 {
+    if (m_impl->error == XlsxError::None && m_impl->package && m_impl->package->sheet->Fault() != nullptr)
+        return wxString::FromUTF8(m_impl->package->sheet->Fault()->what());
     return wxString::FromUTF8(m_impl->message.c_str());
 }
 
 XlsxError Book::errorCode() const
 {
+    if (m_impl->error == XlsxError::None && m_impl->package && m_impl->package->sheet->Fault() != nullptr)
+        return m_impl->package->sheet->Fault()->Code();
     return m_impl->error;
 }
 

@@ -42,6 +42,21 @@ public:
     bool load(const wxString& path);
 
     /**
+     * @brief Opens an .xlsx file for reading its first sheet once, from top to bottom, without
+     *        ever holding the sheet whole: the file stays open and the sheet's rows are read from
+     *        it as they are asked for. Rows a reader has passed are let go, except the first 16;
+     *        a read further back reads the sheet again from its start. The sheet's rows must stand
+     *        in order. What load() checks at once is checked here for every part but the sheet's
+     *        rows; a fault in them is found when the read reaches it: from then on the sheet
+     *        holds no row, and errorCode() and errorMessage() tell the fault. Such a book cannot
+     *        be written or saved.
+     * @param[in] path the file's path
+     * @return true when the file was opened and the sheet's start read; false otherwise (see
+     *         errorMessage()); then the book holds no sheet
+     */
+    bool loadForReading(const wxString& path);
+
+    /**
      * @brief Writes the book as an .xlsx file, replacing an existing file only when complete.
      * @param[in] path the file's path
      * @return true when the file was written; false when the book has no sheet or writing failed
@@ -59,10 +74,12 @@ public:
     /// @brief Deletes the book and its sheets; neither may be used afterwards.
     void release();
 
-    /// @return the text of the last failure of load() or save(), empty after a success
+    /// @return the text of the last failure of load() or save(), or of a fault found in a sheet
+    ///         read in pieces (loadForReading); empty after a success
     wxString errorMessage() const;
 
-    /// @return the code of the last failure of load() or save(), XlsxError::None after a success
+    /// @return the code of the last failure of load() or save(), or of a fault found in a sheet
+    ///         read in pieces (loadForReading); XlsxError::None after a success
     XlsxError errorCode() const;
 
 private:

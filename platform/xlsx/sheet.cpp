@@ -46,13 +46,13 @@ std::optional<wxString> Sheet::readStr(int row, int col) const
     case CellKind::Bool:
         return wxString(cell->number != 0 ? "TRUE" : "FALSE");
     default:
-        return vh::xlsx::detail::FromUtf8(m_worksheet.Strings().Text(cell->text));
+        return vh::xlsx::detail::FromUtf8(m_worksheet.Text(cell->text));
     }
 }
 
 bool Sheet::writeStr(int row, int col, const wxString& text)
 {
-    if (!InLimits(row, col))
+    if (!InLimits(row, col) || m_worksheet.ReadsInPieces())
         return false;
     if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
         return stream->PutText(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
@@ -66,7 +66,7 @@ bool Sheet::writeStr(int row, int col, const wxString& text)
 
 bool Sheet::writeStr(int row, int col, std::u16string_view text)
 {
-    if (!InLimits(row, col))
+    if (!InLimits(row, col) || m_worksheet.ReadsInPieces())
         return false;
     if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
         return stream->PutText(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), text);
@@ -95,7 +95,7 @@ double Sheet::readNum(int row, int col) const
         return cell->number;
     case CellKind::Text:
     case CellKind::FormulaText:
-        return vh::xlsx::detail::ParseNumber(m_worksheet.Strings().Text(cell->text)).value_or(0.0);
+        return vh::xlsx::detail::ParseNumber(m_worksheet.Text(cell->text)).value_or(0.0);
     default:
         return 0;
     }
@@ -116,7 +116,7 @@ std::optional<double> Sheet::readNumStrict(int row, int col) const
         return cell->number;
     case CellKind::Text:
     case CellKind::FormulaText:
-        return vh::xlsx::detail::ParseNumber(m_worksheet.Strings().Text(cell->text));
+        return vh::xlsx::detail::ParseNumber(m_worksheet.Text(cell->text));
     default:
         return std::nullopt;
     }
@@ -124,7 +124,7 @@ std::optional<double> Sheet::readNumStrict(int row, int col) const
 
 bool Sheet::writeNum(int row, int col, double value)
 {
-    if (!InLimits(row, col))
+    if (!InLimits(row, col) || m_worksheet.ReadsInPieces())
         return false;
     if (auto* stream = m_worksheet.Stream(); stream && stream->Takes(static_cast<std::uint32_t>(row)))
         return std::isfinite(value)
@@ -151,7 +151,7 @@ bool Sheet::clear(int rowFirst, int rowLast, int colFirst, int colLast)
     colFirst = std::max(colFirst, 0);
     rowLast = std::min(rowLast, kMaxRows - 1);
     colLast = std::min(colLast, kMaxColumns - 1);
-    if (rowFirst > rowLast || colFirst > colLast)
+    if (rowFirst > rowLast || colFirst > colLast || m_worksheet.ReadsInPieces())
         return true;
     m_worksheet.Clear(static_cast<std::uint32_t>(rowFirst), static_cast<std::uint32_t>(rowLast),
                       static_cast<std::uint32_t>(colFirst), static_cast<std::uint32_t>(colLast));

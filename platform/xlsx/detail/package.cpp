@@ -58,14 +58,17 @@ std::unique_ptr<CPackage> CPackage::LoadFile(const std::string& path)
     return Load(std::move(bytes));
 }
 
-std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
+namespace
 {
-    std::unique_ptr<CPackage> package(new CPackage(CZipArchive::OpenFromMemory(std::move(bytes))));
-    const CZipArchive& zip = package->archive;
 
-    package->contentTypesXml =
+/// Finds the parts the book reads: content types, the workbook, its relationships and the first
+/// sheet's part, with the workbook's relationships into @p workbookRels.
+void FindParts(CPackage& package, CRelationships& workbookRels)
+{
+    const CZipArchive& zip = package.archive;
+    package.contentTypesXml =
         Require(ReadPart(zip, CContentTypes::kPartName), XlsxError::NoWorkbook, CContentTypes::kPartName);
-    CContentTypes().Load(package->contentTypesXml); // checked now, so that save cannot trip on it
+    CContentTypes().Load(package.contentTypesXml); // checked now, so that save cannot trip on it
 
     // The workbook is whatever the package's relationships name as the office document.
     CRelationships packageRels;
@@ -76,15 +79,14 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     auto workbookPart = CRelationships::Resolve("", document->target);
     if (!workbookPart)
         throw CXlsxException(XlsxError::NoWorkbook, "bad workbook target " + document->target);
-    package->workbookPart = *workbookPart;
+    package.workbookPart = *workbookPart;
     const std::string sheetId = CWorkbookPart::FirstSheetRelationship(
         Require(ReadPart(zip, *workbookPart), XlsxError::NoWorkbook, *workbookPart), *workbookPart);
 
-    package->workbookRelsPart = CRelationships::PartFor(*workbookPart);
-    package->workbookRelsXml =
-        Require(ReadPart(zip, package->workbookRelsPart), XlsxError::NoSheet, package->workbookRelsPart);
-    CRelationships workbookRels;
-    workbookRels.Load(package->workbookRelsXml, package->workbookRelsPart);
+    package.workbookRelsPart = CRelationships::PartFor(*workbookPart);
+    package.workbookRelsXml =
+        Require(ReadPart(zip, package.workbookRelsPart), XlsxError::NoSheet, package.workbookRelsPart);
+    workbookRels.Load(package.workbookRelsXml, package.workbookRelsPart);
 
     auto sheetRel = workbookRels.FindById(sheetId);
     if (!sheetRel || sheetRel->external)
@@ -94,43 +96,78 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     auto sheetPart = CRelationships::Resolve(*workbookPart, sheetRel->target);
     if (!sheetPart)
         throw CXlsxException(XlsxError::NoSheet, "bad sheet target " + sheetRel->target);
-    package->sheetPart = *sheetPart;
+    package.sheetPart = *sheetPart;
+}
+
+/// Reads the shared strings the workbook names, if any, into the package's pool.
+void LoadStrings(CPackage& package, const CRelationships& workbookRels)
+{
+    package.strings = std::make_unique<CSharedStrings>();
+    if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external)
+    {
+        auto sstPart = CRelationships::Resolve(package.workbookPart, sstRel->target);
+        if (sstPart)
+        {
+            if (auto sstXml = ReadPart(package.archive, *sstPart, kMaxPartBytes))
+            {
+                package.sharedStringsPart = *sstPart;
+                package.strings->Load(*sstXml, *sstPart);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
+{
+    std::unique_ptr<CPackage> package(new CPackage(CZipArchive::OpenFromMemory(std::move(bytes))));
+    CRelationships workbookRels;
+    FindParts(*package, workbookRels);
     // The two large parts are inflated side by side: the worksheet on a second reader of the
     // same bytes while this thread reads and parses the shared strings. The future's destructor
     // waits for the worksheet, so nothing outlives an exception here.
     std::future<std::optional<std::string>> sheetRead =
-        std::async(std::launch::async, [reader = zip.OpenAnotherReader(), part = *sheetPart]() {
+        std::async(std::launch::async, [reader = package->archive.OpenAnotherReader(), part = package->sheetPart]() {
             return ReadPart(reader, part, kMaxPartBytes);
         });
-
-    package->strings = std::make_unique<CSharedStrings>();
     std::exception_ptr stringsError;
     try
     {
-        if (auto sstRel = workbookRels.FindByType("sharedStrings"); sstRel && !sstRel->external)
-        {
-            auto sstPart = CRelationships::Resolve(*workbookPart, sstRel->target);
-            if (sstPart)
-            {
-                if (auto sstXml = ReadPart(zip, *sstPart, kMaxPartBytes))
-                {
-                    package->sharedStringsPart = *sstPart;
-                    package->strings->Load(*sstXml, *sstPart);
-                }
-            }
-        }
+        LoadStrings(*package, workbookRels);
     }
     catch (...)
     {
         stringsError = std::current_exception();
     }
     // A fault of the worksheet is reported before one of the strings, as when they were read in turn.
-    const std::string sheetXml = Require(sheetRead.get(), XlsxError::NoSheet, *sheetPart);
+    const std::string sheetXml = Require(sheetRead.get(), XlsxError::NoSheet, package->sheetPart);
     if (stringsError)
         std::rethrow_exception(stringsError);
 
     package->sheet = std::make_unique<CWorksheet>(*package->strings);
-    package->sheet->Load(sheetXml, *sheetPart);
+    package->sheet->Load(sheetXml, package->sheetPart);
+    return package;
+}
+
+std::unique_ptr<CPackage> CPackage::OpenForReading(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw CXlsxException(XlsxError::FileRead, path + " is not a file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        throw CXlsxException(XlsxError::PartTooLarge, path);
+    if (st.st_size == 0)
+        throw CXlsxException(XlsxError::NotZip, "the file is empty");
+    std::unique_ptr<CPackage> package(new CPackage(CZipArchive::OpenFile(path)));
+    CRelationships workbookRels;
+    FindParts(*package, workbookRels);
+    LoadStrings(*package, workbookRels);
+    const auto index = package->archive.Find(package->sheetPart);
+    if (!index)
+        throw CXlsxException(XlsxError::NoSheet, package->sheetPart + " is missing");
+    package->sheet = std::make_unique<CWorksheet>(*package->strings);
+    package->sheet->OpenForReading(package->archive, *index, package->sheetPart);
     return package;
 }
 

@@ -43,6 +43,13 @@ struct CPackage
      */
     static std::unique_ptr<CPackage> LoadFile(const std::string& path);
 
+    /**
+     * @brief Opens a workbook file for reading its first sheet once (Book::loadForReading): the
+     *        file stays open and the sheet is read from it as its rows are asked for.
+     * @throw CXlsxException as LoadFile, for what is read at once
+     */
+    static std::unique_ptr<CPackage> OpenForReading(const std::string& path);
+
 private:
     explicit CPackage(CZipArchive zip) : archive(std::move(zip)) {}
 };

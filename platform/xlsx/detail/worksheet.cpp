@@ -125,17 +125,6 @@ std::size_t DimensionRows(const CXmlScanner& scanner)
 
 } // namespace
 
-CWorksheet::CWorksheet(CSharedStrings& strings)
-    : m_strings(strings), m_cellMemory(vh::core::HugePageChunks()), m_sheet(*this)
-{
-    // A sheet that was never loaded is an empty worksheet.
-    m_head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-    m_dimensionAt = m_head.size();
-    m_tail = "</worksheet>";
-}
-
 void CWorksheet::Load(std::string_view xml, const std::string& partName)
 {
     m_rows.clear();
@@ -145,6 +134,7 @@ void CWorksheet::Load(std::string_view xml, const std::string& partName)
     m_formulas.clear();
     m_lastFound = 0;
     m_loadedCells = 0;
+    m_nextRow = 0;
 
     CXmlScanner scanner(xml, partName);
     size_t headEnd = std::string::npos, tailBegin = std::string::npos;
@@ -203,13 +193,15 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
 {
     // Room for the rows at once: growing a vector of 100,000 rows copies it into fresh memory
     // again and again.
-    m_rows.reserve(rowsHint);
-    vh::core::AdviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(CRow));
-    std::uint32_t nextRow = 0;
+    if (!m_pieces)
+    {
+        m_rows.reserve(rowsHint);
+        vh::core::AdviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(CRow));
+    }
     for (;;)
     {
         Token token = scanner.Next();
-        if (token == Token::EndElement && scanner.Depth() < 2)
+        if (token == Token::End || (token == Token::EndElement && scanner.Depth() < 2))
             break;
         if (token != Token::StartElement)
             continue;
@@ -218,7 +210,7 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
             SkipElement(scanner);
             continue;
         }
-        std::uint32_t rowIndex = nextRow;
+        std::uint32_t rowIndex = m_nextRow;
         std::string attributes;
         for (const auto& a : scanner.Attributes())
         {
@@ -241,13 +233,16 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
         }
         if (rowIndex >= static_cast<std::uint32_t>(kMaxRows))
             BadCell(partName, "too many rows");
-        nextRow = rowIndex + 1;
+        // A sheet read in pieces is read once from the top: its rows must come in order.
+        if (m_pieces && !m_rows.empty() && rowIndex <= m_rows.back().index)
+            BadCell(partName, "row " + std::to_string(rowIndex + 1) + " out of order");
+        m_nextRow = rowIndex + 1;
         // Rows are kept in file order here and sorted once at the end, so a file whose rows
         // come backwards costs no more than one in order.
         // Rows of a table look alike: room for as many cells as the last row had saves the
         // vector's growth steps on nearly every row.
         const std::size_t cellsBefore = m_rows.empty() ? 0 : m_rows.back().cells.size();
-        CRow& row = m_rows.emplace_back(&m_cellMemory);
+        CRow& row = m_rows.emplace_back(CellMemory());
         row.index = rowIndex;
         row.cells.reserve(cellsBefore);
         if (!attributes.empty())
@@ -278,7 +273,8 @@ void CWorksheet::LoadCells(CXmlScanner& scanner, const std::string& partName, st
                                 [](const CCell& a, const CCell& b) { return a.col == b.col; });
         row.cells.erase(row.cells.begin(), last.base());
     }
-    SortRows();
+    if (!m_pieces)
+        SortRows();
 }
 
 std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row, std::uint32_t rowIndex,
@@ -352,6 +348,12 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
                 }
             }
             SkipElement(scanner);
+            // A sheet read in pieces is never written: its formulas need not be kept.
+            if (m_pieces)
+            {
+                cell.formula = UINT32_MAX;
+                continue;
+            }
             if (m_formulas.size() >= kMaxFormulas)
                 throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many formulas");
             formula.xml = std::string(scanner.Source().substr(begin, scanner.TokenEnd() - begin));
@@ -390,13 +392,13 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
         {
             DecodeEscapes(value);
             cell.kind = CellKind::Text;
-            cell.text = m_strings.Append(value);
+            cell.text = AppendCellText(value);
         }
         else if (type == "str")
         {
             DecodeEscapes(value);
             cell.kind = CellKind::FormulaText;
-            cell.text = m_strings.Append(value);
+            cell.text = AppendCellText(value);
         }
         else if (type == "b")
         {
@@ -411,12 +413,12 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
         else if (type == "e")
         {
             cell.kind = CellKind::Error;
-            cell.text = m_strings.Append(value);
+            cell.text = AppendCellText(value);
         }
         else if (type == "d")
         {
             cell.kind = CellKind::Date;
-            cell.text = m_strings.Append(value);
+            cell.text = AppendCellText(value);
         }
         else
         {
@@ -427,7 +429,7 @@ std::uint32_t CWorksheet::LoadCell(CXmlScanner& scanner, const std::string& part
     // A cell with neither value, formula nor format says nothing; it is not kept.
     if (cell.kind == CellKind::Blank && cell.formula == 0 && cell.style == 0)
         return col;
-    if (++m_loadedCells > kMaxCells)
+    if (++m_loadedCells > kMaxCells && !m_pieces)
         throw CXlsxException(XlsxError::PartTooLarge, partName + ": too many cells");
     row.cells.push_back(cell);
     return col;
@@ -504,6 +506,8 @@ CRow& CWorksheet::RowAt(std::uint32_t row)
 
 const CCell* CWorksheet::Find(std::uint32_t row, std::uint32_t col) const
 {
+    if (m_pieces)
+        Reach(row);
     if (m_lastFound >= m_rows.size() || m_rows[m_lastFound].index != row)
     {
         // Reads go row after row: try the next row before searching.
@@ -571,6 +575,8 @@ void CWorksheet::Clear(std::uint32_t rowFirst, std::uint32_t rowLast, std::uint3
 
 std::uint32_t CWorksheet::FirstFreeRow() const
 {
+    if (m_pieces)
+        return FirstFreeRowInPieces();
     if (m_stream && !m_stream->Empty())
         return m_stream->FirstFreeRow();
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
@@ -582,6 +588,8 @@ std::uint32_t CWorksheet::FirstFreeRow() const
 
 std::uint32_t CWorksheet::NextUsedRow(std::uint32_t row) const
 {
+    if (m_pieces)
+        return NextUsedRowInPieces(row);
     auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row,
                                [](const CRow& r, std::uint32_t row) { return r.index < row; });
     for (; it != m_rows.end(); ++it)
@@ -796,6 +804,8 @@ std::string CWorksheet::Write(const std::vector<std::uint32_t>& sstIndex) const
 
 CWorksheet::CPieces CWorksheet::Compress(const std::vector<std::uint32_t>& sstIndex)
 {
+    if (m_pieces)
+        throw CXlsxException(XlsxError::FileWrite, "a book loaded for reading cannot be saved");
     CPieces pieces;
     {
         CPartDeflater head(false);
@@ -812,10 +822,12 @@ CWorksheet::CPieces CWorksheet::Compress(const std::vector<std::uint32_t>& sstIn
 
 void CWorksheet::StartStream()
 {
+    if (m_pieces)
+        throw CXlsxException(XlsxError::FileWrite, "a sheet read in pieces cannot be written");
     if (!m_stream)
         m_stream = std::make_unique<CRowStream>(FirstFreeRow(), m_prefix);
 }
 
-CWorksheet::~CWorksheet() = default;
+
 
 } // namespace vh::xlsx::detail

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xlsx/sheet.h"
+#include "xlsx/xlsxerror.h"
 
 namespace vh::xlsx::detail
 {
@@ -25,6 +26,7 @@ constexpr std::size_t kMaxFormulas = 1'000'000;
 class CSharedStrings;
 class CXmlScanner;
 class CRowStream;
+class CZipArchive;
 class CPartDeflater;
 struct CCompressedPiece;
 
@@ -83,6 +85,30 @@ public:
      * @throw CXlsxException MalformedXml, BadCell
      */
     void Load(std::string_view xml, const std::string& partName);
+
+    /**
+     * @brief Reads the part from entry @p index of @p archive (which outlives the sheet) a piece
+     *        at a time, as its rows are
+     *        asked for (Book::loadForReading): rows are kept only while a reader may still want
+     *        them (the first kLeadingRows, and those from the last row asked for on); a row
+     *        further back is found by reading the part again from its start. Rows must stand in
+     *        order. The part up to its rows is read and checked here; a fault found later is
+     *        kept (Fault()), and the sheet then holds no row.
+     * @throw CXlsxException for a part whose start is bad
+     */
+    void OpenForReading(const CZipArchive& archive, std::uint64_t index, const std::string& partName);
+
+    /// @return whether the sheet is read a piece at a time (it cannot be changed or written)
+    bool ReadsInPieces() const { return m_pieces != nullptr; }
+
+    /// @return the fault found while reading in pieces, or nullptr
+    const CXlsxException* Fault() const;
+
+    /// @return the text of a cell's text index
+    std::string_view Text(std::uint32_t index) const;
+
+    /// The rows always kept by a sheet read in pieces: the stamp and header rows and a few more.
+    static constexpr std::uint32_t kLeadingRows = 16;
 
     /**
      * @brief The part's XML.
@@ -157,6 +183,15 @@ private:
     std::vector<CRow>::iterator LowerBound(std::uint32_t row);
     void SortRows();
     void LoadCells(CXmlScanner& scanner, const std::string& partName, std::string& value, std::size_t rowsHint);
+    std::uint32_t AppendCellText(std::string_view text);
+    std::pmr::memory_resource* CellMemory();
+    // Reading in pieces: makes sure every row up to @p row is read (or the part is done).
+    void Reach(std::uint32_t row) const;
+    std::uint32_t NextUsedRowInPieces(std::uint32_t row) const;
+    std::uint32_t FirstFreeRowInPieces() const;
+    void ReadPiece();
+    void RestartPieces();
+    void KeepWindow();
     std::uint32_t LoadCell(CXmlScanner& scanner, const std::string& partName, CRow& row, std::uint32_t rowIndex,
                            std::uint32_t col, std::string& value);
 
@@ -177,6 +212,9 @@ private:
     std::vector<std::string> m_rowAttributes;
     std::vector<CFormula> m_formulas;
     std::unique_ptr<CRowStream> m_stream; // the rows written out, when they are
+    struct CPieceRead;
+    std::unique_ptr<CPieceRead> m_pieces; // the part read a piece at a time, when it is
+    std::uint32_t m_nextRow = 0;          // the number of a row without its own
     Sheet m_sheet;
 };
 

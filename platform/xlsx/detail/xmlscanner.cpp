@@ -96,6 +96,13 @@ CXmlScanner::CXmlScanner(std::string_view xml, std::string partName) : m_xml(xml
         Fail("only UTF-8 parts are read");
 }
 
+CXmlScanner::CXmlScanner(std::string_view xml, std::string partName, const std::vector<std::string_view>& open,
+                         bool last)
+    : m_xml(xml), m_partName(std::move(partName)), m_rootSeen(true), m_pieceDepth(last ? 0 : open.size()),
+      m_stack(open)
+{
+}
+
 void CXmlScanner::Fail(const std::string& what) const
 {
     throw CXlsxException(XlsxError::MalformedXml, m_partName + ": " + what + " at byte " + std::to_string(m_pos));
@@ -156,7 +163,7 @@ CXmlScanner::Token CXmlScanner::Next()
     {
         if (m_pos >= m_xml.size())
         {
-            if (!m_stack.empty())
+            if (!m_stack.empty() && !(m_pieceDepth != 0 && m_stack.size() == m_pieceDepth))
                 Fail("unclosed element <" + std::string(m_stack.back()) + ">");
             if (!m_rootSeen)
                 Fail("no root element");

@@ -46,6 +46,14 @@ public:
     CXmlScanner(std::string_view xml, std::string partName);
 
     /**
+     * @brief A scanner over a piece of a part that starts inside @p open elements (outermost
+     *        first; the names must outlive the scanner).
+     * @param[in] last false: the piece may end where those elements are still open; true: it
+     *            is the end of the document, where every element must be closed
+     */
+    CXmlScanner(std::string_view xml, std::string partName, const std::vector<std::string_view>& open, bool last);
+
+    /**
      * @brief Moves to the next token.
      * @throw CXlsxException MalformedXml when the document is not well-formed
      */
@@ -107,6 +115,7 @@ private:
     bool m_selfClosing = false;
     bool m_pendingEnd = false;
     bool m_rootSeen = false;
+    std::size_t m_pieceDepth = 0; // a piece may end with this many elements open
     std::vector<Attribute> m_attributes;
     std::vector<std::string_view> m_stack;
 };

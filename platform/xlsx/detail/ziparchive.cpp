@@ -30,6 +30,22 @@ CZipArchive CZipArchive::OpenFromMemory(std::string bytes)
     return archive;
 }
 
+CZipArchive CZipArchive::OpenFile(const std::string& path)
+{
+    CZipArchive archive;
+    int code = 0;
+    archive.m_zip.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive.m_zip)
+    {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string text = path + ": " + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw CXlsxException(XlsxError::NotZip, text);
+    }
+    return archive;
+}
+
 CZipArchive CZipArchive::OpenAnotherReader() const
 {
     if (!m_source)
@@ -151,6 +167,34 @@ std::string CZipArchive::Read(std::uint64_t index, std::uint64_t limit) const
     if (rest > 0)
         throw CXlsxException(XlsxError::NotZip, name + ": longer than its declared size");
     return bytes;
+}
+
+CZipArchive::CEntryReader::~CEntryReader()
+{
+    zip_fclose(m_file);
+}
+
+bool CZipArchive::CEntryReader::ReadMore(std::string& out, std::size_t most)
+{
+    const std::size_t before = out.size();
+    out.resize(before + most);
+    const zip_int64_t n = zip_fread(m_file, out.data() + before, most);
+    if (n < 0)
+    {
+        out.resize(before);
+        throw CXlsxException(XlsxError::NotZip, m_name + ": " + zip_file_strerror(m_file));
+    }
+    out.resize(before + static_cast<std::size_t>(n));
+    return n > 0;
+}
+
+std::unique_ptr<CZipArchive::CEntryReader> CZipArchive::OpenEntry(std::uint64_t index) const
+{
+    const std::string name = EntryName(index);
+    zip_file_t* file = zip_fopen_index(m_zip.get(), index, 0);
+    if (!file)
+        throw CXlsxException(XlsxError::NotZip, name + ": " + ErrorText());
+    return std::unique_ptr<CEntryReader>(new CEntryReader(file, name));
 }
 
 void CZipArchive::Add(const std::string& name, std::string bytes, int level)

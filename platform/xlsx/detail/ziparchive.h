@@ -12,6 +12,7 @@
 
 struct zip;
 struct zip_source;
+struct zip_file;
 
 namespace vh::xlsx::detail
 {
@@ -48,6 +49,13 @@ public:
     static CZipArchive OpenFromMemory(std::string bytes);
 
     /**
+     * @brief Opens an archive file to read its entries from the file as they are asked for; the
+     *        file stays open while the archive lives.
+     * @throw CXlsxException NotZip when the file is not a readable zip archive
+     */
+    static CZipArchive OpenFile(const std::string& path);
+
+    /**
      * @brief Another reader over the same bytes, for reading one entry while this archive reads
      *        another on a different thread (one archive is never used by two threads at once).
      * @throw CXlsxException NotZip (a reader only: never for an archive being created)
@@ -80,6 +88,33 @@ public:
      * @throw CXlsxException PartTooLarge beyond @p limit, NotZip when the data is damaged
      */
     std::string Read(std::uint64_t index, std::uint64_t limit) const;
+
+    /// Reads one entry from its start, a piece at a time; its checksum is compared at its end.
+    class CEntryReader
+    {
+    public:
+        ~CEntryReader();
+        CEntryReader(const CEntryReader&) = delete;
+        CEntryReader& operator=(const CEntryReader&) = delete;
+        /**
+         * @brief Appends up to @p most inflated bytes to @p out.
+         * @return false at the end of the entry (nothing appended)
+         * @throw CXlsxException NotZip when the data is damaged or the checksum differs
+         */
+        bool ReadMore(std::string& out, std::size_t most);
+
+    private:
+        friend class CZipArchive;
+        CEntryReader(::zip_file* file, std::string name) : m_file(file), m_name(std::move(name)) {}
+        ::zip_file* m_file;
+        std::string m_name;
+    };
+
+    /**
+     * @brief Opens entry @p index to be read a piece at a time (the archive must outlive it).
+     * @throw CXlsxException NotZip
+     */
+    std::unique_ptr<CEntryReader> OpenEntry(std::uint64_t index) const;
 
     /**
      * @brief Adds an entry whose bytes the archive keeps until Commit().
