@@ -14,6 +14,7 @@
 
 #include "costdata/costdatabase.h"
 #include "support/costfixture.h"
+#include "support/pythonrunner.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
 #include "xlsx/book.h"
@@ -55,10 +56,10 @@ protected:
         return sheet;
     }
 
-    /// Loads the workbook at @p path and reads it into the arrays.
+    /// Opens the workbook at @p path for reading, as the import does, and reads it into the arrays.
     bool Read(CCostWorkbook& workbook, const std::string& path)
     {
-        EXPECT_TRUE(workbook.m_pBook->load(path));
+        EXPECT_TRUE(workbook.m_pBook->loadForReading(path));
         return workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent);
     }
 
@@ -520,4 +521,40 @@ TEST_F(CostWorkbookRead, AllocationFailureIsARefusal)
         return !read && local.Texts() == told && lamierati.GetSize() == 0 && workbook.m_pBook == nullptr ? 0 : 1;
     };
     EXPECT_EXIT(std::_Exit(readUnderLimit()), ::testing::ExitedWithCode(0), "");
+}
+
+// A fault deep in the rows of a workbook opened for reading (a number cell that is no number, far
+// below the rows the check reads) refuses the import with the open message and the fault's
+// reason: no record is kept, whatever was read before it.
+TEST_F(CostWorkbookRead, AFaultDeepInTheRowsRefusesTheImport)
+{
+    const std::string path = m_dir.File("AHU_Costs.xlsx");
+    const PythonResult made = RunPython(R"PY(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["Exported on", "5/3/2024", "DB version", "3.2", "Table", "PREZZI"])
+ws.append(["IDTable", "CodInterno", "Data", "Prezzo", "CODART", "DESCR"])
+for i in range(30000):
+    ws.append([i, "code-%d" % i, "05/03/2024", 1000.5 + i, "art-%d" % i, "description %d" % i])
+wb.save(sys.argv[1] + ".tmp")
+with zipfile.ZipFile(sys.argv[1] + ".tmp") as source, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+    for item in source.infolist():
+        data = source.read(item.filename)
+        if item.filename == "xl/worksheets/sheet1.xml":
+            data = data.replace(b"<v>21000.5</v>", b"<v>21000,5</v>")
+        out.writestr(item, data)
+)PY",
+                                        {path});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, path));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("An error occured while opening the file \"AHU_Costs.xlsx\", make sure "
+                                            "that the path to the file is correct!\n"))
+        << boxes.Texts()[0];
+    EXPECT_TRUE(boxes.Texts()[0].Contains("21000,5")) << boxes.Texts()[0];
+    EXPECT_EQ(prices.GetSize(), 0);
+    EXPECT_EQ(workbook.m_pBook, nullptr);
 }

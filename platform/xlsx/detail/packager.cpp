@@ -30,6 +30,8 @@ bool SamePart(const std::string& a, const std::string& b)
 
 void CPackager::Save(const CPackage& package, const std::string& path)
 {
+    if (package.sheet->ReadsInPieces())
+        throw CXlsxException(XlsxError::FileWrite, "a book opened for reading cannot be saved");
     CContentTypes contentTypes;
     contentTypes.Load(package.contentTypesXml);
     CRelationships workbookRels;
