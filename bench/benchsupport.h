@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,10 +118,25 @@ inline unique_sqlite3_stmt Prepare(sqlite3* db, const std::string& sql)
     return unique_sqlite3_stmt(raw);
 }
 
-/// @return the best wall time of @p repeats runs of @p run, in seconds; @p before runs untimed
-inline double BestSeconds(int repeats, const std::function<void()>& run, const std::function<void()>& before = {})
+/// The wall times of repeated runs of one operation, in seconds, in run order.
+struct Runs
 {
-    double best = 1e300;
+    std::vector<double> seconds;
+
+    double Best() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+    double Median() const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+/// @return the wall times of @p repeats runs of @p run; @p before runs untimed
+inline Runs TimeRuns(int repeats, const std::function<void()>& run, const std::function<void()>& before = {})
+{
+    Runs runs;
     for (int i = 0; i < repeats; ++i)
     {
         if (before)
@@ -127,9 +144,30 @@ inline double BestSeconds(int repeats, const std::function<void()>& run, const s
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = elapsed.count() < best ? elapsed.count() : best;
+        runs.seconds.push_back(elapsed.count());
     }
-    return best;
+    return runs;
+}
+
+/// @return the best wall time of @p repeats runs of @p run, in seconds; @p before runs untimed
+inline double BestSeconds(int repeats, const std::function<void()>& run, const std::function<void()>& before = {})
+{
+    return TimeRuns(repeats, run, before).Best();
+}
+
+/// @return the wall time of one run of @p run in a fresh copy of this program, started with
+///         @p arguments after "--cold": the program prints the seconds of that one run
+inline double ColdSeconds(const std::string& arguments)
+{
+    const std::string self = std::filesystem::canonical("/proc/self/exe");
+    FILE* pipe = ::popen(("'" + self + "' --cold " + arguments).c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot start the cold run");
+    double seconds = -1;
+    const int read = std::fscanf(pipe, "%lf", &seconds);
+    if (::pclose(pipe) != 0 || read != 1)
+        throw std::runtime_error("the cold run failed: " + arguments);
+    return seconds;
 }
 
 /// @return the peak resident memory of this process so far, in MiB
@@ -149,8 +187,10 @@ inline long Option(int argc, char** argv, int index, long fallback)
     return value > 0 ? value : fallback;
 }
 
-/// The targets of the read benchmarks.
+/// The targets of the read benchmarks, on the median.
 constexpr double kLoadRatioTarget = 1.5;
+/// The first load in a fresh process against the raw loop's first run in a fresh process.
+constexpr double kColdRatioTarget = 2.0;
 constexpr double kLoadPeakTargetMiB = 150.0;
 /// The pause after which the host may have taken idle memory back.
 constexpr unsigned kIdleSeconds = 3;
@@ -163,12 +203,13 @@ inline void Target(const char* name, double value, double target, bool atMost)
                 met ? "met" : "MISSED");
 }
 
-/// What a read benchmark measured (seconds, best of its runs).
+/// What a read benchmark measured (seconds).
 struct ReadFigures
 {
-    double accessor = 0, raw = 0;         ///< back to back
-    double accessorIdle = 0, rawIdle = 0; ///< each after an idle pause
+    Runs accessor, raw;                   ///< back to back, taken in turn
+    double accessorIdle = 0, rawIdle = 0; ///< each after an idle pause (best)
     double accessorOnly = 0, firstTouch = 0;
+    double accessorCold = 0, rawCold = 0; ///< the first run in a fresh process
     double peakMiB = 0;
 };
 
@@ -176,17 +217,22 @@ struct ReadFigures
 inline void Report(const char* scenario, long rows, int repeats, const ReadFigures& f)
 {
     const auto perRow = [rows](double seconds) { return seconds * 1e9 / static_cast<double>(rows); };
-    std::printf("%s: %ld rows, best of %d (the machine may be shared: compare within this run)\n", scenario, rows,
-                repeats);
-    std::printf("  accessor into record array:       %8.1f ms (%6.0f ns/row)\n", f.accessor * 1e3, perRow(f.accessor));
-    std::printf("  raw UTF-8 step loop, same columns: %8.1f ms (%6.0f ns/row)\n", f.raw * 1e3, perRow(f.raw));
-    std::printf("  after %u s idle: accessor %.1f ms, raw %.1f ms\n", kIdleSeconds, f.accessorIdle * 1e3,
+    std::printf("%s: %ld rows, %d runs each, taken in turn (the machine may be shared: compare within this run)\n",
+                scenario, rows, repeats);
+    std::printf("  %-36s %9s %9s %9s\n", "ms", "median", "best", "cold");
+    std::printf("  %-36s %9.1f %9.1f %9.1f  (%.0f ns/row on the median)\n", "accessor into record array",
+                f.accessor.Median() * 1e3, f.accessor.Best() * 1e3, f.accessorCold * 1e3, perRow(f.accessor.Median()));
+    std::printf("  %-36s %9.1f %9.1f %9.1f  (%.0f ns/row on the median)\n", "raw UTF-8 step loop, same columns",
+                f.raw.Median() * 1e3, f.raw.Best() * 1e3, f.rawCold * 1e3, perRow(f.raw.Median()));
+    std::printf("  after %u s idle (best): accessor %.1f ms, raw %.1f ms\n", kIdleSeconds, f.accessorIdle * 1e3,
                 f.rawIdle * 1e3);
     std::printf("  breakdown: accessor reads alone %.1f ms; fresh memory for the final block %.1f ms\n",
                 f.accessorOnly * 1e3, f.firstTouch * 1e3);
-    Target("load / raw, back to back", f.accessor / f.raw, kLoadRatioTarget, true);
-    // The target is back to back; after a pause the host may have taken the idle array block
-    // back, which the raw loop (no block) never pays.
+    Target("load / raw, median", f.accessor.Median() / f.raw.Median(), kLoadRatioTarget, true);
+    std::printf("  %-44s %8.2f  (no target)\n", "load / raw, best", f.accessor.Best() / f.raw.Best());
+    Target("cold load / cold raw loop, fresh processes", f.accessorCold / f.rawCold, kColdRatioTarget, true);
+    // After a pause the host may have taken the idle array block back, which the raw loop (no
+    // block) never pays.
     std::printf("  %-44s %8.2f  (no target)\n", "load / raw, after idle", f.accessorIdle / f.rawIdle);
     Target("peak resident memory, MiB", f.peakMiB, kLoadPeakTargetMiB, true);
 }
@@ -208,10 +254,12 @@ inline long FirstTouch(std::size_t bytes)
 }
 
 /**
- * @brief The driver of a read benchmark: [rows] [repeats] from the command line, best-of timings
- *        of the raw loop, the accessor into the array, the accessor alone and the first touch.
- * @tparam Bench a scenario with Setup(), RunRaw(), RunAccessor(bool intoArray), RunFirstTouch()
- *         and Sink()
+ * @brief The driver of a read benchmark: [rows] [repeats] from the command line; the raw loop and
+ *        the accessor into the array taken in turn, the accessor alone, the first touch, the
+ *        runs after a pause, and the first run of each in a fresh process ("--cold raw|accessor
+ *        <database>", which this driver answers too).
+ * @tparam Bench a scenario with Setup(), Attach(path), Path(), RunRaw(), RunAccessor(bool intoArray),
+ *         RunFirstTouch() and Sink()
  * @return the process's exit code
  */
 template <class Bench>
@@ -220,14 +268,30 @@ int RunReadBenchmark(int argc, char** argv, const char* scenario, long defaultRo
     try
     {
         wxInitializer wx;
+        if (argc == 4 && std::string(argv[1]) == "--cold")
+        {
+            Bench bench(0);
+            bench.Attach(argv[3]);
+            const bool raw = std::string(argv[2]) == "raw";
+            const double seconds = BestSeconds(1, [&] { raw ? bench.RunRaw() : bench.RunAccessor(true); });
+            std::printf("%.6f\n", seconds);
+            g_sink = bench.Sink();
+            return 0;
+        }
         const long rows = Option(argc, argv, 1, defaultRows);
         const int repeats = static_cast<int>(Option(argc, argv, 2, 5));
         Bench bench(rows);
         bench.Setup();
         long readAccessor = 0, readRaw = 0, readOnly = 0;
         ReadFigures f;
-        f.raw = BestSeconds(repeats, [&] { readRaw = bench.RunRaw(); });
-        f.accessor = BestSeconds(repeats, [&] { readAccessor = bench.RunAccessor(true); });
+        // The first run of each in a fresh process: no page cache, no kept array block.
+        f.rawCold = ColdSeconds("raw '" + bench.Path() + "'");
+        f.accessorCold = ColdSeconds("accessor '" + bench.Path() + "'");
+        for (int i = 0; i < repeats; ++i)
+        {
+            f.raw.seconds.push_back(BestSeconds(1, [&] { readRaw = bench.RunRaw(); }));
+            f.accessor.seconds.push_back(BestSeconds(1, [&] { readAccessor = bench.RunAccessor(true); }));
+        }
         // The load's peak, before the breakdown takes memory of its own.
         f.peakMiB = PeakResidentMiB();
         f.accessorOnly = BestSeconds(repeats, [&] { readOnly = bench.RunAccessor(false); });

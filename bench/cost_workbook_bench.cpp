@@ -54,8 +54,8 @@ constexpr std::size_t kDefaultRows = 100000;
 constexpr int kDefaultRuns = 5;
 /// Rows of the two smaller price tables in the upload variant.
 constexpr std::size_t kOtherTableRows = 2000;
-/// How far a peak may rise above the record arrays the process holds.
-constexpr double kPeakAboveArraysMiB = 150.0;
+/// How far a peak may rise above the record arrays the process holds: 150 MB.
+constexpr double kPeakAboveArraysMiB = 150e6 / (1024.0 * 1024.0);
 /// The SQLCipher key of the benchmark database.
 const char* const kPassword = "bench-key";
 /// The statement of the import, as the workbook class runs it.
@@ -582,9 +582,9 @@ int main(int argc, char** argv)
                     pyImport / importedPlain.Median());
         std::printf("%-46s %8.2f    (no target)\n", "openpyxl export / export", pyExport / ours.Median());
     }
-    ratio("peak MiB, export (arrays + 150)", ours.PeakMiB(), ours.ArraysMiB() + kPeakAboveArraysMiB, true);
-    ratio("peak MiB, import (arrays + 150)", imported.PeakMiB(), imported.ArraysMiB() + kPeakAboveArraysMiB, true);
-    ratio("peak MiB, upload (arrays + 150)", upload.PeakMiB(), upload.ArraysMiB() + kPeakAboveArraysMiB, true);
+    ratio("peak MiB, export (arrays + 150 MB)", ours.PeakMiB(), ours.ArraysMiB() + kPeakAboveArraysMiB, true);
+    ratio("peak MiB, import (arrays + 150 MB)", imported.PeakMiB(), imported.ArraysMiB() + kPeakAboveArraysMiB, true);
+    ratio("peak MiB, upload (arrays + 150 MB)", upload.PeakMiB(), upload.ArraysMiB() + kPeakAboveArraysMiB, true);
 
     if (std::getenv("VH_BENCH_KEEP") == nullptr)
     {

@@ -1,11 +1,13 @@
 // PREZZI read through its accessor into the record array by the table loader's row copy, against
 // the raw SQLite step loop that reads the same columns of the same query on the same keyed
-// database into plain variables.
+// database into plain variables; twice: with the sample rows, and with descriptions of 130
+// accented characters, as real ones are.
 // Usage: bench_readprices [rows = 100000] [repeats = 5]
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/tablequeries.h"
 #include "benchsupport.h"
@@ -77,9 +79,29 @@ public:
     /// What the machine alone needs to provide the array's memory.
     void RunFirstTouch() { m_sink += bench::FirstTouch(static_cast<std::size_t>(m_capacity) * sizeof(InfoPrice)); }
 };
+
+/// A description of 130 characters with accented letters, as an Italian price list holds them.
+constexpr const char* kAccented =
+    "Ventilatore centrifugo a pale rovesce, portata 12.500 m³/h, pressione 850 Pa: giranti in acciaio "
+    "zincato, più silenzioso, così è: àèéìòù";
+
+/// The same rows, each description 130 accented characters long.
+class CReadAccentedPricesBench : public CReadPricesBench
+{
+public:
+    explicit CReadAccentedPricesBench(long rows) : CReadPricesBench(rows)
+    {
+        m_rewrite = std::string("UPDATE PREZZI SET DESCR = substr('") + kAccented + " ' || IdPrezzo || ' " +
+                    kAccented + "', 1, 130);";
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunReadBenchmark<CReadPricesBench>(argc, argv, "PREZZI", 100000);
+    const int plain = bench::RunReadBenchmark<CReadPricesBench>(argc, argv, "PREZZI", 100000);
+    if (plain != 0 || (argc > 1 && std::string(argv[1]) == "--cold"))
+        return plain;
+    return bench::RunReadBenchmark<CReadAccentedPricesBench>(argc, argv,
+                                                             "PREZZI, 130-character accented descriptions", 100000);
 }

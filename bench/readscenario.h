@@ -22,6 +22,16 @@ class CReadScenario
 public:
     long Sink() const { return m_sink; }
 
+    /// @return the database file
+    const std::string& Path() const { return m_path; }
+
+    /// Opens an existing database both ways (a fresh process's first run).
+    void Attach(const std::string& path)
+    {
+        m_path = path;
+        Open();
+    }
+
 protected:
     explicit CReadScenario(long rows) : m_rows(rows) {}
 
@@ -31,11 +41,21 @@ protected:
         m_path = m_dir.File(file);
         CCostFixture fixture(m_path, schema, kKey);
         fixture.AddSampleRows(table, static_cast<std::size_t>(m_rows));
+        if (!m_rewrite.empty())
+            fixture.Exec(m_rewrite);
         fixture.Close();
+        Open();
+    }
+
+    void Open()
+    {
         if (!m_db.Open(wxString::FromUTF8(m_path), wxString::FromUTF8(kKey)))
             throw std::runtime_error("the layer cannot open the database");
         m_raw = OpenRaw(m_path, kKey);
     }
+
+    /// SQL run on the sample rows before the database is opened (another row set)
+    std::string m_rewrite;
 
     long m_rows;
     CScratchDir m_dir;
