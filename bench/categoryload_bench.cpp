@@ -108,28 +108,42 @@ int main(int argc, char** argv)
             if (dlg.m_arPrices.GetSize() != rows)
                 throw std::runtime_error("the category did not load every row");
 
-            // One reload: the category-3 change.
-            const double change = bench::BestSeconds(repeats, [&] { Choose(dlg, dlg.m_comboCategory3, 0); });
-            // The category-1 change fills categories 2 and 3 and reloads after each.
-            const double change1 = bench::BestSeconds(repeats, [&] { Choose(dlg, dlg.m_comboCategory1, 0); });
-            if (dlg.m_list->GetItemCount() != rows)
-                throw std::runtime_error("the list does not show every row");
-
             auto raw = bench::OpenRaw(path, bench::kKey);
             const std::string sql = CJetDialect::ToSqlite(dlg.BuildPricesQuery(false));
             long rawRows = 0;
-            const double reference = bench::BestSeconds(repeats, [&] { rawRows = RawLoop(raw.get(), sql); });
+            // In turn: one reload (the category-3 change), the raw loop, and the category-1
+            // change, which fills categories 2 and 3 and reloads after each.
+            bench::Runs change, reference, change1;
+            for (int i = 0; i < repeats; ++i)
+            {
+                change.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, dlg.m_comboCategory3, 0); }));
+                reference.seconds.push_back(bench::BestSeconds(1, [&] { rawRows = RawLoop(raw.get(), sql); }));
+                change1.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, dlg.m_comboCategory1, 0); }));
+            }
+            if (dlg.m_list->GetItemCount() != rows)
+                throw std::runtime_error("the list does not show every row");
             if (rawRows != rows)
                 throw std::runtime_error("the reference loop read another number of rows");
 
-            std::printf("PREZZI category of %ld rows chosen in the main dialog, best of %d (the machine may be "
-                        "shared: compare within this run)\n",
+            std::printf("PREZZI category of %ld rows chosen in the main dialog, %d runs each in turn (the machine "
+                        "may be shared: compare within this run)\n",
                         rows, repeats);
-            std::printf("  category change (one reload):     %8.1f ms\n", change * 1e3);
-            std::printf("  raw UTF-8 step loop, same query:  %8.1f ms\n", reference * 1e3);
-            std::printf("  category-1 change (two reloads):  %8.1f ms (ratio %.2f)\n", change1 * 1e3,
-                        change1 / reference);
-            bench::Target("category change / raw", change / reference, kChangeRatioTarget, true);
+            std::printf("  %-34s %9s %9s %9s\n", "ms", "median", "best", "first");
+            const auto line = [](const char* name, const bench::Runs& r) {
+                std::printf("  %-34s %9.1f %9.1f %9.1f\n", name, r.Median() * 1e3, r.Best() * 1e3,
+                            r.seconds.front() * 1e3);
+            };
+            line("category change (one reload)", change);
+            line("raw UTF-8 step loop, same query", reference);
+            line("category-1 change (two reloads)", change1);
+            std::printf("  (the first change follows the sign-in's own load; the first raw loop is the first in\n"
+                        "   this process)\n");
+            bench::Target("category change / raw, median", change.Median() / reference.Median(), kChangeRatioTarget,
+                          true);
+            std::printf("  %-44s %8.2f  (no target)\n", "category change / raw, best",
+                        change.Best() / reference.Best());
+            std::printf("  %-44s %8.2f  (no target)\n", "category-1 change / raw, median",
+                        change1.Median() / reference.Median());
             bench::Target("peak resident memory, MiB", bench::PeakResidentMiB(), kChangePeakTargetMiB, true);
         }
         wxEntryCleanup();

@@ -140,8 +140,8 @@ private:
 
 struct Figures
 {
-    double load;
-    double fill;
+    bench::Runs load;
+    bench::Runs fill;
     double scroll;
 };
 
@@ -150,19 +150,23 @@ Figures Measure(int repeats, CListWindow& window, TArray& shown, void (*load)(CC
                 CCostDatabase& db, void (CCostListView::*setColumns)(), void (CCostListView::*fill)(const TArray&))
 {
     Figures f{};
-    f.load = bench::BestSeconds(repeats, [&] {
-        TArray scratch;
-        load(db, scratch);
-        bench::g_sink = bench::g_sink + static_cast<long>(scratch.GetSize());
-    });
     load(db, shown);
-    // A reload: rows deleted, the table's columns, the filler, the first screen drawn.
-    f.fill = bench::BestSeconds(repeats, [&] {
-        window.list->DeleteAllItems();
-        (window.view.*setColumns)();
-        (window.view.*fill)(shown);
-        window.Paint();
-    });
+    // The load and a reload of the list, in turn: rows deleted, the table's columns, the filler,
+    // the first screen drawn.
+    for (int i = 0; i < repeats; ++i)
+    {
+        f.load.seconds.push_back(bench::BestSeconds(1, [&] {
+            TArray scratch;
+            load(db, scratch);
+            bench::g_sink = bench::g_sink + static_cast<long>(scratch.GetSize());
+        }));
+        f.fill.seconds.push_back(bench::BestSeconds(1, [&] {
+            window.list->DeleteAllItems();
+            (window.view.*setColumns)();
+            (window.view.*fill)(shown);
+            window.Paint();
+        }));
+    }
     if (window.list->GetItemCount() != shown.GetSize())
         throw std::runtime_error("the list does not show every record");
     f.scroll = bench::BestSeconds(1, [&] {
@@ -174,10 +178,13 @@ Figures Measure(int repeats, CListWindow& window, TArray& shown, void (*load)(CC
 
 void Print(const char* table, long rows, const char* list, const Figures& f)
 {
-    std::printf("%s, %ld rows, %s list\n", table, rows, list);
-    std::printf("  load into the record array:  %8.1f ms\n", f.load * 1e3);
-    std::printf("  fill the list (first screen): %8.1f ms\n", f.fill * 1e3);
-    std::printf("  ratio fill / load:            %8.3f\n", f.fill / f.load);
+    std::printf("%s, %ld rows, %s list (ms: median, best, first run of the process)\n", table, rows, list);
+    std::printf("  load into the record array:  %8.1f %8.1f %8.1f\n", f.load.Median() * 1e3, f.load.Best() * 1e3,
+                f.load.seconds.front() * 1e3);
+    std::printf("  fill the list (first screen): %8.1f %8.1f %8.1f\n", f.fill.Median() * 1e3, f.fill.Best() * 1e3,
+                f.fill.seconds.front() * 1e3);
+    std::printf("  ratio fill / load, median:    %8.3f (best %.3f)\n", f.fill.Median() / f.load.Median(),
+                f.fill.Best() / f.load.Best());
     std::printf("  scroll to the last row:       %8.1f ms\n", f.scroll * 1e3);
 }
 } // namespace

@@ -2,7 +2,7 @@
 // parse the file's bytes, bound UPDATEs in one transaction, the progress bar redrawn whenever its
 // filled part grows by a pixel: a few hundred times for any file) beside a raw parameterised
 // UPDATE loop over the same values in one transaction, same run.
-// Needs a display: xvfb-run -a bench_mastercost [rows = 100000] [repeats = 3]
+// Needs a display: xvfb-run -a bench_mastercost [rows = 100000] [repeats = 5]
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     try
     {
         const long rows = bench::Option(argc, argv, 1, 100000);
-        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 3));
+        const int repeats = static_cast<int>(bench::Option(argc, argv, 2, 5));
 
         wxApp::SetInstance(new wxApp);
         if (!wxEntryStart(argc, argv))
@@ -76,8 +76,7 @@ int main(int argc, char** argv)
             fixture.AddSampleRows("PREZZI", static_cast<size_t>(rows));
         }
 
-        double tool = 1e300;
-        double raw = 1e300;
+        bench::Runs tool, raw;
         int round = 1;
         {
             CVarnholtApp app;
@@ -91,12 +90,12 @@ int main(int argc, char** argv)
                 {
                     const std::string csv = dir.File("AHU_MAT_SAPTOBRENVIK_" + std::to_string(r) + ".csv");
                     WriteFileBytes(csv, MakeCsv(rows, ++round));
-                    tool = std::min(tool, bench::BestSeconds(1, [&] {
-                                        if (!main.ApplyMasterCostFile(wxString::FromUTF8(csv)))
-                                            throw std::runtime_error("the master cost file was refused");
-                                    }));
+                    tool.seconds.push_back(bench::BestSeconds(1, [&] {
+                        if (!main.ApplyMasterCostFile(wxString::FromUTF8(csv)))
+                            throw std::runtime_error("the master cost file was refused");
+                    }));
                     main.m_costDb.Close();
-                    raw = std::min(raw, RawLoop(dbPath, rows, ++round));
+                    raw.seconds.push_back(RawLoop(dbPath, rows, ++round));
                     main.m_costDb.Open(wxString::FromUTF8(dbPath), bench::kKey);
                 }
                 return 0;
@@ -105,10 +104,16 @@ int main(int argc, char** argv)
         }
         CDialogEx::SetModalRunner({});
 
-        std::printf("master cost import, %ld lines into %ld PREZZI rows (best of %d)\n", rows, rows, repeats);
-        std::printf("  ApplyMasterCostFile (parse, bound UPDATEs, bar): %8.1f ms\n", tool * 1e3);
-        std::printf("  raw parameterised UPDATE loop:                   %8.1f ms\n", raw * 1e3);
-        bench::Target("ratio ApplyMasterCostFile / raw loop", tool / raw, 2.0, true);
+        std::printf("master cost import, %ld lines into %ld PREZZI rows, %d runs each in turn\n", rows, rows, repeats);
+        std::printf("  %-48s %9s %9s %9s\n", "ms", "median", "best", "first");
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "ApplyMasterCostFile (read, parse, UPDATEs, bar)",
+                    tool.Median() * 1e3, tool.Best() * 1e3, tool.seconds.front() * 1e3);
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "raw parameterised UPDATE loop", raw.Median() * 1e3,
+                    raw.Best() * 1e3, raw.seconds.front() * 1e3);
+        bench::Target("ApplyMasterCostFile / raw loop, median", tool.Median() / raw.Median(), 1.5, true);
+        std::printf("  %-44s %8.2f  (no target)\n", "ApplyMasterCostFile / raw loop, best", tool.Best() / raw.Best());
+        std::printf("  %-44s %8.2f  (no target)\n", "ApplyMasterCostFile / raw loop, first runs",
+                    tool.seconds.front() / raw.seconds.front());
         wxEntryCleanup();
         return 0;
     }

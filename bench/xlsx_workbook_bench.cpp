@@ -1,11 +1,16 @@
 // Export and import of a cost table through the xlsx layer, side by side with the references:
 // libxlsxwriter in constant-memory mode writing the same cells (export) and openpyxl reading
-// them (import). Usage: bench_xlsx_workbook [rows] (default 100000); prints seconds and ratios.
+// them (import). The texts of both writers are made before their clocks start; the rows are
+// written out as they are made, as the workbook class's export does. Each is run [repeats] times
+// in turn with its reference: median, best and first run.
+// Usage: bench_xlsx_workbook [rows = 100000] [repeats = 3]; prints seconds and ratios.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,7 +50,18 @@ wxString Description(int r)
 class CWorkbookBench
 {
 public:
-    CWorkbookBench(int rows, std::string folder) : m_rows(rows), m_folder(std::move(folder)) {}
+    CWorkbookBench(int rows, std::string folder) : m_rows(rows), m_folder(std::move(folder))
+    {
+        for (int i = 0; i < rows; ++i)
+        {
+            m_code.push_back(Code(i));
+            m_article.push_back(Code(i * 7));
+            m_descr.push_back(Description(i));
+            m_codeUtf8.push_back(m_code.back().utf8_string());
+            m_articleUtf8.push_back(m_article.back().utf8_string());
+            m_descrUtf8.push_back(m_descr.back().utf8_string());
+        }
+    }
 
     // Export: copy the template, load it, write every cell, save.
     double Export()
@@ -60,16 +76,18 @@ public:
         sheet->writeStr(0, 1, "5/3/2024");
         sheet->writeStr(0, 3, "3.2");
         sheet->writeStr(0, 5, "PREZZI");
+        sheet->streamRows();
         const int first = sheet->lastRow();
+        const wxString date("05/03/2024");
         for (int i = 0; i < m_rows; ++i)
         {
             const int r = first + i;
             sheet->writeNum(r, 0, i + 1);
-            sheet->writeStr(r, 1, Code(i));
-            sheet->writeStr(r, 2, "05/03/2024");
+            sheet->writeStr(r, 1, m_code[static_cast<std::size_t>(i)]);
+            sheet->writeStr(r, 2, date);
             sheet->writeNum(r, 3, 12.3456 + i);
-            sheet->writeStr(r, 4, Code(i * 7));
-            sheet->writeStr(r, 5, Description(i));
+            sheet->writeStr(r, 4, m_article[static_cast<std::size_t>(i)]);
+            sheet->writeStr(r, 5, m_descr[static_cast<std::size_t>(i)]);
         }
         if (!book->save(Out()))
             Die(book->errorMessage());
@@ -90,11 +108,11 @@ public:
         {
             const int r = 2 + i;
             worksheet_write_number(sheet, r, 0, i + 1, nullptr);
-            worksheet_write_string(sheet, r, 1, Code(i).utf8_str(), nullptr);
+            worksheet_write_string(sheet, r, 1, m_codeUtf8[static_cast<std::size_t>(i)].c_str(), nullptr);
             worksheet_write_string(sheet, r, 2, "05/03/2024", nullptr);
             worksheet_write_number(sheet, r, 3, 12.3456 + i, nullptr);
-            worksheet_write_string(sheet, r, 4, Code(i * 7).utf8_str(), nullptr);
-            worksheet_write_string(sheet, r, 5, Description(i).utf8_str(), nullptr);
+            worksheet_write_string(sheet, r, 4, m_articleUtf8[static_cast<std::size_t>(i)].c_str(), nullptr);
+            worksheet_write_string(sheet, r, 5, m_descrUtf8[static_cast<std::size_t>(i)].c_str(), nullptr);
         }
         if (workbook_close(workbook) != LXW_NO_ERROR)
             Die("libxlsxwriter failed");
@@ -147,6 +165,22 @@ private:
 
     int m_rows;
     std::string m_folder;
+    std::vector<wxString> m_code, m_article, m_descr;
+    std::vector<std::string> m_codeUtf8, m_articleUtf8, m_descrUtf8;
+};
+
+struct Runs
+{
+    std::vector<double> seconds;
+    double Median() const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double First() const { return seconds.front(); }
 };
 
 } // namespace
@@ -155,27 +189,38 @@ int main(int argc, char** argv)
 {
     wxInitializer wx;
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     char folder[] = "/tmp/vh-bench-xlsx-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
     CWorkbookBench bench(rows, folder);
 
-    const double exportSeconds = bench.Export();
-    const double importSeconds = bench.Import();
+    Runs exportRuns, referenceExport, importRuns, referenceImport;
+    for (int i = 0; i < repeats; ++i)
+    {
+        exportRuns.seconds.push_back(bench.Export());
+        referenceExport.seconds.push_back(bench.ReferenceExport());
+        importRuns.seconds.push_back(bench.Import());
+        referenceImport.seconds.push_back(bench.ReferenceImport());
+    }
     const long peak = PeakRssMiB();
-    const double referenceExport = bench.ReferenceExport();
-    const double referenceImport = bench.ReferenceImport();
     const auto size = std::filesystem::file_size(std::string(folder) + "/export.xlsx");
     const auto referenceSize = std::filesystem::file_size(std::string(folder) + "/reference.xlsx");
     std::filesystem::remove_all(folder);
 
-    std::printf("rows: %d x 6 cells\n", rows);
-    std::printf("export (copy, load, write, save): %.3f s, %ju bytes\n", exportSeconds, static_cast<uintmax_t>(size));
-    std::printf("libxlsxwriter constant memory:    %.3f s, %ju bytes   ratio %.2f\n", referenceExport,
-                static_cast<uintmax_t>(referenceSize), exportSeconds / referenceExport);
-    std::printf("import (load, read every cell):   %.3f s\n", importSeconds);
-    std::printf("openpyxl read-only, every cell:   %.3f s   ratio %.2f\n", referenceImport,
-                importSeconds / referenceImport);
-    std::printf("peak resident memory (export + import): %ld MiB\n", peak);
+    std::printf("rows: %d x 6 cells, %d runs each in turn (seconds: median, best, first)\n", rows, repeats);
+    const auto line = [](const char* name, const Runs& r) {
+        std::printf("%-36s %8.3f %8.3f %8.3f\n", name, r.Median(), r.Best(), r.First());
+    };
+    line("export (copy, load, write, save)", exportRuns);
+    line("libxlsxwriter constant memory", referenceExport);
+    line("import (load, read every cell)", importRuns);
+    line("openpyxl read-only, every cell", referenceImport);
+    std::printf("export / libxlsxwriter: median %.2f, best %.2f; file %ju bytes against %ju\n",
+                exportRuns.Median() / referenceExport.Median(), exportRuns.Best() / referenceExport.Best(),
+                static_cast<uintmax_t>(size), static_cast<uintmax_t>(referenceSize));
+    std::printf("import / openpyxl: median %.2f, best %.2f\n", importRuns.Median() / referenceImport.Median(),
+                importRuns.Best() / referenceImport.Best());
+    std::printf("peak resident memory (exports and imports): %ld MiB\n", peak);
     return 0;
 }
