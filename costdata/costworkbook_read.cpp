@@ -16,9 +16,8 @@
 #include "xlsx/book.h"
 
 using vh::costdata::detail::CellInt;
-using vh::costdata::detail::CellRawText;
 using vh::costdata::detail::CellText;
-using vh::costdata::detail::CellTrimmedText;
+using vh::costdata::detail::ReadCellText;
 using vh::costdata::detail::VisitColumns;
 
 namespace
@@ -110,7 +109,7 @@ public:
     template <std::size_t N>
     void Text(int col, const char*, CFixedText<N>& value)
     {
-        value = CellTrimmedText(m_sheet, m_row, col, N - 1);
+        ReadCellText(m_sheet, m_row, col, N - 1, true, value);
     }
 
 private:
@@ -256,9 +255,9 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
         record.IdPrezzo = CellInt(*pSheet, row, 0);
         if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
             return kPriceMessage;
-        record.CodInterno = CellTrimmedText(*pSheet, row, 1, kCodInternoLimit);
-        record.CODART = CellTrimmedText(*pSheet, row, 4, kCodartLimit);
-        record.DESCR = CellTrimmedText(*pSheet, row, 5, kPriceDescrLimit);
+        ReadCellText(*pSheet, row, 1, kCodInternoLimit, true, record.CodInterno);
+        ReadCellText(*pSheet, row, 4, kCodartLimit, true, record.CODART);
+        ReadCellText(*pSheet, row, 5, kPriceDescrLimit, true, record.DESCR);
         return nullptr;
     });
 }
@@ -266,8 +265,8 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
 bool CCostWorkbook::ReadComponentPrices(Sheet* pSheet, CComponentPriceArray& ar)
 {
     return ReadRows(pSheet, ar, [&](int row, InfoComponentPrice& record) -> const char* {
-        record.CODICE = CellRawText(*pSheet, row, 0, kComponentCodeLimit);
-        record.CODARTICOLO = CellRawText(*pSheet, row, 1, kComponentCodeLimit);
+        ReadCellText(*pSheet, row, 0, kComponentCodeLimit, false, record.CODICE);
+        ReadCellText(*pSheet, row, 1, kComponentCodeLimit, false, record.CODARTICOLO);
         record.TIPOCOMP = CellInt(*pSheet, row, 2);
         const bool priceOk = ReadPrice(*pSheet, row, 3, record.PrezzoExcel);
         const bool weightOk = ReadWeight(*pSheet, row, 4, record.PESO);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <cstdint>
 #include <limits>
@@ -46,6 +48,43 @@ inline wxString CellRawText(const Sheet& sheet, int row, int col, std::size_t li
     if (text.length() > limit)
         text.Truncate(limit);
     return text;
+}
+
+/**
+ * @brief Puts the text of a cell into a record field as CellTrimmedText (@p trim) or CellRawText
+ *        and the field's own cut give it, without a wxString: a reader of a long table takes
+ *        four texts a row. Stripped of the white space that wxString::Trim strips (ASCII), at most
+ *        @p limit characters, then cut to the field's units without splitting a pair.
+ */
+template <std::size_t N>
+void ReadCellText(const Sheet& sheet, int row, int col, std::size_t limit, bool trim, CFixedText<N>& field)
+{
+    std::string_view text = sheet.readUtf8(row, col).value_or(std::string_view());
+    if (text.find('\0') != std::string_view::npos)
+    {
+        // A text holding U+0000 keeps what follows it in the field, as a wxString gives it.
+        field = trim ? CellTrimmedText(sheet, row, col, limit) : CellRawText(sheet, row, col, limit);
+        return;
+    }
+    if (trim)
+    {
+        const auto blank = [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        };
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+    }
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < limit; ++characters)
+    {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        end += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    char16_t units[N];
+    Utf8ToUtf16(text.substr(0, std::min(end, text.size())), units, N);
+    field.AssignUnits(units, std::char_traits<char16_t>::length(units));
 }
 
 /**

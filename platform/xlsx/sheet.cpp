@@ -50,6 +50,30 @@ std::optional<wxString> Sheet::readStr(int row, int col) const
     }
 }
 
+std::optional<std::string_view> Sheet::readUtf8(int row, int col) const
+{
+    using vh::xlsx::detail::CellKind;
+    if (!InLimits(row, col))
+        return std::nullopt;
+    const vh::xlsx::detail::CCell* cell =
+        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    if (!cell)
+        return std::nullopt;
+    switch (cell->kind)
+    {
+    case CellKind::Blank:
+        return std::nullopt;
+    case CellKind::Number:
+        m_number.clear();
+        vh::xlsx::detail::AppendNumber(m_number, cell->number);
+        return std::string_view(m_number);
+    case CellKind::Bool:
+        return std::string_view(cell->number != 0 ? "TRUE" : "FALSE");
+    default:
+        return m_worksheet.Text(cell->text);
+    }
+}
+
 bool Sheet::writeStr(int row, int col, const wxString& text)
 {
     if (!InLimits(row, col) || m_worksheet.ReadsInPieces())

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <wx/string.h>
@@ -54,6 +55,13 @@ public:
      *         is empty, missing or outside the limits
      */
     std::optional<wxString> readStr(int row, int col) const;
+
+    /**
+     * @brief The text readStr gives, in UTF-8 and without making a wxString, for a reader of many
+     *        cells.
+     * @return a view valid until the next call on the sheet, or std::nullopt as readStr
+     */
+    std::optional<std::string_view> readUtf8(int row, int col) const;
 
     /**
      * @brief Stores a text cell (also the empty text), replacing what the cell held; its format
@@ -134,4 +142,5 @@ private:
     ~Sheet();
 
     vh::xlsx::detail::CWorksheet& m_worksheet;
+    mutable std::string m_number; // the text of the last number readUtf8 gave
 };
