@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/tablequeries.h"
@@ -99,9 +100,16 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Each row set in a process of its own, so that its peak memory is its own.
+    if (argc > 1 && std::string(argv[1]) == "--accented")
+        return bench::RunReadBenchmark<CReadAccentedPricesBench>(argc - 1, argv + 1,
+                                                                 "PREZZI, 130-character accented descriptions", 100000);
     const int plain = bench::RunReadBenchmark<CReadPricesBench>(argc, argv, "PREZZI", 100000);
     if (plain != 0 || (argc > 1 && std::string(argv[1]) == "--cold"))
         return plain;
-    return bench::RunReadBenchmark<CReadAccentedPricesBench>(argc, argv,
-                                                             "PREZZI, 130-character accented descriptions", 100000);
+    std::fflush(stdout);
+    std::string command = "'" + std::filesystem::canonical("/proc/self/exe").string() + "' --accented";
+    for (int i = 1; i < argc; ++i)
+        command += std::string(" '") + argv[i] + "'";
+    return std::system(command.c_str()) == 0 ? 0 : 1;
 }
