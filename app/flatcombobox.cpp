@@ -263,7 +263,9 @@ void CFlatComboBox::AddChild(wxWindowBase* child)
 {
     wxOwnerDrawnComboBox::AddChild(child);
     // Only the edit field: the drop-down list is a window of its own, as on Windows.
-    if (!wxDynamicCast(child, wxTextCtrl))
+    // dynamic_cast, not wxDynamicCast: the macro static_casts the pointer to the target type before
+    // it checks, which is undefined for the children that are not edit fields.
+    if (dynamic_cast<wxTextCtrl*>(child) == nullptr)
         return;
     child->Bind(wxEVT_MOTION, &CFlatComboBox::OnChildMouse, this);
     child->Bind(wxEVT_LEFT_DOWN, &CFlatComboBox::OnChildMouse, this);

@@ -6,10 +6,20 @@ wxIMPLEMENT_DYNAMIC_CLASS(CListCtrl, wxListCtrl);
 
 CListCtrl::CListCtrl()
 {
-    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [this](wxListEvent& event) {
-        event.Skip();
-        m_blocks.clear();
-    });
+    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListCtrl::OnDeleteAllItems, this);
+}
+
+CListCtrl::~CListCtrl()
+{
+    // The base destructor empties the list once this part of the object, the blocks included, is
+    // gone: its event must not reach the handler then.
+    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListCtrl::OnDeleteAllItems, this);
+}
+
+void CListCtrl::OnDeleteAllItems(wxListEvent& event)
+{
+    event.Skip();
+    m_blocks.clear();
 }
 
 long CListCtrl::AppendRows(std::size_t count, CellSource source)

@@ -33,6 +33,7 @@ public:
 
     /// @brief A control not yet created (Create, or a template, makes its window).
     CListCtrl();
+    ~CListCtrl() override;
 
     /**
      * @brief Appends @p count rows whose cells @p source gives.
@@ -57,6 +58,7 @@ private:
     };
 
     void DropBlocksFrom(long row);
+    void OnDeleteAllItems(wxListEvent& event);
 
     std::vector<Block> m_blocks; ///< the rows of a virtual list, in row order
 
