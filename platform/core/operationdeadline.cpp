@@ -28,6 +28,18 @@ COperationDeadline::~COperationDeadline()
     t_current = m_outer;
 }
 
+COperationDeadline::CPause::CPause() : m_start(Clock::now()) {}
+
+COperationDeadline::CPause::~CPause()
+{
+    const Clock::duration paused = Clock::now() - m_start;
+    for (COperationDeadline* deadline = t_current; deadline; deadline = deadline->m_outer)
+    {
+        deadline->m_end += paused;
+        deadline->m_workEnd += paused;
+    }
+}
+
 std::optional<long> COperationDeadline::RemainingMs()
 {
     if (!t_current)

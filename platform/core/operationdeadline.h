@@ -7,6 +7,10 @@
  * each request and fails the request once the time is up, so the operation gives its normal
  * failure result. A deadline made inside another keeps the earlier end.
  *
+ * A transfer that keeps moving (a blob going up or down on a slow line) is bounded by its stall
+ * limit, not by the operation's time: while a CPause lives the deadlines of the thread stand
+ * still, so the requests after the transfer get the time that was left before it.
+ *
  * Thread rule: a deadline belongs to the thread that made it and covers only that thread's calls.
  */
 #pragma once
@@ -30,6 +34,19 @@ public:
     ~COperationDeadline();
     COperationDeadline(const COperationDeadline&) = delete;
     COperationDeadline& operator=(const COperationDeadline&) = delete;
+
+    /// Stops the calling thread's deadlines while it lives (RAII); they go on from where they stood.
+    class CPause
+    {
+    public:
+        CPause();
+        ~CPause();
+        CPause(const CPause&) = delete;
+        CPause& operator=(const CPause&) = delete;
+
+    private:
+        Clock::time_point m_start;
+    };
 
     /// @brief From now on the requests may use the clean-up reserve too.
     void EnterCleanup() { m_inCleanup = true; }

@@ -21,6 +21,7 @@ using vh::rest::detail::CHttpTransport;
 using vh::rest::detail::CSharedKeyPolicy;
 using vh::rest::detail::CStorageException;
 using vh::rest::detail::CStorageHeadersPolicy;
+using vh::rest::detail::LocalWriteFailure;
 using vh::rest::detail::MakeStorageResult;
 using vh::rest::detail::PercentEncode;
 
@@ -98,10 +99,12 @@ CStorageResult CBlobServiceClient::PutBlockBlobFromFile(const std::string& conta
     {
         std::error_code error;
         if (!std::filesystem::is_regular_file(localPath, error))
-            throw CStorageException("ClientError", "the file to upload does not exist: " + localPath);
+            throw CStorageException("ClientError", "the file to upload does not exist: " + localPath,
+                                    StorageFailureKind::LocalFile);
         const auto size = std::filesystem::file_size(localPath, error);
         if (error)
-            throw CStorageException("ClientError", "cannot read the size of the file to upload: " + localPath);
+            throw CStorageException("ClientError", "cannot read the size of the file to upload: " + localPath,
+                                    StorageFailureKind::LocalFile);
         CHttpRequest request("PUT", BlobUrl(m_serviceUrl, containerName, blobName));
         request.SetHeader("x-ms-blob-type", "BlockBlob");
         request.SetHeader("Content-Type", "application/octet-stream");
@@ -121,16 +124,19 @@ CStorageResult CBlobServiceClient::GetBlobToFile(const std::string& containerNam
     {
         std::error_code error;
         if (!options.Overwrite && std::filesystem::exists(localPath, error))
-            throw CStorageException("ClientError", "the local file exists: " + localPath);
+            throw CStorageException("ClientError", "the local file exists: " + localPath,
+                                    StorageFailureKind::LocalFile);
         CFileReplacement replacement(localPath);
         if (!replacement.Create())
-            throw CStorageException("ClientError", "cannot write the download file: " + replacement.Error());
+            throw CStorageException("ClientError", "cannot write the download file: " + replacement.Error(),
+                                    LocalWriteFailure(replacement.ErrorNumber()));
         CHttpRequest request("GET", BlobUrl(m_serviceUrl, containerName, blobName));
         request.SetResponseBodyFile(replacement.PartialPath());
         CStorageResult result = MakeStorageResult(m_pipeline->Send(request), {StatusOk});
         if (result && !replacement.Commit())
             throw CStorageException("ClientError",
-                                    "cannot move the download to " + localPath + ": " + replacement.Error());
+                                    "cannot move the download to " + localPath + ": " + replacement.Error(),
+                                    LocalWriteFailure(replacement.ErrorNumber()));
         return result;
     }
     catch (const CStorageException& error)

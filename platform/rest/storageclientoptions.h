@@ -18,10 +18,13 @@ struct CCurlTransportOptions
     /// time allowed for TCP connect plus TLS handshake; an HTTPS request to a plain-HTTP port
     /// fails at the handshake well inside it
     long ConnectTimeoutMs = 10000;
-    /// a transfer slower than 1 byte/s for this long is abandoned
+    /// a request that, once connected, moves fewer bytes than this many seconds in the last this
+    /// many seconds (less than a byte a second) is abandoned
     long StallTimeoutSeconds = 15;
     /// upper bound of one whole request; the calling thread's operation deadline
-    /// (COperationDeadline) shortens it, and a request whose operation is out of time is not sent
+    /// (COperationDeadline) shortens it, and a request whose operation is out of time is not sent.
+    /// A request whose body comes from or goes to a file (a blob transfer) is bounded by the
+    /// connect and stall limits alone, and its operation's deadline stands still while it runs.
     long RequestTimeoutMs = 60000;
     /// PEM file of the certificate authorities to trust in place of the system's store; empty:
     /// the system's store

@@ -9,8 +9,25 @@
  */
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
+
+/// Why a request got no answer from the service (the failures on this side of the wire).
+enum class StorageFailureKind
+{
+    None,            ///< the service answered (or the request succeeded)
+    Unreachable,     ///< the host could not be resolved, or it refused the connection
+    NoAnswer,        ///< no connection (TCP connect plus TLS handshake) within the connect limit
+    TlsFailed,       ///< the peer answered, but the TLS handshake failed (e.g. it speaks plain HTTP)
+    TlsVerification, ///< the peer's certificate or host name did not verify
+    Stalled,         ///< the transfer moved less than a byte a second for the stall limit
+    OutOfTime,       ///< the request, or the operation it belongs to, ran out of time
+    Dropped,         ///< the connection broke before the whole answer came
+    LocalFile,       ///< a local file could not be read or written
+    DiskFull,        ///< a local file could not be written: its disk is full
+    Other,           ///< anything else on this side
+};
 
 /// Outcome of one storage operation.
 struct CStorageResult
@@ -27,6 +44,11 @@ struct CStorageResult
     std::string Message;
     /// the service's request id when it sent one (for support), else empty
     std::string RequestId;
+    /// why no answer came; None when the service answered
+    StorageFailureKind Failure = StorageFailureKind::None;
+    /// for a refused request: the service's clock (its Date header) minus this computer's, in
+    /// seconds; nothing when it sent no readable Date
+    std::optional<long long> ServiceClockOffsetSeconds;
 
     /// @return Ok
     explicit operator bool() const { return Ok; }

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <deque>
+#include <utility>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -49,6 +55,7 @@ struct BodySink
     CHttpResponse* response = nullptr;
     std::FILE* file = nullptr; // success bodies go here when set
     bool fileFailed = false;
+    int fileErrno = 0;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
@@ -62,6 +69,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
         if (std::fwrite(data, 1, bytes, sink->file) != bytes)
         {
             sink->fileFailed = true;
+            sink->fileErrno = errno;
             return 0; // aborts the transfer
         }
         return bytes;
@@ -101,11 +109,91 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user)
     return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(user));
 }
 
+/// The stall limit: a transfer that moves fewer bytes than its seconds in the last stall limit's
+/// worth of time (less than a byte a second) is abandoned. Measured over exactly that window, so
+/// that a stop is noticed one limit after the last byte, whatever came before it.
+struct StallWatch
+{
+    using Clock = std::chrono::steady_clock;
+
+    StallWatch(CURL* handle, bool https, long seconds)
+        : curl(handle),
+          connectedInfo(https ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T),
+          limit(std::chrono::seconds(seconds))
+    {
+        samples.push_back({Clock::now(), 0});
+    }
+
+    /// @return true when the transfer has stalled
+    bool Check(curl_off_t moved)
+    {
+        const Clock::time_point now = Clock::now();
+        // The connect limit bounds the time until the connection (and its TLS) stands.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(curl, connectedInfo, &connected);
+        if (connected == 0)
+        {
+            samples.assign(1, {now, moved});
+            return false;
+        }
+        if (moved != samples.back().second)
+            samples.push_back({now, moved});
+        // Keep the last sample at or before the window's start, and those after it.
+        while (samples.size() > 1 && samples[1].first <= now - limit)
+            samples.pop_front();
+        if (samples.front().first > now - limit)
+            return false; // not a whole window yet
+        stalled = moved - samples.front().second < std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+        return stalled;
+    }
+
+    CURL* curl;
+    CURLINFO connectedInfo;
+    Clock::duration limit;
+    std::deque<std::pair<Clock::time_point, curl_off_t>> samples;
+    bool stalled = false;
+};
+
+int WatchProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    return static_cast<StallWatch*>(user)->Check(downloaded + uploaded) ? 1 : 0;
+}
+
 /// The peer spoke TLS but its certificate or host name could not be verified.
 bool IsVerificationFailure(CURLcode code)
 {
     return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
            code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+/// Why a request that curl ended with @p code got no answer.
+StorageFailureKind FailureKind(CURL* curl, CURLcode code, bool stalled, bool https)
+{
+    if (stalled)
+        return StorageFailureKind::Stalled;
+    switch (code)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return StorageFailureKind::Unreachable;
+    case CURLE_SSL_CONNECT_ERROR:
+        return StorageFailureKind::TlsFailed;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(curl, https ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &connected);
+        return connected == 0 ? StorageFailureKind::NoAnswer : StorageFailureKind::OutOfTime;
+    }
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return StorageFailureKind::Dropped;
+    case CURLE_READ_ERROR:
+        return StorageFailureKind::LocalFile;
+    default:
+        return IsVerificationFailure(code) ? StorageFailureKind::TlsVerification : StorageFailureKind::Other;
+    }
 }
 
 void Check(CURLcode code, const char* what)
@@ -125,7 +213,7 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
 {
     unique_CURL handle(curl_easy_init());
     if (!handle)
-        throw CStorageException("TransportError", "cannot create a curl handle");
+        throw CStorageException("TransportError", "cannot create a curl handle", StorageFailureKind::Other);
     CURL* curl = handle.get();
     CHttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -168,12 +256,20 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     // The operation this request belongs to may have less time left than the request's own limit.
     const long timeoutMs = COperationDeadline::LimitMs(m_options.RequestTimeoutMs);
     if (timeoutMs <= 0)
-        throw CStorageException("TransportError", "the operation ran out of time before this request");
-    Check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_options.ConnectTimeoutMs, timeoutMs)),
+        throw CStorageException("TransportError", "the operation ran out of time before this request",
+                                StorageFailureKind::OutOfTime);
+    // A file transfer that keeps moving may take as long as the line needs: the connect and stall
+    // limits bound it, and its operation's deadline stands still meanwhile.
+    const bool fileTransfer = !request.BodyFilePath().empty() || !request.ResponseBodyFilePath().empty();
+    Check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                           fileTransfer ? m_options.ConnectTimeoutMs : std::min(m_options.ConnectTimeoutMs, timeoutMs)),
           "connect timeout");
-    Check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs), "timeout");
-    Check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L), "stall limit");
-    Check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_options.StallTimeoutSeconds), "stall time");
+    Check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, fileTransfer ? 0L : timeoutMs), "timeout");
+    const bool https = request.Url().rfind("https:", 0) == 0;
+    StallWatch stall(curl, https, m_options.StallTimeoutSeconds);
+    Check(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, WatchProgress), "stall limit");
+    Check(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stall), "stall data");
+    Check(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L), "progress");
     Check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText), "error buffer");
     Check(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()), "headers");
     Check(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader), "header callback");
@@ -184,7 +280,8 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     {
         bodyFile.reset(std::fopen(request.BodyFilePath().c_str(), "rb"));
         if (!bodyFile)
-            throw CStorageException("ClientError", "cannot open the file to upload: " + request.BodyFilePath());
+            throw CStorageException("ClientError", "cannot open the file to upload: " + request.BodyFilePath(),
+                                    StorageFailureKind::LocalFile);
         Check(curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L), "upload");
         Check(curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody), "read callback");
         Check(curl_easy_setopt(curl, CURLOPT_READDATA, bodyFile.get()), "read data");
@@ -209,24 +306,40 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     {
         responseFile.reset(std::fopen(request.ResponseBodyFilePath().c_str(), "wb"));
         if (!responseFile)
-            throw CStorageException("ClientError",
-                                    "cannot create the download file: " + request.ResponseBodyFilePath());
+            throw CStorageException("ClientError", "cannot create the download file: " + request.ResponseBodyFilePath(),
+                                    LocalWriteFailure(errno));
     }
     BodySink sink{curl, &response, responseFile.get(), false};
     Check(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody), "write callback");
     Check(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink), "write data");
 
-    const CURLcode code = curl_easy_perform(curl);
+    CURLcode code = CURLE_OK;
+    {
+        std::optional<COperationDeadline::CPause> pause;
+        if (fileTransfer)
+            pause.emplace();
+        code = curl_easy_perform(curl);
+    }
     if (sink.fileFailed)
-        throw CStorageException("ClientError", "cannot write the download file: " + request.ResponseBodyFilePath());
+        throw CStorageException("ClientError",
+                                "cannot write the download file: " + request.ResponseBodyFilePath() + ": " +
+                                    std::strerror(sink.fileErrno),
+                                LocalWriteFailure(sink.fileErrno));
     if (code != CURLE_OK)
     {
-        const std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
+        const std::string detail = stall.stalled ? "less than a byte a second moved for " +
+                                                       std::to_string(m_options.StallTimeoutSeconds) + " seconds"
+                                   : errorText[0] ? errorText
+                                                  : curl_easy_strerror(code);
         throw CStorageException(IsVerificationFailure(code) ? "TlsVerificationFailed" : "TransportError",
-                                std::string(curl_easy_strerror(code)) + ": " + detail);
+                                std::string(curl_easy_strerror(code)) + ": " + detail,
+                                FailureKind(curl, code, stall.stalled, https));
     }
     if (responseFile && std::fclose(responseFile.release()) != 0)
-        throw CStorageException("ClientError", "cannot write the download file: " + request.ResponseBodyFilePath());
+        throw CStorageException("ClientError",
+                                "cannot write the download file: " + request.ResponseBodyFilePath() + ": " +
+                                    std::strerror(errno),
+                                LocalWriteFailure(errno));
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.Status);
     return response;
 }

@@ -4,8 +4,11 @@
  */
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
+
+#include "rest/storageresult.h"
 
 namespace vh::rest::detail
 {
@@ -16,16 +19,28 @@ public:
     /**
      * @param[in] errorCode short code, e.g. "TransportError" or "ClientError"
      * @param[in] message readable description
+     * @param[in] kind why no answer came
      */
-    CStorageException(std::string errorCode, const std::string& message)
-        : std::runtime_error(message), m_errorCode(std::move(errorCode))
+    CStorageException(std::string errorCode, const std::string& message,
+                      StorageFailureKind kind = StorageFailureKind::Other)
+        : std::runtime_error(message), m_errorCode(std::move(errorCode)), m_kind(kind)
     {
     }
 
     /// @return the short code of the failure
     const std::string& ErrorCode() const { return m_errorCode; }
+    /// @return why no answer came
+    StorageFailureKind Kind() const { return m_kind; }
 
 private:
     std::string m_errorCode;
+    StorageFailureKind m_kind;
 };
+
+/// @return the kind of a failed local write with the system's error number @p errorNumber
+inline StorageFailureKind LocalWriteFailure(int errorNumber)
+{
+    return errorNumber == ENOSPC || errorNumber == EDQUOT ? StorageFailureKind::DiskFull
+                                                          : StorageFailureKind::LocalFile;
+}
 } // namespace vh::rest::detail

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "rest/detail/httpresponse.h"
 #include "rest/detail/storageexception.h"
@@ -18,6 +20,12 @@ namespace vh::rest::detail
  */
 CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer_list<long> expected);
 
-/// @return a failed result carrying the exception's code and message (no HTTP status)
+/// @return a failed result carrying the exception's code, message and kind (no HTTP status)
 CStorageResult MakeStorageResult(const CStorageException& error);
+
+/**
+ * @brief Reads an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+ * @return seconds since the epoch, or nothing when the text is not such a date
+ */
+std::optional<long long> ParseHttpDate(const std::string& text);
 } // namespace vh::rest::detail

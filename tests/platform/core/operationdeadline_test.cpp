@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,19 @@ TEST(OperationDeadline, TheCleanupReserveIsKeptUntilTheCleanupBegins)
     const COperationDeadline spent(0ms);
     EXPECT_EQ(COperationDeadline::RemainingMs(), 0L);
     EXPECT_EQ(COperationDeadline::LimitMs(5000), 0);
+}
+
+TEST(OperationDeadline, APauseKeepsTheTimeThatWasLeftForEveryDeadlineOfTheThread)
+{
+    const COperationDeadline outer(1s);
+    const COperationDeadline inner(800ms);
+    {
+        const COperationDeadline::CPause pause;
+        std::this_thread::sleep_for(1200ms);
+    }
+    // Without the pause both would be spent by now.
+    EXPECT_GT(*COperationDeadline::RemainingMs(), 400);
+    EXPECT_LE(*COperationDeadline::RemainingMs(), 800);
 }
 
 TEST(NetworkLimits, SettingsReplaceTheDefaultsWhenTheyAreWholePositiveNumbers)
