@@ -1,6 +1,7 @@
 #include "cloud/cloudmanager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include <wx/file.h>
@@ -25,6 +26,14 @@ const wxString kUploadStagingName = wxS("request.cfg");
 const wxString kProbeTableName = wxS("REMOTEOFFERKRV");
 /// Longest blob name, in UTF-8 bytes, that the transfers accept.
 constexpr std::size_t kMaxBlobNameBytes = 1023;
+
+/// Why a local file could not be written, for the user.
+wxString LocalWriteCause(const CFileReplacement& replacement, const wxString& path)
+{
+    if (replacement.ErrorNumber() == ENOSPC || replacement.ErrorNumber() == EDQUOT)
+        return wxS("the disk is full");
+    return path + wxS(" cannot be written: ") + wxString::FromUTF8(replacement.Error());
+}
 
 /// Takes a path of the callers, where "\" separates folders as "/" does.
 wxString LocalPath(const wxString& path)
@@ -61,6 +70,34 @@ bool IsUsableBlobName(const wxString& blobName)
 }
 } // namespace
 
+/// An account name as the file holds it: printable ASCII without blanks. A file decrypted with
+/// another pass phrase gives bytes that are not.
+bool IsPlausibleAccount(const wxString& account)
+{
+    for (wxString::const_iterator it = account.begin(); it != account.end(); ++it)
+        if (*it <= 0x20 || *it >= 0x7F)
+            return false;
+    return true;
+}
+
+/// Base64 text, as the storage service issues its keys.
+bool IsBase64(const wxString& text)
+{
+    if (text.empty() || text.length() % 4 != 0)
+        return false;
+    std::size_t padding = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == '=')
+            ++padding;
+        else if (padding != 0 ||
+                 !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return false;
+    }
+    return padding <= 2;
+}
+
 CCloudManager::CCloudManager() = default;
 
 CCloudManager::~CCloudManager() = default;
@@ -71,48 +108,71 @@ void CCloudManager::Init()
     m_settings = CStorageSettings::FromEnvironment();
     m_table.SetSettings(m_settings);
     m_blob.SetSettings(m_settings);
-    m_connectionProblem = wxS("\"azure.cfg\" is missing or cannot be read");
-    if (!wxFileExists(kCredentialsFile) || !wxFile::Access(kCredentialsFile, wxFile::read))
-        return;
+    m_credentialsProblem.clear();
+    m_connectionProblem.clear();
+    const auto credentialsWrong = [this](const wxString& problem) {
+        m_credentialsProblem = problem;
+        m_connectionProblem = problem;
+    };
+    if (!wxFileExists(kCredentialsFile))
+        return credentialsWrong(wxS("azure.cfg was not found"));
+    if (!wxFile::Access(kCredentialsFile, wxFile::read))
+        return credentialsWrong(wxS("azure.cfg cannot be read"));
 
     // The plain credentials stay in memory: no file holds them, not even for a moment.
     wxString account;
     wxString accessKey;
     std::string plain;
-    if (DecryptFileToMemory(kCredentialsFile.utf8_str().data(), GetAzureFilePassPhrase().c_str(), plain))
+    const bool decrypted =
+        DecryptFileToMemory(kCredentialsFile.utf8_str().data(), GetAzureFilePassPhrase().c_str(), plain) == 1;
+    if (decrypted)
         ReadCredentialLines(plain, account, accessKey);
     WipeSecret(plain);
-    m_connectionProblem = wxS("\"azure.cfg\" names no storage account");
-    if (account.empty())
-        return;
-
+    if (!decrypted)
+        return credentialsWrong(wxS("azure.cfg cannot be read"));
     m_strAccount = account;
     m_strAccessKey = accessKey;
-    m_table.SetUseHttps(1);
+    if (!IsPlausibleAccount(account) || (!accessKey.empty() && !IsBase64(accessKey)))
+        return credentialsWrong(wxS("azure.cfg is damaged or has another pass phrase"));
+    if (account.empty())
+        return credentialsWrong(wxS("azure.cfg names no storage account"));
+    if (accessKey.empty())
+        return credentialsWrong(wxS("azure.cfg holds no access key"));
+    m_table.SetUseHttps(m_settings.PlainHttp ? 0 : 1);
     m_table.SetAccount(m_strAccount);
     m_table.SetAccessKey(m_strAccessKey);
 
-    m_connectionProblem = wxS("the computer is not connected to a network");
+    // Plain HTTP on this machine's loopback cannot be read or changed on the way.
+    const bool loopback =
+        IsStorageEndpointLoopback(m_settings.TableEndpoint) && IsStorageEndpointLoopback(m_settings.BlobEndpoint);
     if (!IsStorageEndpointLoopback(m_settings.TableEndpoint) && !IsNetworkInterfaceUp())
+    {
+        m_connectionProblem = wxS("this computer has no network");
         return;
+    }
 
     const COperationDeadline deadline(OperationBudget());
-    if (const int https = m_table.QueryTables(); https != 0)
+    int probe = m_table.QueryTables();
+    // The local emulator may speak plain HTTP: it answered the TLS handshake, but not in TLS.
+    // Anywhere else, or after a certificate that did not verify or a peer that did not answer at
+    // all, the requests never go in the clear.
+    if (probe != 0 && !m_settings.PlainHttp && loopback &&
+        m_table.GetLastFailureKind() == StorageFailureKind::TlsFailed)
     {
-        m_connectionProblem = DescribeStorageFailure(m_table.GetLastError());
-        // Plain HTTP is only for an endpoint that does not speak TLS at all (the local emulator).
-        // A certificate or host name that did not verify, or an answer over TLS, never leads to
-        // sending the requests in the clear.
-        if (https != kStorageTransport)
-            return;
         m_table.SetUseHttps(0);
-        if (m_table.QueryTables() != 0)
-            return;
+        probe = m_table.QueryTables();
+    }
+    if (probe != 0)
+    {
+        m_connectionProblem = m_table.GetLastCause();
+        return;
     }
     if (m_table.SetTableName(kProbeTableName) != 0)
+    {
+        m_connectionProblem = m_table.GetLastCause();
         return;
+    }
     m_table.m_bConnected = true;
-    m_connectionProblem.clear();
     m_blob.SetUseHttps(m_table.GetUseHttps());
     m_blob.SetAccount(m_strAccount);
     m_blob.SetAccessKey(m_strAccessKey);
@@ -146,60 +206,68 @@ void CCloudManager::SetCompany(int company)
 
 bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     if (m_strCompanyCode.empty())
         return Failed(false, wxS("no company code is set"));
-    if (m_blob.SetContainerName(container) != 0 || !IsUsableBlobName(blobName))
-        return Failed(false, wxS("the storage would refuse the name ") + blobName);
+    if (m_blob.SetContainerName(container) != 0)
+        return Failed(false, m_blob.GetLastCause());
+    if (!IsUsableBlobName(blobName))
+        return Failed(false, wxS("the blob name cannot be stored: ") + blobName);
     wxString staging;
     try
     {
         staging = GetRunTempPath(kUploadStagingName);
     }
-    catch (const std::exception& e)
+    catch (const std::exception& error)
     {
-        return Failed(false, wxS("the temporary folder cannot be used: ") + wxString::FromUTF8(e.what()));
+        return Failed(false, wxS("the temporary folder cannot be made: ") + wxString::FromUTF8(error.what()));
     }
     if (wxFileExists(staging))
         wxRemoveFile(staging);
     const wxString local = LocalPath(localPath);
-    if (!wxFileExists(local) || !wxRenameFile(local, staging, false))
-        return Failed(false, wxS("the workbook ") + local + wxS(" could not be taken for the upload"));
+    if (!wxFileExists(local))
+        return Failed(false, wxS("the file to upload is missing: ") + local);
+    if (!wxRenameFile(local, staging, false))
+        return Failed(false, wxS("the file to upload cannot be moved to the temporary folder: ") + local);
     MakeFilePrivate(staging);
     m_blob.SetLocalFile(staging);
     if (m_blob.PutBlob(blobName) != 0)
-        return Failed(false, DescribeStorageFailure(m_blob.GetLastError()));
+        return Failed(false, m_blob.GetLastCause());
     return true;
 }
 
 bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     const wxString local = LocalPath(localPath);
     const wxString name = local.AfterLast('/');
     if (name.empty() || name == wxS(".") || name == wxS(".."))
-        return Failed(false, wxS("no file to download into"));
-    if (!IsUsableBlobName(blobName) || m_blob.SetContainerName(container) != 0)
-        return Failed(false, wxS("the storage would refuse the name ") + blobName);
+        return Failed(false, wxS("no file name to download to: ") + local);
+    if (!IsUsableBlobName(blobName))
+        return Failed(false, wxS("the blob name cannot be stored: ") + blobName);
     wxString stagingFolder;
     try
     {
         stagingFolder = GetRunTempDir();
     }
-    catch (const std::exception& e)
+    catch (const std::exception& error)
     {
-        return Failed(false, wxS("the temporary folder cannot be used: ") + wxString::FromUTF8(e.what()));
+        return Failed(false, wxS("the temporary folder cannot be made: ") + wxString::FromUTF8(error.what()));
     }
+    if (m_blob.SetContainerName(container) != 0)
+        return Failed(false, m_blob.GetLastCause());
     // The blob is staged in the run's folder and replaces the local file in one step, so a
     // failure leaves the old file in place.
     CFileReplacement replacement(local.utf8_string(), stagingFolder.utf8_string(), 0600);
     if (!replacement.Create())
-        return Failed(false, wxS("the temporary folder cannot be written"));
+        return Failed(false, LocalWriteCause(replacement, local));
     m_blob.SetOverwrite(1);
     m_blob.SetLocalFile(wxString::FromUTF8(replacement.PartialPath()));
     if (m_blob.GetBlob(blobName) != 0)
-        return Failed(false, DescribeStorageFailure(m_blob.GetLastError()));
+        return Failed(false, m_blob.GetLastCause());
     if (!replacement.Commit())
-        return Failed(false, wxS("the file ") + local + wxS(" could not be written"));
+        return Failed(false, LocalWriteCause(replacement, local));
     return true;
 }

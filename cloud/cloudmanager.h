@@ -40,11 +40,16 @@ public:
 
     /**
      * @brief Reads the credentials from "azure.cfg" (current directory), configures the clients
-     *        and probes the storage over HTTPS, then over HTTP only when the endpoint does not
-     *        speak TLS at all (never after a certificate or host-name verification failure).
-     *        Only a successful probe makes the manager connected. The credentials are decrypted
-     *        in memory; no file holds them. The storage settings (endpoints, trust, network
-     *        limits) are read here, once, and handed to every client the manager makes.
+     *        and probes the storage. Only a successful probe makes the manager connected.
+     *
+     * The probe goes over HTTPS. Plain HTTP is used only when the settings ask for it
+     * (VARNHOLT_STORAGE_USE_HTTPS=0), or as the fall-back for loopback endpoints (the local
+     * emulator) that answered but not in TLS; never for an endpoint on another machine, never
+     * after a certificate or host-name verification failure, and never after a connection that
+     * did not answer, so an endpoint that accepts and stays silent costs the connect limit once.
+     * The credentials are decrypted in memory; no file holds them. The storage settings
+     * (endpoints, scheme, trust, network limits) are read here, once, and handed to every client
+     * the manager makes. GetConnectionProblem then says why the manager is not connected.
      */
     void Init();
 
@@ -182,13 +187,27 @@ public:
     /// the account's access key; never shown or logged
     wxString m_strAccessKey;
 
-    /// @return why the start-up probe did not connect; empty when connected
+    /**
+     * @return empty when the start-up probe connected (or before Init); otherwise why the
+     *         manager is not connected,
+     *         in a short text for the user ("azure.cfg was not found", "the storage did not
+     *         answer", "the storage refused the account key (403 AuthenticationFailed)", "this
+     *         computer's clock is 62 minutes off the storage's time"...)
+     */
     wxString GetConnectionProblem() const;
 
     /**
+     * @return empty when "azure.cfg" gave an account and a key; otherwise what is wrong with that
+     *         file (missing, unreadable, damaged or written with another pass phrase, no account,
+     *         no key): the start-up tells the user at once
+     */
+    const wxString& GetCredentialsProblem() const { return m_credentialsProblem; }
+
+    /**
      * @return the cause of the last failed operation of the manager, for the user ("the storage
-     *         did not answer", "the transfer stalled", the service's status and error code, …);
-     *         empty while none failed. Never holds the access key.
+     *         did not answer", "the transfer stalled", the service's status and error code, "the
+     *         disk is full", …); empty after an operation that succeeded (every operation clears
+     *         it when it starts). Never holds the access key.
      */
     wxString GetLastFailure() const;
 
@@ -212,6 +231,8 @@ private:
 
     /// IsReady, noting the cause as the last failure when it is not.
     bool CheckReady();
+    /// @brief Starts an operation: no failure is known yet.
+    void BeginOperation() { m_lastFailure.clear(); }
     bool IsReady() const;
     /// Notes @p cause as the last failure and answers @p result.
     template <class Result>
@@ -226,6 +247,7 @@ private:
     PropertyRead ReadFirstListedProperty(const wxString& filter, const wxString& name, wxString& value);
 
     CStorageSettings m_settings;
+    wxString m_credentialsProblem;
     wxString m_connectionProblem;
     wxString m_lastFailure;
 };

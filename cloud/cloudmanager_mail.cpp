@@ -15,8 +15,9 @@ constexpr const char* kMailConfigRowKey = "00001";
 int CCloudManager::SendMail(const wxString& to, const wxString& bcc, const wxString& body, const wxString& subject,
                             const wxString& cc)
 {
+    BeginOperation();
     if (to.empty())
-        return kSendMailNoRecipient;
+        return Failed(int(kSendMailNoRecipient), wxS("no recipient"));
     // The settings read and the send share one deadline.
     const COperationDeadline deadline(OperationBudget());
     SMTPMail mailer;
@@ -25,7 +26,7 @@ int CCloudManager::SendMail(const wxString& to, const wxString& bcc, const wxStr
     table.SetTableName(wxString::FromUTF8(kMailConfigTable));
     const int read = table.GetEntity(m_strCompanyCode, wxString::FromUTF8(kMailConfigRowKey));
     if (read != 0)
-        return read;
+        return Failed(read, wxS("the mail settings could not be read: ") + table.GetLastCause());
     std::map<wxString, int> index;
     for (int i = 0; i < table.GetEntityPropertyCount(); ++i)
         index.emplace(table.GetEntityPropertyName(i), i);
@@ -35,5 +36,8 @@ int CCloudManager::SendMail(const wxString& to, const wxString& bcc, const wxStr
     };
     mailer.Configure(value("server"), value("user"), value("password"), value("from"));
     // Nobody is told how the send went: the callers report their own outcome.
-    return mailer.SendMessage(to, bcc, body, subject, cc, value("reply"));
+    const int sent = mailer.SendMessage(to, bcc, body, subject, cc, value("reply"));
+    if (sent != 0)
+        return Failed(sent, wxString::Format(wxS("the mail server did not take the message (code %d)"), sent));
+    return sent;
 }

@@ -144,8 +144,9 @@ int CCloudManager::ListOnMainTable(const wxString& tableName, const wxString& fi
 {
     m_table.SetTableName(tableName);
     m_table.Config(MakeFilterSetting(filter));
+    // A listing that failed answers as an empty one; the cause stays for the caller to tell.
     if (m_table.ListEntities() != 0)
-        return 0;
+        return Failed(0, m_table.GetLastCause());
     return m_table.GetEntityCount();
 }
 
@@ -153,7 +154,7 @@ CCloudManager::PropertyRead CCloudManager::ReadEntityProperty(const wxString& ro
                                                               wxString& value)
 {
     if (m_table.GetEntity(m_strCompanyCode, rowKey) != 0)
-        return PropertyRead::EntityUnreadable;
+        return Failed(PropertyRead::EntityUnreadable, m_table.GetLastCause());
     return FindCurrentProperty(m_table, name, value) ? PropertyRead::Found : PropertyRead::Missing;
 }
 
@@ -171,6 +172,7 @@ CCloudManager::PropertyRead CCloudManager::ReadFirstListedProperty(const wxStrin
 int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella,
                                   const wxString& nomefile, const wxString& versione, bool admin)
 {
+    BeginOperation();
     COperationDeadline deadline(OperationBudget(), CleanupReserve());
     if (m_strCompanyCode.empty())
         return Failed(kExchangeNoCompany, wxS("no company code is set"));
@@ -184,8 +186,12 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     const int lockState = admin ? kStateLockedByMaker : kStateInUse;
 
     const int slotEntities = ListOnMainTable(kExchangeTable, slotFilter);
+    if (!m_lastFailure.empty())
+        return kExchangeFailedAndCleaned;
     const int lockedEntities =
         ListOnMainTable(kExchangeTable, slotFilter + wxString::Format(wxS(" and bloccato eq %d"), lockState));
+    if (!m_lastFailure.empty())
+        return kExchangeFailedAndCleaned;
 
     wxString dbName = nomeDB;
     wxString label = tabella;
@@ -196,12 +202,15 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         // The slot's own key may hold an entity without a state, left by an upload that was cut
         // off before it could write one: nobody holds it, so either side may take it.
         wxString state;
-        if (m_table.GetEntity(m_strCompanyCode, rowKey) == 0)
+        const int read = m_table.GetEntity(m_strCompanyCode, rowKey);
+        if (read == 0)
         {
             if (FindCurrentProperty(m_table, wxS("bloccato"), state))
                 return Failed(kExchangeLocked, wxS("the table is not held by this workstation (state ") + state +
                                                    wxS(")"));
         }
+        else if (read != kStorageEntityMissing)
+            return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
         else if (slotEntities > 0)
             return Failed(kExchangeLocked, wxS("the table is not held by this workstation"));
         else
@@ -220,7 +229,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
             if (inserted == kStorageEntityExists) // another workstation made it since the slot was read
                 return Failed(kExchangeLocked, wxS("another workstation took the table meanwhile"));
             if (inserted != 0)
-                return Failed(kExchangeFailedAndCleaned, DescribeStorageFailure(m_table.GetLastError()));
+                return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
             created = true;
         }
     }
@@ -233,7 +242,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         if (claimed == kStorageEntityChanged || claimed == kStorageEntityMissing)
             return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
         if (claimed != 0)
-            return Failed(kExchangeFailedAndCleaned, DescribeStorageFailure(m_table.GetLastError()));
+            return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
     }
 
     wxString newVersion = NextVersion(versione);
@@ -254,7 +263,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
     // A failed blob transfer has noted its cause already.
     if (uploaded)
-        m_lastFailure = DescribeStorageFailure(m_table.GetLastError());
+        m_lastFailure = m_table.GetLastCause();
     // Only an entity that this call made is removed, and only while it is still as made; an
     // entity that existed before stays exactly as it was.
     if (created)
@@ -267,6 +276,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
 
 int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     if (!DownloadBlob(localPath, blobName, kExchangeContainer))
         return kExchangeNoCompany;
@@ -276,16 +286,16 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
         return Failed(kExchangeNotConnected, NotConnectedCause(GetConnectionProblem()));
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and blobname eq ") + QuoteFilterValue(blobName);
     if (ListOnMainTable(kExchangeTable, filter) == 0)
-        return Failed(kExchangeNoCompany, m_table.GetLastError().empty()
+        return Failed(kExchangeNoCompany, m_table.GetLastCause().empty()
                                               ? wxS("no table of the exchange offers ") + blobName
-                                              : DescribeStorageFailure(m_table.GetLastError()));
+                                              : m_table.GetLastCause());
     m_table.AddIntProperty("bloccato", admin ? kStateLockedByMaker : kStateInUse);
     // Written only while the entity is the one listed: a change in between fails the download.
     const int updated = m_table.UpdateEntityIfUnchanged();
     if (updated == kStorageEntityChanged || updated == kStorageEntityMissing)
         return Failed(kExchangeNoCompany, wxS("another workstation changed the table meanwhile"));
     if (updated != 0)
-        return Failed(kExchangeNoCompany, DescribeStorageFailure(m_table.GetLastError()));
+        return Failed(kExchangeNoCompany, m_table.GetLastCause());
     return kExchangeDone;
 }
 
@@ -293,8 +303,9 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
 
 wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bool admin)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
-    if (!IsReady())
+    if (!CheckReady())
         return kNothingWaiting;
     const int waitingState = admin ? kStateShared : kStateDownloadAvailable;
     const wxString stateFilter = wxString::Format(wxS(" and bloccato eq %d"), waitingState);
@@ -313,8 +324,9 @@ wxString CCloudManager::GetRemoteVersion(const wxString& rowKey, bool anyRow, bo
 
 int CCloudManager::GetLockState(const wxString& dbName)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
-    if (!IsReady())
+    if (!CheckReady())
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") + QuoteFilterValue(dbName);
     wxString bloccato;
@@ -334,6 +346,7 @@ int CCloudManager::GetLockState(const wxString& dbName)
 
 ExchangeSlots CCloudManager::GetExchangeSlots(const wxString& dbName)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     ExchangeSlots slots;
     if (!CheckReady())
@@ -342,7 +355,7 @@ ExchangeSlots CCloudManager::GetExchangeSlots(const wxString& dbName)
     m_table.Config(MakeFilterSetting(PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") +
                                      QuoteFilterValue(dbName)));
     if (m_table.ListEntities() != 0)
-        return Failed(slots, DescribeStorageFailure(m_table.GetLastError()));
+        return Failed(slots, m_table.GetLastCause());
     for (int i = 0; i < m_table.GetEntityCount(); ++i)
     {
         m_table.SetEntityIndex(i);
@@ -361,8 +374,9 @@ ExchangeSlots CCloudManager::GetExchangeSlots(const wxString& dbName)
 
 int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
-    if (!IsReady())
+    if (!CheckReady())
         return kQueryRefused;
     const wxString filter = PartitionFilter(m_strCompanyCode) +
                             (byDb ? wxS(" and NomeDB eq ") : wxS(" and Tabella eq ")) + QuoteFilterValue(name);
@@ -388,12 +402,13 @@ int CCloudManager::GetTableVersion(const wxString& name, bool byDb)
 bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& versione, const wxString& blobCS,
                                      const wxString& blobCamereM, const wxString& blobPrezzi)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
-    if (m_strCompanyCode.empty() || !m_table.m_bConnected)
+    if (!CheckReady())
         return false;
     MyTable table(m_strAccount, m_strAccessKey, m_settings);
     if (table.SetTableName(kVersionTable) != 0)
-        return false;
+        return Failed(false, table.GetLastCause());
 
     // The entity of this database is the one the reader picks: the largest RowKey among the
     // entities whose Db matches.
@@ -418,10 +433,10 @@ bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& version
             rowKey = wxString::Format(wxS("%04lld"), largest + 1);
         }
         if (table.InsertEntity(m_strCompanyCode, rowKey) != 0)
-            return false;
+            return Failed(false, table.GetLastCause());
     }
     if (table.GetEntity(m_strCompanyCode, rowKey) != 0)
-        return false;
+        return Failed(false, table.GetLastCause());
 
     std::tm local{};
     std::tm utc{};
@@ -433,20 +448,24 @@ bool CCloudManager::PublishDbVersion(const wxString& db, const wxString& version
     table.AddProperty(wxS("blobPrezzi"), kEdmString, blobPrezzi);
     table.AddProperty(wxS("versione"), kEdmString, versione);
     if (table.AddProperty(wxS("data"), kEdmDateTime, FormatStorageTime(utc)) != 0)
-        return false;
-    return table.UpdateEntity() == 0;
+        return Failed(false, table.GetLastCause());
+    if (table.UpdateEntity() != 0)
+        return Failed(false, table.GetLastCause());
+    return true;
 }
 
 wxString CCloudManager::ReadDbVersion(const wxString& db)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
-    if (!IsReady())
+    if (!CheckReady())
         return kNoDbVersion;
     const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and Db eq ") + QuoteFilterValue(db);
     if (ListOnMainTable(kVersionTable, filter) == 0)
         return kNoDbVersion;
     const wxString rowKey = SelectLargestRowKey(m_table);
-    m_table.GetEntity(m_strCompanyCode, rowKey);
+    if (m_table.GetEntity(m_strCompanyCode, rowKey) != 0)
+        return Failed(kNoDbVersion, m_table.GetLastCause());
     wxString versione;
     if (!FindCurrentProperty(m_table, wxS("versione"), versione))
         return kNoDbVersion;
@@ -457,24 +476,25 @@ wxString CCloudManager::ReadDbVersion(const wxString& db)
 
 bool CCloudManager::WriteOfferStatus(RemoteStatusMessage& message)
 {
+    BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     if (!m_table.m_bConnected)
-        return false;
+        return Failed(false, NotConnectedCause(GetConnectionProblem()));
     std::tm local{};
     std::tm utc{};
     CurrentLocalAndUtc(local, utc);
 
     MyTable table(m_strAccount, m_strAccessKey, m_settings);
     if (table.SetTableName(kStatusTable) != 0)
-        return false;
+        return Failed(false, table.GetLastCause());
     const wxString rowKey =
         wxString::Format(wxS("%s%04d%4d"), message.RowKeyPrefix, int(message.IdUnivoco), int(message.RowKeyNumber));
     if (rowKey.utf8_string().size() > kMaxStatusRowKeyBytes)
-        return false;
+        return Failed(false, wxS("the status message's key is too long"));
     if (table.GetEntity(m_strCompanyCode, rowKey) != 0)
     {
         if (table.InsertEntity(m_strCompanyCode, rowKey) != 0 || table.GetEntity(m_strCompanyCode, rowKey) != 0)
-            return false;
+            return Failed(false, table.GetLastCause());
     }
 
     bool ok = true;
@@ -488,5 +508,7 @@ bool CCloudManager::WriteOfferStatus(RemoteStatusMessage& message)
     ok &= table.AddIntProperty("status", message.Status) == 0;
     ok &= table.AddStringProperty("messaggio", message.Messaggio) == 0;
     ok &= table.UpdateEntity() == 0;
+    if (!ok)
+        return Failed(false, table.GetLastCause());
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "cloud/mytable.h"
 #include "cloud/serviceclientfactory.h"
+#include "cloud/storagefailure.h"
 #include "cloud/storageresultcode.h"
 #include "cloud/detail/storagecall.h"
 #include "rest/blobserviceclient.h"
@@ -55,7 +56,17 @@ MyBlob::~MyBlob() = default;
 int MyBlob::Fail(int code, const wxString& text)
 {
     m_lastError = text;
+    m_lastCause = text;
+    m_lastFailureKind = StorageFailureKind::Other;
     return code;
+}
+
+int MyBlob::FailWith(const CStorageResult& result)
+{
+    m_lastError = StorageErrorText(result);
+    m_lastCause = DescribeStorageFailure(result, true);
+    m_lastFailureKind = result.Failure;
+    return CodeOf(result);
 }
 
 int MyBlob::SetAccount(const wxString& account)
@@ -139,8 +150,10 @@ int MyBlob::PutBlob(const wxString& blobName)
                                                     m_localFile.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     m_lastError.clear();
+    m_lastCause.clear();
+    m_lastFailureKind = StorageFailureKind::None;
     return kStorageOk;
 }
 
@@ -157,7 +170,9 @@ int MyBlob::GetBlob(const wxString& blobName)
                                              m_localFile.utf8_string(), options);
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     m_lastError.clear();
+    m_lastCause.clear();
+    m_lastFailureKind = StorageFailureKind::None;
     return kStorageOk;
 }

@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 #include "cloud/storagesettings.h"
+#include "rest/storageresult.h"
 
 /**
  * @brief Blob client that uploads LocalFile as a block blob and fetches a blob into LocalFile.
@@ -68,11 +69,16 @@ public:
 
     /// @return the text of the last error, empty after a success; never holds the key
     const wxString& GetLastError() const { return m_lastError; }
+    /// @return the cause of the last failure in a short text for the user, empty after a success
+    const wxString& GetLastCause() const { return m_lastCause; }
+    /// @return why the last request got no answer (None after a success or a service's answer)
+    StorageFailureKind GetLastFailureKind() const { return m_lastFailureKind; }
 
 private:
     struct Impl;
 
     int Fail(int code, const wxString& text);
+    int FailWith(const CStorageResult& result);
     int CheckReady();
 
     std::unique_ptr<Impl> m_impl;
@@ -84,4 +90,6 @@ private:
     wxString m_containerName;
     wxString m_localFile;
     wxString m_lastError;
+    wxString m_lastCause;
+    StorageFailureKind m_lastFailureKind = StorageFailureKind::None;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cloud/serviceclientfactory.h"
+#include "cloud/storagefailure.h"
 #include "cloud/storageresultcode.h"
 #include "cloud/storagetext.h"
 #include "cloud/detail/storagecall.h"
@@ -38,6 +39,11 @@ std::optional<EdmType> EdmTypeOf(int edmType)
     default:
         return std::nullopt;
     }
+}
+
+int CodeOf(const CStorageResult& result)
+{
+    return StorageErrorCode(result, kStorageTransport);
 }
 
 bool IsInt32Text(const std::string& text)
@@ -114,12 +120,24 @@ MyTable::~MyTable() = default;
 int MyTable::Fail(int code, const wxString& text)
 {
     m_lastError = text;
+    m_lastCause = text;
+    m_lastFailureKind = StorageFailureKind::Other;
     return code;
+}
+
+int MyTable::FailWith(const CStorageResult& result)
+{
+    m_lastError = StorageErrorText(result);
+    m_lastCause = DescribeStorageFailure(result, false);
+    m_lastFailureKind = result.Failure;
+    return CodeOf(result);
 }
 
 int MyTable::Succeed()
 {
     m_lastError.clear();
+    m_lastCause.clear();
+    m_lastFailureKind = StorageFailureKind::None;
     return kStorageOk;
 }
 
@@ -207,21 +225,13 @@ int MyTable::CheckCurrent(bool versioned)
     return kStorageOk;
 }
 
-namespace
-{
-int CodeOf(const CStorageResult& result)
-{
-    return StorageErrorCode(result, kStorageTransport);
-}
-} // namespace
-
 int MyTable::QueryTables()
 {
     if (const int code = CheckReady())
         return code;
     const auto result = CallStorage([&] { return m_impl->client->QueryTables(); });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     for (const std::string& name : result.Value)
         FireTable(wxString::FromUTF8(name));
     return Succeed();
@@ -246,7 +256,7 @@ int MyTable::ListEntities()
     m_impl->ClearResult();
     auto result = CallStorage([&] { return m_impl->client->QueryEntities(m_tableName.utf8_string(), options); });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     m_impl->result = std::move(result.Value);
     if (!m_impl->result.empty())
         m_impl->TakeFirstAsCurrent();
@@ -262,7 +272,7 @@ int MyTable::GetEntity(const wxString& partitionKey, const wxString& rowKey)
         return m_impl->client->GetEntity(m_tableName.utf8_string(), partitionKey.utf8_string(), rowKey.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     m_impl->result.push_back(std::move(result.Value));
     m_impl->TakeFirstAsCurrent();
     return Succeed();
@@ -276,7 +286,7 @@ int MyTable::InsertEntity(const wxString& partitionKey, const wxString& rowKey)
     entity.Properties = m_impl->added;
     const auto result = CallStorage([&] { return m_impl->client->InsertEntity(m_tableName.utf8_string(), entity); });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     entity.ETag = result.Value;
     m_impl->ClearResult();
     m_impl->result.push_back(std::move(entity));
@@ -307,7 +317,7 @@ int MyTable::MergeCurrent(std::string ifMatch)
     const auto result =
         CallStorage([&] { return m_impl->client->MergeEntity(m_tableName.utf8_string(), changes, ifMatch); });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     m_impl->current.ETag = result.Value;
     m_impl->added.clear();
     return Succeed();
@@ -322,7 +332,7 @@ int MyTable::DeleteEntityIfUnchanged()
                                             m_impl->current.RowKey, m_impl->current.ETag);
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     return Succeed();
 }
 
@@ -335,7 +345,7 @@ int MyTable::DeleteEntity(const wxString& partitionKey, const wxString& rowKey)
                                             rowKey.utf8_string());
     });
     if (!result.Ok)
-        return Fail(CodeOf(result), StorageErrorText(result));
+        return FailWith(result);
     return Succeed();
 }
 

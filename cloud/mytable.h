@@ -19,6 +19,7 @@
 #include <wx/string.h>
 
 #include "cloud/storagesettings.h"
+#include "rest/storageresult.h"
 
 /// Edm types of AddProperty, with the values the storage operations use.
 enum MyTableEdmType
@@ -149,6 +150,10 @@ public:
     wxString GetEntityPropertyValue(int index) const;
     /// @return the text of the last error, empty after a success
     const wxString& GetLastError() const { return m_lastError; }
+    /// @return the cause of the last failure in a short text for the user, empty after a success
+    const wxString& GetLastCause() const { return m_lastCause; }
+    /// @return why the last request got no answer (None after a success or a service's answer)
+    StorageFailureKind GetLastFailureKind() const { return m_lastFailureKind; }
     /// @}
 
     /**
@@ -184,6 +189,7 @@ private:
     struct Impl;
 
     int Fail(int code, const wxString& text);
+    int FailWith(const CStorageResult& result);
     int Succeed();
     int CheckReady();
     /// CheckReady, and a table named.
@@ -201,4 +207,6 @@ private:
     wxString m_tableName;
     wxString m_queryString;
     wxString m_lastError;
+    wxString m_lastCause;
+    StorageFailureKind m_lastFailureKind = StorageFailureKind::None;
 };

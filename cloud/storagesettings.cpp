@@ -16,6 +16,7 @@ CStorageSettings CStorageSettings::FromEnvironment()
     settings.TableEndpoint = Setting(wxS("STORAGE_TABLE_ENDPOINT"));
     settings.BlobEndpoint = Setting(wxS("STORAGE_BLOB_ENDPOINT"));
     settings.CaFile = GetSetting(wxS("STORAGE_CA_FILE")).utf8_string();
+    settings.PlainHttp = Setting(wxS("STORAGE_USE_HTTPS")) == "0";
     settings.Limits = CNetworkLimits::FromSettings();
     return settings;
 }

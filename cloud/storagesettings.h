@@ -5,8 +5,8 @@
  *
  * Settings: VARNHOLT_STORAGE_TABLE_ENDPOINT and VARNHOLT_STORAGE_BLOB_ENDPOINT ("host:port" of a
  * local service, empty for the account's public endpoints), VARNHOLT_STORAGE_CA_FILE (PEM file of
- * trusted certificate authorities, empty for the system's store) and the network limits
- * (CNetworkLimits).
+ * trusted certificate authorities, empty for the system's store), VARNHOLT_STORAGE_USE_HTTPS ("0"
+ * asks for plain HTTP) and the network limits (CNetworkLimits).
  */
 #pragma once
 
@@ -22,7 +22,10 @@ struct CStorageSettings
     std::string TableEndpoint; ///< "host:port" of a local Table service; empty: public endpoint
     std::string BlobEndpoint;  ///< "host:port" of a local Blob service; empty: public endpoint
     std::string CaFile;        ///< trusted certificate authorities; empty: the system's store
-    CNetworkLimits Limits;     ///< time bounds of every request
+    /// VARNHOLT_STORAGE_USE_HTTPS=0: the user asks for plain HTTP (the manager's main table and
+    /// blob clients speak it from the start)
+    bool PlainHttp = false;
+    CNetworkLimits Limits; ///< time bounds of every request
 
     /// @return the settings as the environment gives them now
     static CStorageSettings FromEnvironment();

@@ -72,17 +72,3 @@ void CurrentLocalAndUtc(std::tm& local, std::tm& utc)
     if (!LocalTimeToUtc(local, utc))
         gmtime_r(&now, &utc);
 }
-
-wxString DescribeStorageFailure(const wxString& errorText)
-{
-    wxString cause;
-    if (errorText.StartsWith(wxS("TransportError")))
-        cause = errorText.Contains(wxS("too slow")) ? wxS("the transfer stalled") : wxS("the storage did not answer");
-    else if (errorText.StartsWith(wxS("TlsVerificationFailed")))
-        cause = wxS("the storage's certificate was not accepted");
-    else if (errorText.StartsWith(wxS("ClientError")))
-        cause = wxS("a local file could not be read or written");
-    else
-        cause = wxS("the storage refused the request");
-    return errorText.empty() ? cause : cause + wxS(" (") + errorText + wxS(")");
-}

@@ -71,12 +71,3 @@ void CurrentLocalAndUtc(std::tm& local, std::tm& utc);
  * @return false when the local time cannot be represented
  */
 bool LocalTimeToUtc(const std::tm& local, std::tm& utc);
-
-/**
- * @brief The cause of a failed storage request in the user's words, followed by the client's
- *        error text between brackets: "the storage did not answer", "the transfer stalled",
- *        "the storage's certificate was not accepted", "a local file could not be read or
- *        written" or "the storage refused the request" (then the text names the service's code).
- * @param[in] errorText the table or blob client's last error text (never holds the key)
- */
-wxString DescribeStorageFailure(const wxString& errorText);

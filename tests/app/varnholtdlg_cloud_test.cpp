@@ -458,7 +458,7 @@ TEST_F(CloudCommands, ADownloadThatCannotFetchEverySlotIsFinishedLater)
     EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
     EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) + "\n\nThe new version was not downloaded; nothing was "
                                                              "imported. Not fetched:\nComponenti Struttura: the "
-                                                             "storage refused the request (BlobNotFound",
+                                                             "storage answered 404 BlobNotFound\n",
                                0) == 0)
         << shown[1];
     EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
@@ -909,9 +909,13 @@ TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
         const auto shown = m_boxes.Take();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
-        EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) + "\n\nThe new version was not downloaded; nothing "
-                                                                 "was imported. Not fetched:\nPrezzi: the storage did "
-                                                                 "not answer",
+        // A stopped storage does not answer; a gone one refuses the connection.
+        const std::string cause =
+            stop == Stop::Hang ? "the storage did not answer" : "the storage could not be reached";
+        EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) +
+                                       "\n\nThe new version was not downloaded; nothing was imported. Not fetched:\n"
+                                       "Prezzi: " +
+                                       cause,
                                    0) == 0)
             << shown[1];
         EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
@@ -934,7 +938,8 @@ TEST_F(CloudCommandsWithFaults, DownloadWhenTheStorageStopsMidway)
         const auto again = m_boxes.Take();
         ASSERT_EQ(again.size(), 1u);
         EXPECT_TRUE(again[0].rfind("The latest version of Prezzi.mdb cannot be downloaded: the exchange in the "
-                                   "storage cannot be read.\nthe storage did not answer",
+                                   "storage cannot be read.\n" +
+                                       cause,
                                    0) == 0)
             << again[0];
 

@@ -473,7 +473,7 @@ TEST_F(UploadCommand, APartialUploadIsShownMixedAndTheUploaderFinishesIt)
     }
     ASSERT_EQ(m_boxes.Texts().size(), 2u);
     EXPECT_EQ(m_boxes.Texts()[0], "Files will be uploaded. Are you sure to share files?");
-    EXPECT_EQ(m_boxes.Texts()[1].rfind("Error!!\n\nNot uploaded:\nComponenti Struttura: the transfer stalled (", 0), 0u)
+    EXPECT_EQ(m_boxes.Texts()[1].rfind("Error!!\n\nNot uploaded:\nComponenti Struttura: the transfer stalled\n", 0), 0u)
         << m_boxes.Texts()[1];
     EXPECT_NE(m_boxes.Texts()[1].find("\n\nThe other tables went up; \"Upload new version\" sends the rest."),
               std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "cloud/cloudmanager.h"
 #include "cloudtestenv.h"
+#include "support/smalldisk.h"
 #include "support/stallproxy.h"
 
 using namespace cloudtest;
@@ -56,6 +57,7 @@ TEST_F(StorageBehindProxies, AnExchangeUploadToAStoppedStorageFailsWithinTheOper
     const double took = SecondsSince(start);
     EXPECT_EQ(result, -100);
     EXPECT_LT(took, 7.0) << "four chained requests must share one deadline";
+    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the storage did not answer"));
     // Nothing was moved away: the upload stopped before the blob transfer.
     EXPECT_EQ(ReadFileBytes("AHU_Costs3.xlsx"), "workbook");
 }
@@ -67,7 +69,9 @@ TEST_F(StorageBehindProxies, AnUploadWhoseBlobTransferStallsFailsInTimeAndCleans
     const auto start = Clock::now();
     EXPECT_EQ(m_manager->UploadExchange(wxS("Prezzi.mdb"), wxS("PREZZI"), 3, wxS("AHU_Costs3.xlsx"), wxS("2"), true),
               -100);
-    EXPECT_LT(SecondsSince(start), 7.0);
+    // The transfer is bounded by the stall limit (2 s), not the operation's.
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the transfer stalled"));
     // The clean-up had time of its own: the entity the upload wrote is gone again.
     const std::string rowKey = wxString::Format("%05d%03d", m_env.Company(), 3).utf8_string();
     EXPECT_FALSE(CStoragePeek::Entity("SCAMBIODB", m_env.CompanyCode(), rowKey).has_value());
@@ -81,6 +85,7 @@ TEST_F(StorageBehindProxies, AQueryAgainstADrippingServerEndsAtTheOperationLimit
     const auto start = Clock::now();
     EXPECT_EQ(m_manager->GetLockState(wxS("Prezzi.mdb")), -100);
     EXPECT_LT(SecondsSince(start), 7.0);
+    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the storage did not answer in time"));
 }
 
 TEST_F(StorageBehindProxies, ADownloadFromAStoppedStorageFailsInTimeAndKeepsTheLocalFile)
@@ -90,7 +95,69 @@ TEST_F(StorageBehindProxies, ADownloadFromAStoppedStorageFailsInTimeAndKeepsTheL
     m_blobs.Stall();
     const auto start = Clock::now();
     EXPECT_EQ(m_manager->DownloadExchange(wxS("Download\\AHU_Costs3.xlsx"), wxS("123450032"), true), -1);
-    EXPECT_LT(SecondsSince(start), 7.0);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the transfer stalled"));
     EXPECT_EQ(ReadFileBytes("Download/AHU_Costs3.xlsx"), "old workbook");
     EXPECT_TRUE(std::filesystem::is_empty(GetRunTempDir().utf8_string()));
+}
+
+// Large tables on a slow line: each transfer takes longer than the operation limit (2 s here)
+// and than the stall limit (4 s) but keeps moving, so it goes through; the requests around it keep
+// their own time. The upload is larger than what the sockets on the way can hold, so that its
+// progress is the line's.
+TEST_F(StorageBehindProxies, TransfersThatKeepMovingOutlastTheOperationLimit)
+{
+    CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "4");
+    CScopedEnv operation("VARNHOLT_NET_OPERATION_SECONDS", "2");
+    const std::unique_ptr<CCloudManager> manager = m_env.ConnectedManager();
+    ASSERT_EQ(manager->GetSettings().Limits.OperationSeconds, 2);
+    const auto workbookOf = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>('A' + i % 23);
+        return bytes;
+    };
+    const std::string rowKey = wxString::Format("%05d%03d", m_env.Company(), 3).utf8_string();
+
+    // The company shares a table; the maker fetches it at 256 KiB a second.
+    const std::string shared = workbookOf(2 * 1024 * 1024);
+    WriteFileBytes("AHU_Costs3.xlsx", shared);
+    ASSERT_EQ(manager->UploadExchange(wxS("Prezzi.mdb"), wxS("PREZZI"), 3, wxS("AHU_Costs3.xlsx"), wxS("2"), false), 0);
+    std::filesystem::create_directory("Download");
+    m_blobs.Drip(256 * 1024);
+    auto start = Clock::now();
+    EXPECT_EQ(manager->DownloadExchange(wxS("Download\\AHU_Costs3.xlsx"), wxString(rowKey + "3"), true), 0)
+        << manager->GetLastFailure();
+    EXPECT_GT(SecondsSince(start), 4.0) << "the line was not slow: the test shows nothing";
+    EXPECT_TRUE(ReadFileBytes("Download/AHU_Costs3.xlsx") == shared) << "the download is not the workbook";
+    EXPECT_TRUE(manager->GetLastFailure().empty());
+
+    // The maker sends a larger one back at 3 MiB a second.
+    const std::string answer = workbookOf(16 * 1024 * 1024);
+    WriteFileBytes("AHU_Costs3.xlsx", answer);
+    m_blobs.DripUp(3 * 1024 * 1024);
+    start = Clock::now();
+    EXPECT_EQ(manager->UploadExchange(wxS("Prezzi.mdb"), wxS("PREZZI"), 3, wxS("AHU_Costs3.xlsx"), wxS("3"), true), 0)
+        << manager->GetLastFailure();
+    EXPECT_GT(SecondsSince(start), 4.0) << "the line was not slow: the test shows nothing";
+    EXPECT_TRUE(manager->GetLastFailure().empty());
+    EXPECT_TRUE(CStoragePeek::Blob("scambiodb", rowKey + "4") == answer) << "the blob is not the workbook";
+}
+
+// A download whose workbook finds no room on the disk fails, says why, and keeps the old file.
+TEST_F(StorageBehindProxies, ADownloadOntoAFullDiskSaysSo)
+{
+    const CScratchDir folder;
+    CSmallDisk disk(folder.Path(), 64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    const std::string blobName = wxString::Format("%05d%03d7", m_env.Company(), 3).utf8_string();
+    WriteFileBytes("upload.xlsx", std::string(256 * 1024, 'w'));
+    ASSERT_TRUE(m_manager->UploadBlob(wxS("upload.xlsx"), wxString(blobName), wxS("scambiodb")));
+    const std::string target = folder.File("AHU_Costs3.xlsx");
+    WriteFileBytes(target, "old workbook");
+    disk.Fill();
+    EXPECT_FALSE(m_manager->DownloadBlob(wxString::FromUTF8(target), wxString(blobName), wxS("scambiodb")));
+    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the disk is full"));
+    EXPECT_EQ(ReadFileBytes(target), "old workbook");
 }

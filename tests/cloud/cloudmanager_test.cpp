@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cloud/cloudmanager.h"
 #include "cloudtestenv.h"
+#include "core/onlinecheck.h"
+#include "support/stallproxy.h"
 
 using namespace cloudtest;
 
@@ -26,6 +31,8 @@ TEST(CloudManagerInit, ConnectsOverHttpAfterTheHttpsProbeFails)
     manager.Init();
 
     EXPECT_TRUE(manager.m_table.m_bConnected);
+    EXPECT_TRUE(manager.GetConnectionProblem().empty());
+    EXPECT_TRUE(manager.GetCredentialsProblem().empty());
     EXPECT_EQ(manager.m_table.GetUseHttps(), 0);
     EXPECT_EQ(manager.m_blob.GetUseHttps(), 0);
     EXPECT_EQ(manager.m_table.GetTableName(), wxS("REMOTEOFFERKRV"));
@@ -74,6 +81,7 @@ TEST(CloudManagerInit, NeverFallsBackToHttpAfterACertificateOrHostNameCheckFails
         CCloudManager manager;
         manager.Init();
         EXPECT_FALSE(manager.m_table.m_bConnected);
+        EXPECT_EQ(manager.GetConnectionProblem(), wxS("the storage's certificate was refused"));
         EXPECT_EQ(manager.m_table.GetUseHttps(), 1);
         EXPECT_EQ(manager.m_blob.GetUseHttps(), 1);
         // The same endpoint answers plain HTTP, so a fall-back would have connected in the clear.
@@ -90,6 +98,8 @@ TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
         const char* name;
         std::function<void()> prepare;
         bool sendsRequests;
+        const char* problem; ///< what GetConnectionProblem says (its start)
+        bool credentialsWrong;
     };
     const std::string account = CAzurite::AccountName;
     const std::string key = CAzurite::AccountKey;
@@ -97,21 +107,27 @@ TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
     const std::string wrongKey =
         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==";
     int freePort = UnusedLoopbackPort();
+    const char* const damaged = "azure.cfg is damaged or has another pass phrase";
     const Case cases[] = {
-        {"missing azure.cfg", [] {}, false},
+        {"missing azure.cfg", [] {}, false, "azure.cfg was not found", true},
         {"written with another pass phrase",
-         [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + key + "\n", "not the pass phrase"); }, true},
-        {"empty account", [&] { CCloudTestEnv::WriteAzureCfg("\n" + key + "\n"); }, false},
-        {"empty file", [&] { CCloudTestEnv::WriteAzureCfg(""); }, false},
-        {"one line, no key", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n"); }, false},
-        {"wrong key", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + wrongKey + "\n"); }, true},
-        {"key that is not Base64", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + "not*base64!\n"); }, true},
+         [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + key + "\n", "not the pass phrase"); }, false, damaged,
+         true},
+        {"empty account", [&] { CCloudTestEnv::WriteAzureCfg("\n" + key + "\n"); }, false,
+         "azure.cfg names no storage account", true},
+        {"empty file", [&] { CCloudTestEnv::WriteAzureCfg(""); }, false, "azure.cfg names no storage account", true},
+        {"one line, no key", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n"); }, false,
+         "azure.cfg holds no access key", true},
+        {"wrong key", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + wrongKey + "\n"); }, true,
+         "the storage refused the account key (403 ", false},
+        {"key that is not Base64", [&] { CCloudTestEnv::WriteAzureCfg(account + "\n" + "not*base64!\n"); }, false,
+         damaged, true},
         {"stopped storage",
          [&] {
              CCloudTestEnv::WriteDevAzureCfg();
              setenv("VARNHOLT_STORAGE_TABLE_ENDPOINT", ("127.0.0.1:" + std::to_string(freePort)).c_str(), 1);
          },
-         true},
+         true, "the storage could not be reached", false},
     };
     for (const Case& c : cases)
     {
@@ -127,6 +143,8 @@ TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
         {
             EXPECT_EQ(MyTable::RequestCount(), before);
         }
+        EXPECT_TRUE(manager.GetConnectionProblem().StartsWith(c.problem)) << manager.GetConnectionProblem();
+        EXPECT_EQ(manager.GetCredentialsProblem().empty(), !c.credentialsWrong) << manager.GetCredentialsProblem();
         // The key never shows in an error text.
         EXPECT_EQ(manager.m_table.GetLastError().Find(wxString(key)), wxNOT_FOUND);
         EXPECT_EQ(manager.m_table.GetLastError().Find(wxString(wrongKey)), wxNOT_FOUND);
@@ -135,7 +153,112 @@ TEST(CloudManagerInit, StaysNotConnectedWithoutUsableCredentialsOrStorage)
         const long afterInit = MyTable::RequestCount();
         EXPECT_EQ(manager.GetLockState(wxS("Prezzi.mdb")), -1);
         EXPECT_EQ(MyTable::RequestCount(), afterInit);
+        EXPECT_EQ(manager.GetLastFailure(),
+                  wxS("the storage was not reached at start: ") + manager.GetConnectionProblem());
     }
+}
+
+namespace
+{
+/// The lines that the forward proxy logged: the requests it was asked to carry.
+std::vector<std::string> ProxyLog(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFileBytes(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+// The account's public endpoint, reached through a forward proxy on loopback: the TLS tunnel
+// opens and then stays silent, as a path that blocks TLS does. The start-up gives up at the
+// connect limit and never sends the signed request in the clear.
+TEST(CloudManagerInit, NeverFallsBackToPlainHttpForAnEndpointElsewhere)
+{
+    CCloudTestEnv env;
+    CCloudTestEnv::WriteDevAzureCfg();
+    const std::string log = env.Scratch().File("proxy.log");
+    CLoopbackScript proxy(env.Scratch().Path(), "forward_proxy.py", {log});
+    CScopedEnv publicTables("VARNHOLT_STORAGE_TABLE_ENDPOINT", "");
+    CScopedEnv publicBlobs("VARNHOLT_STORAGE_BLOB_ENDPOINT", "");
+    CScopedEnv httpsProxy("https_proxy", "http://" + proxy.Host());
+    CScopedEnv httpProxy("http_proxy", "http://" + proxy.Host());
+    CScopedEnv noProxy("no_proxy", "");
+    CScopedEnv connect("VARNHOLT_NET_CONNECT_SECONDS", "2");
+    CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "8");
+    CCloudManager manager;
+    const auto start = std::chrono::steady_clock::now();
+    manager.Init();
+    EXPECT_LT(SecondsSince(start), 5.0) << "one connect limit, not a second try";
+    EXPECT_FALSE(manager.m_table.m_bConnected);
+    EXPECT_EQ(manager.m_table.GetUseHttps(), 1);
+    const std::vector<std::string> requests = ProxyLog(log);
+    for (const std::string& request : requests)
+        EXPECT_EQ(request.rfind("CONNECT ", 0), 0u) << "sent in the clear: " << request;
+    if (IsNetworkInterfaceUp())
+    {
+        // The TLS attempt did go out, through the proxy, to the account's own host.
+        EXPECT_EQ(requests, std::vector<std::string>{"CONNECT devstoreaccount1.table.core.windows.net:443 HTTP/1.1"});
+        EXPECT_EQ(manager.GetConnectionProblem(), wxS("the storage did not answer"));
+    }
+    else
+    {
+        // An offline machine sends nothing at all.
+        EXPECT_TRUE(requests.empty());
+        EXPECT_EQ(manager.GetConnectionProblem(), wxS("this computer has no network"));
+    }
+}
+
+// Plain HTTP when the user's settings ask for it: no TLS attempt, the request in the clear.
+TEST(CloudManagerInit, PlainHttpOnlyWhenTheSettingsAskForIt)
+{
+    if (!IsNetworkInterfaceUp())
+        GTEST_SKIP() << "no network interface other than loopback is up: the start-up sends nothing";
+    CCloudTestEnv env;
+    CCloudTestEnv::WriteDevAzureCfg();
+    const std::string log = env.Scratch().File("proxy.log");
+    CLoopbackScript proxy(env.Scratch().Path(), "forward_proxy.py", {log});
+    CScopedEnv publicTables("VARNHOLT_STORAGE_TABLE_ENDPOINT", "");
+    CScopedEnv publicBlobs("VARNHOLT_STORAGE_BLOB_ENDPOINT", "");
+    CScopedEnv httpsProxy("https_proxy", "http://" + proxy.Host());
+    CScopedEnv httpProxy("http_proxy", "http://" + proxy.Host());
+    CScopedEnv noProxy("no_proxy", "");
+    CScopedEnv plain("VARNHOLT_STORAGE_USE_HTTPS", "0");
+    CCloudManager manager;
+    manager.Init();
+    EXPECT_EQ(manager.m_table.GetUseHttps(), 0);
+    const std::vector<std::string> requests = ProxyLog(log);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET http://devstoreaccount1.table.core.windows.net/Tables", 0), 0u) << requests[0];
+    // The proxy refuses to carry it: not connected, and the user is told what answered.
+    EXPECT_FALSE(manager.m_table.m_bConnected);
+    EXPECT_EQ(manager.GetConnectionProblem(), wxS("the storage answered 502"));
+}
+
+// A loopback endpoint that accepts and never answers costs the connect limit once: the HTTP
+// fall-back is for an emulator that answered in plain HTTP, not for a silent peer.
+TEST(CloudManagerInit, ASilentEndpointCostsTheConnectLimitOnce)
+{
+    CCloudTestEnv env;
+    CCloudTestEnv::WriteDevAzureCfg();
+    CStallProxy silent(CAzurite::TableEndpoint());
+    silent.Stall();
+    CScopedEnv tables("VARNHOLT_STORAGE_TABLE_ENDPOINT", silent.Host());
+    CScopedEnv connect("VARNHOLT_NET_CONNECT_SECONDS", "2");
+    CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "8");
+    CCloudManager manager;
+    const auto start = std::chrono::steady_clock::now();
+    manager.Init();
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_FALSE(manager.m_table.m_bConnected);
+    EXPECT_EQ(manager.m_table.GetUseHttps(), 1);
+    EXPECT_EQ(manager.GetConnectionProblem(), wxS("the storage did not answer"));
 }
 
 TEST(CloudManager, SetCompanyFormatsAtLeastFiveDigits)

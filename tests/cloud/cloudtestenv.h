@@ -262,6 +262,54 @@ private:
 };
 
 /**
+ * @brief A loopback helper script of this folder (a proxy or a front) for the test's lifetime.
+ *        The script takes a port file first, then its own arguments, and writes its port there.
+ */
+class CLoopbackScript
+{
+public:
+    CLoopbackScript(const std::string& folder, const std::string& script, const std::vector<std::string>& args)
+    {
+        const std::string portFile = folder + "/" + script + ".port";
+        const std::string path = std::string(VARNHOLT_SOURCE_DIR) + "/tests/cloud/" + script;
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+            std::vector<const char*> argv{VARNHOLT_TEST_PYTHON, path.c_str(), portFile.c_str()};
+            for (const std::string& arg : args)
+                argv.push_back(arg.c_str());
+            argv.push_back(nullptr);
+            ::execv(VARNHOLT_TEST_PYTHON, const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        for (int i = 0; i < kFrontStartPolls && !std::filesystem::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::string port = ReadFileBytes(portFile);
+        if (port.find('\n') == std::string::npos)
+            throw std::runtime_error(script + " did not start");
+        m_port = std::stoi(port);
+    }
+    ~CLoopbackScript()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    CLoopbackScript(const CLoopbackScript&) = delete;
+    CLoopbackScript& operator=(const CLoopbackScript&) = delete;
+
+    /// @return "127.0.0.1:<port>"
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+/**
  * @brief A test's storage world: current directory, emulator, company and credentials.
  */
 class CCloudTestEnv

@@ -231,5 +231,5 @@ TEST(ExchangeQueries, SlotsThatCannotBeListedSaySo)
     const ExchangeSlots slots = manager->GetExchangeSlots(wxS("Prezzi.mdb"));
 
     EXPECT_FALSE(slots.listed);
-    EXPECT_TRUE(manager->GetLastFailure().StartsWith(wxS("the storage did not answer"))) << manager->GetLastFailure();
+    EXPECT_EQ(manager->GetLastFailure(), wxS("the storage could not be reached"));
 }

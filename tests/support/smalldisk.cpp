@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 CSmallDisk::CSmallDisk(std::string folder, std::size_t bytes) : m_folder(std::move(folder))
 {
@@ -24,4 +28,22 @@ bool CSmallDisk::MakeReadOnly()
 {
     return m_mounted &&
            ::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
+void CSmallDisk::Fill() const
+{
+    const std::string path = m_folder + "/filler";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+    const std::vector<char> block(4096, 'x');
+    // Whole pages first, then single bytes for what a short write left.
+    for (std::size_t size : {block.size(), std::size_t(1)})
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size))
+        {
+        }
+    const int error = errno;
+    ::close(fd);
+    if (error != ENOSPC)
+        throw std::runtime_error("the filler stopped without a full disk: " + std::string(std::strerror(error)));
 }

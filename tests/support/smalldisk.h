@@ -32,6 +32,10 @@ public:
     /// @brief Mounts the file system again read-only. @return false when that failed
     bool MakeReadOnly();
 
+    /// @brief Fills the file system with a file "filler" until a write fails for want of room.
+    /// @throw std::runtime_error when the writes stop for another reason
+    void Fill() const;
+
 private:
     std::string m_folder;
     std::string m_error;

@@ -4,12 +4,15 @@ Listens on 127.0.0.1 at a free port, prints "PORT <n>" and forwards every connec
 target. What it does to the bytes is read, for every chunk, from the control file (one word):
   pass       forward as they come (also when the file is missing or empty)
   stall      forward nothing more in either direction; connections stay open, as with a stopped peer
-  drip:<n>   forward the server's bytes at n bytes a second (an HTTP answer's head at once)
+  drip:<n>   forward the server's bytes at n bytes a second, in pieces of a tenth of that (an HTTP
+             answer's head at once)
+  drip-up:<n> forward the client's bytes at n bytes a second, a tenth of that every tenth of a second
 With --stall-after TEXT a connection stalls for good once the client has sent TEXT (the chunk
 holding it is not forwarded). Stops by itself after its lifetime or when its parent ends.
 """
 import argparse
 import os
+import select
 import socket
 import sys
 import threading
@@ -53,9 +56,38 @@ def main():
             while True:
                 time.sleep(3600)
 
+        def paced(rate):
+            """The client's next bytes, at most a tenth of a second's worth, read over that tenth;
+            None once the client has closed and nothing is left."""
+            tick = time.monotonic() + 0.1
+            data = b""
+            closed = False
+            while len(data) < max(1, rate // 10):
+                left = tick - time.monotonic()
+                if left <= 0:
+                    break
+                if not select.select([client], [], [], left)[0]:
+                    break
+                chunk = client.recv(max(1, rate // 10) - len(data))
+                if not chunk:
+                    closed = True
+                    break
+                data += chunk
+            left = tick - time.monotonic()
+            if left > 0 and not closed:
+                time.sleep(left)
+            return None if closed and not data else data
+
         def upstream():
             while True:
-                data = client.recv(65536)
+                current = mode(args.control)
+                if current.startswith("drip-up:"):
+                    data = paced(max(10, int(current[8:])))
+                    if data == b"":
+                        continue
+                    data = data or b""
+                else:
+                    data = client.recv(65536)
                 if not data:
                     break
                 # The text is looked for in the whole chunk (a request's head comes with its body),
@@ -71,6 +103,7 @@ def main():
 
         def downstream():
             received = b""
+            due = time.monotonic()
             while True:
                 data = server.recv(65536)
                 if not data:
@@ -90,9 +123,12 @@ def main():
                         head = 0
                     received += data
                     rate = max(1, int(current[5:]))
-                    for i in range(head, len(data), rate):
-                        client.sendall(data[i:i + rate])
-                        time.sleep(1.0)
+                    piece = max(1, rate // 10)
+                    for i in range(head, len(data), piece):
+                        client.sendall(data[i:i + piece])
+                        # Paced by the clock, across the server's chunks.
+                        due = max(due, time.monotonic() - 1.0) + len(data[i:i + piece]) / rate
+                        time.sleep(max(0.0, due - time.monotonic()))
                 else:
                     received += data
                     client.sendall(data)

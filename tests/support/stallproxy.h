@@ -27,6 +27,8 @@ public:
     void Stall() { SetMode("stall"); }
     /// @brief Forwards the server's bytes at @p bytesPerSecond.
     void Drip(int bytesPerSecond) { SetMode("drip:" + std::to_string(bytesPerSecond)); }
+    /// @brief Forwards the client's bytes at @p bytesPerSecond.
+    void DripUp(int bytesPerSecond) { SetMode("drip-up:" + std::to_string(bytesPerSecond)); }
     /// @brief Forwards the bytes as they come.
     void Pass() { SetMode("pass"); }
     /// @brief Ends the proxy as a crashed server ends: open connections drop, new ones are refused.
