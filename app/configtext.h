@@ -22,6 +22,9 @@ struct CConfigSettings
     wxString m_strCompanyName;      ///< COMPANYNAME: the company's name
     bool m_bHasCompany = false;     ///< true once a COMPANY= line was read
     int m_nCompany = 0;             ///< COMPANY=: the company number (0 when not a number)
+    bool m_bHasMacchine = false;    ///< true once a MACCHINE line was read
+    bool m_bHasPrezzi = false;      ///< true once a PREZZI line was read
+    bool m_bHasCompanyName = false; ///< true once a COMPANYNAME line was read
 };
 
 /**
@@ -45,23 +48,32 @@ void ParseConfigLines(const wxArrayString& lines, CConfigSettings& settings);
  */
 void ParseConfigText(std::string_view bytes, CConfigSettings& settings);
 
-/// Result of reading the user-mode settings.
-enum class ConfigReadResult
+/// What the user-mode start-up made of its settings files.
+struct CUserModeSettings
 {
-    Read,       ///< "config.cfg" was decrypted and its settings read
-    FirstStart, ///< "config.cfg" did not decrypt; the plain "config.txt" became the new "config.cfg"
-    Missing,    ///< neither could be used: the program must stop
+    /// false: the program must stop, and m_strStopReason says why
+    bool m_bCanStart = false;
+    /// the settings the program runs with (empty when no file could be read)
+    CConfigSettings m_settings;
+    /// why the program cannot start: the text below "Configuration file not found or not valid."
+    wxString m_strStopReason;
+    /// what the user is told at start: each settings file that is wrong, and how
+    wxArrayString m_problems;
 };
 
 /**
  * @brief The user-mode settings of the current directory.
  *
- * "config.cfg" is decrypted in memory, so its plain form never reaches a file. When it cannot be
- * read, a plain "config.txt" that the administrator placed for the first start is encrypted into
- * a complete new "config.cfg" (the old one is replaced only when the new one is whole); its
- * settings are read at the next start. "config.txt" is deleted in every case, so no password
- * stays in the clear in the working folder.
- * @param[out] settings filled from "config.cfg" when the result is Read; untouched otherwise
- * @return what happened
+ * A plain "config.txt" is the administrator's new settings (this program never writes one): it
+ * is read, encrypted into a new "config.cfg" (written beside it, flushed, then renamed over the
+ * old one), which is read back, and it is deleted only when the new file holds the same bytes;
+ * the program runs with its settings. When it cannot be made safe, it stays and the program
+ * cannot start. A "config.txt" that cannot be used (unreadable, UTF-16, no settings) stays and is
+ * reported; "config.cfg" is then read as usual.
+ *
+ * "config.cfg" is decrypted in memory, so its plain form never reaches a file, and it is never
+ * rewritten from its own content. An empty or damaged one (or one written with another pass
+ * phrase) gives no settings and a truncated one gives what it holds; each is reported, and the
+ * program runs. With neither file, or a "config.cfg" that cannot be read at all, it cannot start.
  */
-ConfigReadResult ReadUserModeSettings(CConfigSettings& settings);
+CUserModeSettings ReadUserModeSettings();

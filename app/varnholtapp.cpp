@@ -1,7 +1,12 @@
 #include "app/varnholtapp.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -18,6 +23,20 @@ CVarnholtApp* g_app = nullptr;
 
 /// The product database: it opens only on the maker's workstation.
 const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
+
+/// Whether the current directory can be resolved, however long its path (wxGetCwd gives up at
+/// 1,024 characters); @p why says why not.
+bool FindWorkingFolder(wxString& why)
+{
+    char* path = ::getcwd(nullptr, 0);
+    if (path == nullptr)
+    {
+        why = wxString::FromUTF8(std::strerror(errno));
+        return false;
+    }
+    std::free(path);
+    return true;
+}
 } // namespace
 
 CVarnholtApp::CVarnholtApp()
@@ -37,18 +56,26 @@ bool CVarnholtApp::InitInstance()
 {
     m_bAdmin = false;
 
-    // Import backups and transfer workbooks go below the working folder.
-    const wxString cwd = wxGetCwd();
+    // Import backups and transfer workbooks go below the working folder. Its path may be longer
+    // than wxGetCwd takes; the folders are made by names relative to it, so they land inside it
+    // whatever its length.
+    wxString why;
+    if (!FindWorkingFolder(why))
+    {
+        AfxMessageBox(wxS("The working folder cannot be found: ") + why + wxS("\nProgram stops now."),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+    }
     for (const wxChar* folder : {wxS("Backup"), wxS("Download")})
     {
-        const wxString path = cwd + wxFILE_SEP_PATH + folder;
-        if (!wxDirExists(path))
-            wxMkdir(path);
+        if (!wxDirExists(folder))
+            wxMkdir(folder);
     }
 
     m_nCompany = 0;
     m_cloudManager.Init();
 
+    wxArrayString problems;
     if (m_productDb.Open(kProductDbPath, wxEmptyString))
     {
         m_productDb.Close();
@@ -62,22 +89,28 @@ bool CVarnholtApp::InitInstance()
     }
     else
     {
-        CConfigSettings settings;
-        const ConfigReadResult read = ReadUserModeSettings(settings);
-        if (read == ConfigReadResult::Missing)
+        const CUserModeSettings read = ReadUserModeSettings();
+        if (!read.m_bCanStart)
         {
-            AfxMessageBox(wxS("Configuration file not found or not valid.\nProgram stops now."), MB_OK);
+            AfxMessageBox(wxS("Configuration file not found or not valid.\nProgram stops now.\n\n") +
+                              read.m_strStopReason,
+                          MB_OK);
             return false;
         }
-        if (read == ConfigReadResult::Read)
-        {
-            m_strMacchinePassword = settings.m_strMacchinePassword;
-            m_strPrezziPassword = settings.m_strPrezziPassword;
-            m_strCompanyName = settings.m_strCompanyName;
-            if (settings.m_bHasCompany)
-                m_cloudManager.SetCompany(settings.m_nCompany);
-        }
+        m_strMacchinePassword = read.m_settings.m_strMacchinePassword;
+        m_strPrezziPassword = read.m_settings.m_strPrezziPassword;
+        m_strCompanyName = read.m_settings.m_strCompanyName;
+        if (read.m_settings.m_bHasCompany)
+            m_cloudManager.SetCompany(read.m_settings.m_nCompany);
+        problems = read.m_problems;
     }
+
+    // Every settings file that is wrong is named at once; the tool still opens what it can.
+    if (const wxString credentials = m_cloudManager.GetCredentialsProblem(); !credentials.empty())
+        problems.Add(credentials + wxS(": the cloud commands are not available."));
+    if (!problems.empty())
+        AfxMessageBox(wxS("Some settings could not be read:\n\n") + wxJoin(problems, '\n', 0),
+                      MB_OK | MB_ICONEXCLAMATION);
 
     // A version is announced only when a database waits whole: part of one cannot be downloaded.
     bool waiting = false;

@@ -24,9 +24,18 @@ void CVarnholtDlg::RefreshCloudState()
         command->Enable(state.IsEnabled(IDC_IMPORT_FROM_FTP));
     if (wxWindow* label = FindWindow(IDC_CLOUD_STATE))
     {
-        // A mixed database names every slot; the whole text stays readable where the label cuts it.
-        label->SetLabel(state.Text());
-        label->SetToolTip(state.Text());
+        // A mixed database names every slot, and a storage that did not answer at start says why
+        // in place of a bare "-"; the whole text stays readable where the label cuts it.
+        const wxString problem = app->m_cloudManager.GetConnectionProblem();
+        wxString text = state.Text();
+        if (!problem.empty())
+        {
+            text = wxS("Not connected: ") + problem;
+            if (state.IsDownloadPending())
+                text += wxS(" (download pending)");
+        }
+        label->SetLabel(text);
+        label->SetToolTip(text);
     }
     if (wxWindow* label = FindWindow(IDC_LOCAL_VERSION))
         label->SetLabel(m_costDb.GetTablesVersion());

@@ -1,6 +1,8 @@
 #include "cloud/configfilecrypt.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -77,33 +79,76 @@ bool TransformStream(std::FILE* source, CRc4Cipher& cipher, Sink sink)
     return ok;
 }
 
-/// Runs the RC4 stream of the pass phrase's MD5 digest over one file into another.
-int TransformFile(const char* sourcePath, const char* destinationPath, std::string_view passPhrase)
+/// Why a file operation failed, for the user: "the disk is full" or the system's text.
+std::string Reason(int errorNumber)
 {
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        return "the disk is full";
+    return errorNumber != 0 ? std::strerror(errorNumber) : "unknown error";
+}
+
+std::string Quoted(const char* path)
+{
+    return "\"" + std::string(path) + "\"";
+}
+
+/// Runs the RC4 stream of the pass phrase's MD5 digest over one file into another.
+int TransformFile(const char* sourcePath, const char* destinationPath, std::string_view passPhrase,
+                  std::string& failure)
+{
+    failure.clear();
     unique_FILE source(std::fopen(sourcePath, "rb"));
     if (!source)
+    {
+        failure = Quoted(sourcePath) + " cannot be read: " + Reason(errno);
         return 0;
+    }
 
     // The key comes before the destination is opened, so a missing cipher leaves that file alone.
     const std::unique_ptr<CRc4Cipher> cipher = MakeCipher(passPhrase);
     if (!cipher)
+    {
+        failure = "the cipher is not available";
         return 0;
+    }
 
     // The destination is replaced only once it is whole; a half-written file would pass for a
     // whole one.
     CFileReplacement replacement(destinationPath);
     if (!replacement.Create())
+    {
+        failure = Quoted(destinationPath) + " cannot be written: " + Reason(replacement.ErrorNumber());
         return 0;
+    }
     unique_FILE destination(std::fopen(replacement.PartialPath().c_str(), "wb"));
     if (!destination)
+    {
+        failure = Quoted(destinationPath) + " cannot be written: " + Reason(errno);
         return 0;
+    }
+    int writeError = 0;
     bool ok = TransformStream(source.get(), *cipher, [&](const unsigned char* bytes, std::size_t count) {
-        return std::fwrite(bytes, 1, count, destination.get()) == count;
+        if (std::fwrite(bytes, 1, count, destination.get()) == count)
+            return true;
+        writeError = errno;
+        return false;
     });
+    if (!ok && writeError == 0)
+        failure = Quoted(sourcePath) + " cannot be read";
     source.reset();
-    if (std::fclose(destination.release()) != 0)
+    if (std::fclose(destination.release()) != 0 && writeError == 0)
+    {
+        writeError = errno;
         ok = false;
-    return ok && replacement.Commit() ? 1 : 0;
+    }
+    if (writeError != 0)
+        failure = Quoted(destinationPath) + " cannot be written: " + Reason(writeError);
+    if (ok && !replacement.Commit())
+    {
+        failure = Quoted(destinationPath) + " cannot be written: " + Reason(replacement.ErrorNumber());
+        ok = false;
+    }
+    return ok ? 1 : 0;
 }
 } // namespace
 
@@ -119,14 +164,21 @@ std::string GetAzureFilePassPhrase()
 
 int EncryptConfigFile()
 {
-    return TransformFile("config.txt", "config.cfg", GetConfigFilePassPhrase());
+    std::string failure;
+    return EncryptConfigFile(failure);
+}
+
+int EncryptConfigFile(std::string& failure)
+{
+    return TransformFile("config.txt", "config.cfg", GetConfigFilePassPhrase(), failure);
 }
 
 int DecryptFile(const char* sourcePath, const char* destinationPath, const char* passPhrase)
 {
     if (!sourcePath || !destinationPath || !passPhrase)
         return 0;
-    return TransformFile(sourcePath, destinationPath, passPhrase);
+    std::string failure;
+    return TransformFile(sourcePath, destinationPath, passPhrase, failure);
 }
 
 int DecryptFileToMemory(const char* sourcePath, const char* passPhrase, std::string& plain)

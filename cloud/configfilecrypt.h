@@ -26,6 +26,14 @@ std::string GetAzureFilePassPhrase();
 int EncryptConfigFile();
 
 /**
+ * @brief EncryptConfigFile, telling why it failed.
+ * @param[out] failure empty on success; otherwise which file could not be read or written and
+ *             why ("\"config.cfg\" cannot be written: the disk is full")
+ * @return as EncryptConfigFile
+ */
+int EncryptConfigFile(std::string& failure);
+
+/**
  * @brief Decrypts (or, RC4 being symmetric, encrypts) a file into another with a pass phrase.
  * @param[in] sourcePath the file to read; when it cannot be opened no destination is created
  * @param[in] destinationPath the file to write (created or truncated)
