@@ -110,20 +110,18 @@ void CVarnholtDlg::OnBnClickedSignIn()
         AfxMessageBox(wxS("Path not found."), MB_ICONEXCLAMATION);
         return;
     }
-    if (m_strDbPath.Contains(wxS("Prezzi")))
+    const bool priceDatabase = m_strDbPath.Contains(wxS("Prezzi"));
+    const wxString password = priceDatabase ? RequireApp().m_strPrezziPassword : RequireApp().m_strMacchinePassword;
+    // Nothing switches before the database is open, so a failed sign-in leaves the window as it was.
+    if (!m_costDb.Open(m_strDbPath, password))
     {
-        FillTableCombo(false);
-        m_nTableType = ctPrezzi;
-        m_strDbPassword = RequireApp().m_strPrezziPassword;
-    }
-    else
-    {
-        FillTableCombo(true);
-        m_strDbPassword = RequireApp().m_strMacchinePassword;
-        m_nTableType = ctLamierati;
-    }
-    if (!m_costDb.Open(m_strDbPath, m_strDbPassword))
+        AfxMessageBox(wxS("The database could not be opened.\n") + DescribeOpenFailure(m_strDbPath, password),
+                      MB_ICONERROR);
         return;
+    }
+    FillTableCombo(!priceDatabase);
+    m_nTableType = priceDatabase ? ctPrezzi : ctLamierati;
+    m_strDbPassword = password;
 
     EnableItem(this, IDC_SIGN_IN, false);
     EnableItem(this, IDC_DATABASE_PATH, false);
