@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include <wx/checkbox.h>
+#include <wx/textctrl.h>
 
+#include "app/resource.h"
 #include "core/filereplacement.h"
 #include "db/errorinfo.h"
 #include "core/messagebox.h"
@@ -69,9 +71,22 @@ wxString LastDatabaseError()
 
 void CVarnholtDlg::OnBnClickedExportToExcel()
 {
-    if (m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela && m_nCategory1 == -1)
+    const bool priceTable = m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela;
+    if (priceTable && m_nCategory1 == -1)
     {
         AfxMessageBox("Select a category to export.", MB_OK);
+        return;
+    }
+    // Only rows that the list holds for what the boxes show now are written: after a failed load,
+    // a load the database refused, or a new sign-in the array holds other rows or none.
+    if (!m_listHolds || *m_listHolds != GetChosenSelection())
+    {
+        if (GetChosenSelection().category1 == -1)
+            AfxMessageBox(priceTable ? "Select a category to export." : "Select a table to export.", MB_OK);
+        else
+            AfxMessageBox("Nothing was exported: the list does not hold the rows of the chosen selection.\n"
+                          "Its loading failed or did not finish; choose the category or table again to load it.",
+                          MB_ICONEXCLAMATION);
         return;
     }
     CCostWorkbook workbook;
@@ -118,6 +133,8 @@ void CVarnholtDlg::OnBnClickedExportToExcel()
 
 bool CVarnholtDlg::ImportFromExcel(bool silent)
 {
+    // The workbook's rows replace an array of the list, which then holds them no longer.
+    m_listHolds.reset();
     CCostWorkbook workbook;
     if (m_strExcelPath.empty())
     {
@@ -254,6 +271,9 @@ bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths,
 
 void CVarnholtDlg::OnBnClickedImportFromExcel()
 {
+    // What is typed into the box is the workbook the user means, as with the database path.
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_EXCEL_PATH)))
+        m_strExcelPath = edit->GetValue();
     ImportFromExcel(false);
     OnCbnSelchangeCategory1();
 }

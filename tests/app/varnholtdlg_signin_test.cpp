@@ -17,9 +17,11 @@
 #include "app/varnholtapp.h"
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
+#include "cloud/cloudtestenv.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
+#include "support/storagepeek.h"
 
 namespace
 {
@@ -443,4 +445,111 @@ TEST_F(MainDialogTest, ChangeChoosesAnotherCompanyAndReadsThePathsBack)
     EXPECT_EQ(m_app.m_cloudManager.m_strCompanyCode, wxS("00034"));
     EXPECT_EQ(m_dlg.m_strDbPath, wxS("/typed/Prezzi.mdb"));
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+namespace
+{
+const int kDatabaseCommands[] = {1008, 1002, 1024, 1016, 1020, 1009, 1022, 1023, 1025};
+
+/// The maker's workstation with storage: two companies in the product database, each with a
+/// price database whose exchange entity enables cloud commands.
+class SignedOutCommands : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cloudtest::CCloudTestEnv::WriteDevAzureCfg();
+        std::filesystem::create_directory("Archivi");
+        m_other = cloudtest::CCloudTestEnv::NewCompany();
+        {
+            CCostFixture product("Archivi/VOVODIDO.mdb", CostSchema::Vovodido);
+            product.Exec("INSERT INTO DBPASSWD VALUES (" + std::to_string(m_other) +
+                         ", 'Beta Srl', 'pz-beta', 'mc-beta', '');");
+        }
+        CCostFixture prezzi(m_env.Scratch().File("Prezzi.mdb"), CostSchema::Prezzi, "pz-key");
+        prezzi.AddSampleData(10);
+        m_app.m_bAdmin = true;
+        m_app.m_cloudManager.Init();
+        ASSERT_TRUE(m_app.m_cloudManager.m_table.m_bConnected);
+        m_app.m_cloudManager.SetCompany(m_env.Company());
+        m_app.m_strCompanyName = wxS("Climatech - Admin");
+        m_app.m_strPrezziPassword = wxS("pz-key");
+        // "1: Brenvik uploaded a new db version": the maker may share it.
+        const std::string code = m_app.m_cloudManager.m_strCompanyCode.utf8_string();
+        CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                           {"RowKey", code + "001"},
+                                           {"NomeDB", "Prezzi.mdb"},
+                                           {"Tabella", "PREZZI"},
+                                           {"bloccato", 1}});
+        CScriptedModalRun run([](CDialogEx&) {});
+        m_dlg.DoModal();
+    }
+
+    void Click(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(m_dlg.FindWindow(id));
+        m_dlg.GetEventHandler()->SafelyProcessEvent(click);
+    }
+
+    bool Enabled(int id) { return m_dlg.FindWindow(id)->IsThisEnabled(); }
+
+    /// Sign In and Sign Out are never both enabled.
+    void ExpectOneOfSignInAndSignOut()
+    {
+        EXPECT_NE(Enabled(IDC_SIGN_IN), Enabled(IDC_SIGN_OUT));
+    }
+
+    cloudtest::CCloudTestEnv m_env;
+    CMessageBoxScript m_boxes;
+    CVarnholtApp m_app;
+    int m_other = 0;
+    CVarnholtDlg m_dlg;
+};
+} // namespace
+
+// After Sign Out nothing that needs a database stays enabled, not even after the maker changes to
+// another company: Share would publish a version of the wrong company's database.
+TEST_F(SignedOutCommands, SignOutAndChangeLeaveNoDatabaseCommandEnabled)
+{
+    ExpectOneOfSignInAndSignOut();
+    static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))
+        ->ChangeValue(wxString::FromUTF8(m_env.Scratch().File("Prezzi.mdb")));
+    Click(IDC_SIGN_IN);
+    ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+    ExpectOneOfSignInAndSignOut();
+    ASSERT_EQ(m_dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("1: Brenvik uploaded a new db version"));
+    for (int id : {1008, 1002, 1009})
+        ASSERT_TRUE(Enabled(id)) << id;
+    // A category with rows below it enables the clearing of category 2.
+    m_dlg.m_comboCategory1->SetSelection(0);
+    wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
+    m_dlg.GetEventHandler()->SafelyProcessEvent(change);
+    ASSERT_TRUE(Enabled(IDC_CLEAR_CATEGORY2));
+
+    Click(IDC_SIGN_OUT);
+    ExpectOneOfSignInAndSignOut();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(m_dlg.FindWindow(IDC_IMPORT_FROM_FTP)->IsShown());
+    // The state shown was the signed-out database's.
+    EXPECT_EQ(m_dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS(""));
+    EXPECT_EQ(m_dlg.FindWindow(IDC_SHARED_VERSION)->GetLabel(), wxS("-"));
+
+    CScriptedModalRun choose([](CDialogEx& d) {
+        auto& admin = dynamic_cast<CAdminDlg&>(d);
+        admin.m_comboCompany->SetSelection(0);
+        admin.OnBnClickedOk();
+    });
+    Click(IDC_CHANGE);
+    ASSERT_EQ(m_app.m_strCompanyName, wxS("Beta Srl - Admin"));
+    ExpectOneOfSignInAndSignOut();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(IDC_SIGN_IN));
+    EXPECT_TRUE(Enabled(IDC_CHANGE));
+    // The display, refreshed while signed out, enables nothing either.
+    m_dlg.RefreshCloudState();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
 }
