@@ -167,12 +167,16 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
     const CSession session = m_costDb.m_session;
     // Without a transaction of its own the update would not be all or nothing: refuse it then.
     bool committed = false;
+    wxString reason;
     if (SUCCEEDED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
     {
         workbook.UpdateDatabase(m_costDb, m_arPrices, m_arComponentPrices, session, m_arMixtureChambersPrices,
                                 m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent);
-        // A failed update has aborted the transaction, so the commit fails too.
-        committed = session.InTransaction() && SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0));
+        // A failed update has aborted the transaction (and told why), so the commit fails too.
+        const bool updated = session.InTransaction();
+        committed = updated && SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0));
+        if (updated && !committed)
+            reason = TakeDatabaseFailureReason();
     }
     if (committed)
     {
@@ -182,7 +186,9 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         workbook.ReleaseBook();
         return true;
     }
-    AfxMessageBox("An error occurred during the committing of AHU_Costs.xlsx", MB_ICONEXCLAMATION);
+    AfxMessageBox(reason.empty() ? wxString("An error occurred during the committing of AHU_Costs.xlsx")
+                                 : "An error occurred during the committing of AHU_Costs.xlsx\n" + reason,
+                  MB_ICONEXCLAMATION);
     m_arPrices.RemoveAll();
     m_arComponentPrices.RemoveAll();
     m_arMixtureChambersPrices.RemoveAll();

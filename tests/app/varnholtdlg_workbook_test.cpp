@@ -22,6 +22,7 @@
 #include "costdata/costworkbook.h"
 #include "costdata/workbooktesting.h"
 #include "support/costfixture.h"
+#include "support/readonlyfile.h"
 #include "support/messageboxscript.h"
 #include "support/smalldisk.h"
 #include "xlsx/sheet.h"
@@ -511,8 +512,13 @@ TEST_F(WorkbookCommands, LockedDatabaseAbortsTheImport)
         });
         EXPECT_FALSE(result);
         ASSERT_FALSE(boxes.Boxes().empty());
-        EXPECT_EQ(boxes.Texts().back(), kCommitFailure);
+        EXPECT_TRUE(boxes.Texts().back().StartsWith(kCommitFailure)) << boxes.Texts().back();
         EXPECT_EQ(boxes.Boxes().back().flags, MB_ICONEXCLAMATION);
+        // Whichever step the lock stopped, the user learns that another program holds it.
+        const std::vector<wxString> texts = boxes.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const wxString& text) {
+            return text.Contains("Another program holds the database locked");
+        }));
     }
     EXPECT_EQ(ReadFileBytes(m_dbPath), before);
     auto db = CCostFixture::OpenExisting(m_dbPath);
@@ -964,4 +970,94 @@ TEST_F(WorkbookCommands, TheTypedExcelPathIsImported)
         EXPECT_EQ(boxes.Texts()[0], kImported);
         EXPECT_EQ(price(), wxString::FromDouble(newPrice).utf8_string());
     }
+}
+
+// Another program holds the database locked: the version cannot be read, and the user is told that
+// the database is busy, not asked whether to go on with another version.
+TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsBusy)
+{
+    m_password.clear();
+    SetUp();
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 77.0}}));
+    const std::string before = ReadFileBytes(m_dbPath);
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        CLockHolder holder(m_dbPath, m_dir.File("ready-x"), 'x');
+        ASSERT_TRUE(holder.m_ready);
+        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        EXPECT_FALSE(dlg.ImportFromExcel(false));
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("The database is busy")) << boxes.Texts()[0];
+    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONEXCLAMATION);
+    EXPECT_EQ(ReadFileBytes(m_dbPath), before);
+}
+
+// A database that cannot be written, or whose disk is full, is named as such below the message of
+// the step that failed; nothing of the workbook is written.
+TEST_F(WorkbookCommands, ImportIntoAReadOnlyOrFullDatabaseSaysWhy)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 77.0}}));
+    const std::string original = m_dbPath;
+    const auto import = [&] {
+        CMessageBoxScript boxes;
+        Run([&](CVarnholtDlg& dlg) {
+            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            EXPECT_FALSE(dlg.ImportFromExcel(false));
+        });
+        std::vector<wxString> texts = boxes.Texts();
+        return texts;
+    };
+    {
+        SCOPED_TRACE("read-only");
+        CReadOnlyFile readOnly(m_dbPath);
+        if (readOnly.IsReady())
+        {
+            const std::vector<wxString> texts = import();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_TRUE(texts[0].StartsWith("An error occured while updating the database\nThe database file is "
+                                            "read-only"))
+                << texts[0];
+        }
+    }
+    {
+        SCOPED_TRACE("full disk");
+        fs::create_directory(m_dir.File("disk"));
+        CSmallDisk disk(m_dir.File("disk"), 256 * 1024);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "this process may not mount a small file system";
+        m_dbPath = m_dir.File("disk/Prezzi.mdb");
+        fs::copy_file(original, m_dbPath);
+        disk.Fill();
+        const std::string before = ReadFileBytes(m_dbPath);
+        const std::vector<wxString> texts = import();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const wxString& text) { return text.AfterFirst('\n').Contains("The disk is full."); }))
+            << texts[0];
+        EXPECT_EQ(ReadFileBytes(m_dbPath), before);
+        m_dbPath = original;
+    }
+}
+
+// An export to a disk without room says that the disk is full.
+TEST_F(WorkbookCommands, ExportToAFullDiskSaysSo)
+{
+    fs::create_directory(m_dir.File("disk"));
+    CSmallDisk disk(m_dir.File("disk"), 256 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "this process may not mount a small file system";
+    fs::copy(m_dir.File("Excel"), m_dir.File("disk/Excel"));
+    disk.Fill();
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        fs::current_path(m_dir.File("disk"));
+        Export(dlg, false);
+        fs::current_path(m_dir.Path());
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("An error occured while generating the file")) << boxes.Texts()[0];
+    EXPECT_TRUE(boxes.Texts()[0].EndsWith("\nThe disk is full.")) << boxes.Texts()[0];
 }
