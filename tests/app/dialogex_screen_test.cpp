@@ -14,6 +14,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
+#include <wx/statbox.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
@@ -137,6 +139,21 @@ void ExpectFitted(CDialogEx& dialog, int templateId)
         const wxSize best = CDialogEx::BestSizeOf(control);
         EXPECT_GE(size.x, best.x);
         EXPECT_GE(size.y, best.y);
+        // Growing never runs into a control that the template keeps apart (group boxes hold others).
+        const wxRect templateRect(dialog.ConvertDialogToPixels(c.pos), templateSize);
+        for (const TemplateControl& o : controls)
+        {
+            wxWindow* other = dialog.FindWindow(XRCID(o.name));
+            if (other == control || wxDynamicCast(other, wxStaticBox) || wxDynamicCast(control, wxStaticBox))
+                continue;
+            const wxRect otherTemplate(dialog.ConvertDialogToPixels(o.pos), dialog.ConvertDialogToPixels(o.size));
+            // A combo box's template height is its dropped-down list's.
+            if (!templateRect.Intersects(otherTemplate) && !wxDynamicCast(other, wxComboCtrl) &&
+                !wxDynamicCast(control, wxComboCtrl))
+            {
+                EXPECT_FALSE(control->GetRect().Intersects(other->GetRect())) << "runs into " << o.name;
+            }
+        }
         // Independently of the toolkit's answer: each line of the text fits the control's width.
         const wxString text = ShownText(control);
         if (!text.empty())
