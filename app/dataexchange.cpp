@@ -3,8 +3,6 @@
 #include <wx/control.h>
 #include <wx/textctrl.h>
 
-#include "app/statictext.h"
-
 void DDX_Text(CDataExchange* pDX, int id, wxString& value)
 {
     wxWindow* control = pDX->PrepareCtrl(id);
@@ -26,12 +24,7 @@ void DDX_Text(CDataExchange* pDX, int id, wxString& value)
         return;
     }
     if (pDX->m_bSaveAndValidate)
-    {
         value = label->GetLabelText();
-        // A template label wraps its words at its width; the breaks are the spaces they replaced.
-        if (dynamic_cast<CStaticText*>(label) != nullptr)
-            value.Replace(wxS("\n"), wxS(" "));
-    }
     else
         label->SetLabelText(value);
 }

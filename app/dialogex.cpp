@@ -11,6 +11,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/dataexchange.h"
+#include "app/statictext.h"
 #include "core/messagebox.h"
 
 namespace
@@ -171,7 +172,10 @@ void CDialogEx::FitControl(wxWindow* control)
         const int room = RoomToTheRight(control);
         if (best.x > room)
         {
-            label->Wrap(room);
+            if (auto* templateLabel = dynamic_cast<CStaticText*>(label))
+                templateLabel->WrapAt(room);
+            else
+                label->Wrap(room);
             label->InvalidateBestSize();
             best = label->GetBestSize();
         }

@@ -215,6 +215,8 @@ bool CVarnholtDlg::BackUpForImport()
 bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason)
 {
     reason.clear();
+    // The workbooks' rows replace arrays of the list, which then holds them no longer.
+    m_listHolds.reset();
     // One backup before anything is written, so it holds the database as it was before the version.
     if (!BackUpForImport())
     {

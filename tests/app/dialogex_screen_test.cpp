@@ -111,11 +111,13 @@ std::vector<TemplateControl> ReadTemplate(int id)
     return controls;
 }
 
-/// The text a control shows on one line, or empty for a control without text of its own.
+/// The text a control shows (a wrapped label's with its line breaks), or empty for a control
+/// without text of its own.
 wxString ShownText(wxWindow* control)
 {
-    if (wxDynamicCast(control, wxButton) || wxDynamicCast(control, wxCheckBox) ||
-        wxDynamicCast(control, wxStaticText))
+    if (auto* label = wxDynamicCast(control, wxStaticText))
+        return wxControl::RemoveMnemonics(label->wxStaticText::GetLabel());
+    if (wxDynamicCast(control, wxButton) || wxDynamicCast(control, wxCheckBox))
         return static_cast<wxControl*>(control)->GetLabelText();
     return wxString();
 }
@@ -255,10 +257,12 @@ TEST_F(DialogOnScreen, MainDialogLayoutFitsEveryControl)
         wxWindow* company = d.FindWindow(IDC_COMPANY_NAME);
         wxWindow* database = d.FindWindow(IDC_DATABASE_NAME);
         EXPECT_LT(company->GetRect().GetRight(), database->GetPosition().x);
-        wxString shown = static_cast<wxStaticText*>(company)->GetLabelText();
+        wxString shown = ShownText(company);
         EXPECT_TRUE(shown.Contains(wxS("\n"))) << shown;
         shown.Replace(wxS("\n"), wxS(" "));
         EXPECT_EQ(shown, wxS("Climatech Varnholt S.r.l. - Admin"));
+        // The label still answers the name it was given.
+        EXPECT_EQ(static_cast<wxStaticText*>(company)->GetLabelText(), wxS("Climatech Varnholt S.r.l. - Admin"));
         const int wrappedHeight = company->GetSize().y;
 
         // Labels are fitted again when a command changes their text: a short name takes one line.

@@ -118,6 +118,10 @@ TEST(CloudStateDisplay, MixedSlotsAreShownAndOnlyTheUploaderMayGoOn)
     CScriptedModalRun run([](CDialogEx&) {});
     dlg.DoModal();
     dlg.m_nTableType = 0;
+    // The commands work on a signed-in database; without one the display enables none.
+    CScratchDir dir;
+    { CCostFixture prezzi(dir.File("Prezzi.mdb"), CostSchema::Prezzi); }
+    ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
 
     for (bool admin : {false, true})
     {

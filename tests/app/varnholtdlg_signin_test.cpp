@@ -474,13 +474,14 @@ protected:
         m_app.m_cloudManager.SetCompany(m_env.Company());
         m_app.m_strCompanyName = wxS("Climatech - Admin");
         m_app.m_strPrezziPassword = wxS("pz-key");
-        // "1: Brenvik uploaded a new db version": the maker may share it.
+        // "1: Brenvik uploaded a new db version" in every slot of the price database: the maker may
+        // share it.
         const std::string code = m_app.m_cloudManager.m_strCompanyCode.utf8_string();
-        CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
-                                           {"RowKey", code + "001"},
-                                           {"NomeDB", "Prezzi.mdb"},
-                                           {"Tabella", "PREZZI"},
-                                           {"bloccato", 1}});
+        for (int slot : {1, 2, 3})
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                               {"RowKey", code + "00" + std::to_string(slot)},
+                                               {"NomeDB", "Prezzi.mdb"},
+                                               {"bloccato", 1}});
         CScriptedModalRun run([](CDialogEx&) {});
         m_dlg.DoModal();
     }

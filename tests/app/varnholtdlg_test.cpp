@@ -188,7 +188,8 @@ TEST_F(MainDialog, ControlsCarryTheStylesOfTheTemplate)
         state->SetLabel("1: Brenvik uploaded a new db version, and a much longer text than fits");
         EXPECT_LT(state->GetRect().GetRight(), d.FindWindow(XRCID("static_info"))->GetRect().GetRight());
         EXPECT_GT(state->GetSize().y, before.y);
-        EXPECT_TRUE(state->GetLabel().Contains("\n"));
+        EXPECT_TRUE(state->wxStaticText::GetLabel().Contains("\n")) << "shown wrapped";
+        EXPECT_EQ(state->GetLabel(), "1: Brenvik uploaded a new db version, and a much longer text than fits");
         state->SetLabel("3: In use");
         EXPECT_EQ(state->GetSize(), before);
     });

@@ -972,9 +972,10 @@ TEST_F(WorkbookCommands, TheTypedExcelPathIsImported)
     }
 }
 
-// Another program holds the database locked: the version cannot be read, and the user is told that
-// the database is busy, not asked whether to go on with another version.
-TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsBusy)
+// Another program holds the database locked: the user is told so (the backup is the first step to
+// meet the lock), never asked whether to go on with another version because the version could not
+// be read.
+TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsLocked)
 {
     m_password.clear();
     SetUp();
@@ -989,8 +990,8 @@ TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsBusy)
         EXPECT_FALSE(dlg.ImportFromExcel(false));
     });
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes.Texts()[0].StartsWith("The database is busy")) << boxes.Texts()[0];
-    EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(boxes.Texts()[0].AfterFirst('\n').Contains("locked")) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
     EXPECT_EQ(ReadFileBytes(m_dbPath), before);
 }
 

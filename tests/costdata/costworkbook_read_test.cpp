@@ -562,3 +562,21 @@ with zipfile.ZipFile(sys.argv[1] + ".tmp") as source, zipfile.ZipFile(sys.argv[1
     EXPECT_EQ(prices.GetSize(), 0);
     EXPECT_EQ(workbook.m_pBook, nullptr);
 }
+
+// Another connection holds the database locked: the version cannot be read, and the import is
+// refused as busy where it asked whether to go on with another version.
+TEST_F(CostWorkbookRead, ABusyDatabaseIsToldAsBusyNotAsAnotherVersion)
+{
+    SheetSpec sheet = Stamped("PREZZI", "IDTable");
+    sheet.Num(2, 0, 1).Num(2, 3, 1.0);
+    const std::string path = Write(sheet);
+    CCostFixture other = CCostFixture::OpenExisting(m_dir.File("Prezzi.mdb"), kPassword);
+    other.Exec("BEGIN EXCLUSIVE");
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, path));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("The database is busy: another program holds it locked")) << boxes.Texts()[0];
+    EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(prices.GetSize(), 0);
+    workbook.ReleaseBook();
+}
