@@ -118,7 +118,10 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
         // SQLite takes paths up to its file system's length (made absolute first) and says only
         // that it cannot open a longer one.
         const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        const size_t fullLength = wxFileName(filePath).GetAbsolutePath().utf8_string().size();
+        // Not wxFileName: its working folder lookup gives up (and logs) in a very deep folder.
+        std::error_code absoluteError;
+        const std::filesystem::path fullPath = std::filesystem::absolute(std::string(filePath.utf8_str()), absoluteError);
+        const size_t fullLength = absoluteError ? 0 : fullPath.native().size();
         if (vfs != nullptr && (rc & 0xFF) == SQLITE_CANTOPEN && fullLength >= static_cast<size_t>(vfs->mxPathname))
             return RecordError(E_FAIL,
                                wxString::Format(wxS("The path is longer than SQLite accepts (%d bytes)."), vfs->mxPathname),
