@@ -1,7 +1,12 @@
 #include "app/costlistview.h"
 
+#include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <ctime>
 #include <iterator>
+
+#include <langinfo.h>
 
 #include <wx/dcclient.h>
 
@@ -200,11 +205,25 @@ wxString EuroventCell(const InfoEurovent& r, long column)
     }
 }
 
-wxString Strftime(const char* format, const std::tm& fields)
+wxString Strftime(const std::string& format, const std::tm& fields)
 {
     char buffer[128];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &fields);
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format.c_str(), &fields);
     return wxString(buffer, wxConvLibc, length);
+}
+
+/// The date part as the user's locale writes it, with the year in four digits as the workbook
+/// writes it; without a locale of the user's (C, POSIX) the workbook's own day/month/year.
+std::string DateFormat()
+{
+    const char* locale = std::setlocale(LC_TIME, nullptr);
+    if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0 ||
+        std::strncmp(locale, "C.", 2) == 0)
+        return "%d/%m/%Y";
+    std::string format = nl_langinfo(D_FMT);
+    for (std::size_t at = format.find("%y"); at != std::string::npos; at = format.find("%y", at + 2))
+        format[at + 1] = 'Y';
+    return format;
 }
 } // namespace
 
@@ -227,8 +246,8 @@ wxString CCostListView::FormatDate(const COleDateTime& date)
     if (dayZero)
         return Strftime("%X", fields);
     if (midnight)
-        return Strftime("%x", fields);
-    return Strftime("%x %X", fields);
+        return Strftime(DateFormat(), fields);
+    return Strftime(DateFormat() + " %X", fields);
 }
 
 float CCostListView::ScaleFor(wxWindow& dialog)
@@ -329,9 +348,11 @@ void CCostListView::InsertMixtureChambersColumns(int priceColumns)
     // 64-bit so that no count can wrap the last width around.
     const long long lastWidth = (static_cast<long long>(priceColumns) + 1) * 100;
     long position = 2;
+    // Wide enough for a four-digit price with its six decimals in the list's font.
+    const int priceWidth =
+        std::max(kMixturePriceColumnWidth, list->GetTextExtent(kWidestMixturePrice).x + kCellMarginsPx);
     for (long long width = 200; width <= lastWidth; width += 100)
-        list->InsertColumn(position++, wxString::Format(wxS("%lld"), width), wxLIST_FORMAT_LEFT,
-                           kMixturePriceColumnWidth);
+        list->InsertColumn(position++, wxString::Format(wxS("%lld"), width), wxLIST_FORMAT_LEFT, priceWidth);
     list->Thaw();
 }
 

@@ -12,6 +12,8 @@
  *
  * Cell texts: integers in decimal ("%ld"), doubles with "%f", currencies (ten-thousandths) as
  * the amount with "%f", texts as they are, dates in the user's locale (FormatDate).
+ * A mixing-box price column is 80 pixels wide, or as wide as a four-digit price needs in the
+ * list's font.
  *
  * Thread rule: the dialog's user-interface thread only.
  */
@@ -33,8 +35,12 @@ public:
     static constexpr int kColumnCount = 55;
     /// Columns of every fixed column set.
     static constexpr int kFixedColumns = 18;
-    /// Width of a mixing-box price column, in pixels at every resolution.
+    /// Least width of a mixing-box price column, in pixels at every resolution.
     static constexpr int kMixturePriceColumnWidth = 80;
+    /// The widest price a mixing-box column must show whole: four digits and the six decimals.
+    static constexpr const wchar_t* kWidestMixturePrice = L"0000.000000";
+    /// What a list cell takes beside its text: the margins the list draws the text between.
+    static constexpr int kCellMarginsPx = 12;
 
     /// @name Column sets
     /// @{
@@ -48,8 +54,8 @@ public:
     void SetAttenuationColumns();
     void SetEuroventColumns();
     /**
-     * @brief "ID Damper", "Height", then one 80-pixel column per width 200, 300, ... up to
-     *        (n + 1) x 100; none for n of 0 or less.
+     * @brief "ID Damper", "Height", then one price column per width 200, 300, ... up to
+     *        (n + 1) x 100 (80 pixels, or what kWidestMixturePrice needs); none for n of 0 or less.
      * @param[in] priceColumns the number of price columns n
      */
     void InsertMixtureChambersColumns(int priceColumns);
@@ -74,7 +80,8 @@ public:
     /// @}
 
     /**
-     * @brief A date as the list shows it, in the user's locale (LC_TIME): the short date alone at
+     * @brief A date as the list shows it, in the user's locale (LC_TIME) with a four-digit year as
+     *        the workbook writes it (day/month/year in the C locale): the date alone at
      *        midnight, the time alone on day 0 (1899-12-30), otherwise both.
      * @return "" for a null date, "Invalid DateTime" for an invalid one
      */

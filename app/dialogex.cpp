@@ -1,11 +1,17 @@
 #include "app/dialogex.h"
 
+#include <algorithm>
 #include <utility>
 
+#include <wx/combo.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/dataexchange.h"
+#include "app/statictext.h"
 #include "core/messagebox.h"
 
 namespace
@@ -37,6 +43,22 @@ ModalRunner& Runner()
     static ModalRunner runner;
     return runner;
 }
+
+/// Space left between a label and the control its words stop at, in dialog units.
+constexpr int kLabelGapDu = 2;
+/// What an edit field needs around its line of text: GTK's frame and the least padding that keeps
+/// the text off it, in pixels.
+constexpr int kEditFramePx = 10;
+
+/// @return true once @p visit answers true for a window below @p parent (depth first).
+template <class Visit>
+bool AnyDescendant(const wxWindow* parent, Visit visit)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (visit(child) || AnyDescendant(child, visit))
+            return true;
+    return false;
+}
 } // namespace
 
 // clang-format off
@@ -45,6 +67,7 @@ wxBEGIN_EVENT_TABLE(CDialogEx, wxDialog)
     EVT_BUTTON(wxID_CANCEL, CDialogEx::OnCancelButton)
     EVT_CLOSE(CDialogEx::OnClose)
     EVT_CHAR_HOOK(CDialogEx::OnCharHook)
+    EVT_SHOW(CDialogEx::OnShow)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -74,7 +97,14 @@ bool CDialogEx::Create()
         if (TemplateParam(node, wxS("centered")) == wxS("1"))
             Centre();
     }
+    FitControls();
     return true;
+}
+
+void CDialogEx::FitControls()
+{
+    for (wxWindow* child : GetChildren())
+        FitControl(child);
 }
 
 int CDialogEx::DoModal()
@@ -116,6 +146,77 @@ wxWindow* CDialogEx::GetDlgItem(int id) const
 {
     wxWindow* control = FindWindow(id);
     return control == this ? nullptr : control;
+}
+
+wxSize CDialogEx::BestSizeOf(wxWindow* control)
+{
+    // The template's size is the control's minimum, so the best size is never below it.
+    const wxSize least = control->GetMinSize();
+    // GTK answers an edit field's best height from the height the field has (its padding added
+    // on top), so it would grow at every fit; the field needs a line of its font in its frame.
+    if (auto* edit = wxDynamicCast(control, wxTextCtrl); edit != nullptr && edit->IsSingleLine())
+        return wxSize(least.x, std::max(least.y, edit->GetCharHeight() + kEditFramePx));
+    control->InvalidateBestSize();
+    return control->GetBestSize();
+}
+
+void CDialogEx::FitControl(wxWindow* control)
+{
+    // While the template loads, fonts and neighbours are not all there yet.
+    if (!m_bCreated || control == nullptr || control->GetParent() != this || control->IsTopLevel())
+        return;
+    wxSize best = BestSizeOf(control);
+    auto* label = wxDynamicCast(control, wxStaticText);
+    if (label != nullptr && best.x > control->GetMinSize().x)
+    {
+        const int room = RoomToTheRight(control);
+        if (best.x > room)
+        {
+            if (auto* templateLabel = dynamic_cast<CStaticText*>(label))
+                templateLabel->WrapAt(room);
+            else
+                label->Wrap(room);
+            label->InvalidateBestSize();
+            best = label->GetBestSize();
+        }
+    }
+    if (control->GetSize() != best)
+        control->SetSize(best);
+}
+
+int CDialogEx::RoomToTheRight(const wxWindow* control) const
+{
+    const wxRect own(control->GetPosition(), control->GetMinSize());
+    const int gap = ConvertDialogToPixels(wxSize(kLabelGapDu, 0)).x;
+    int right = GetClientSize().x;
+    for (const wxWindow* other : GetChildren())
+    {
+        if (other == control)
+            continue;
+        const wxRect rect(other->GetPosition(), other->GetMinSize());
+        if (wxDynamicCast(other, wxStaticBox) != nullptr)
+        {
+            // The group box around the label: its words stay inside it.
+            if (rect.Contains(own.GetTopLeft()) && rect.GetRight() > own.GetLeft())
+                right = std::min(right, rect.GetRight() - gap);
+            continue;
+        }
+        const bool beside = rect.GetTop() <= own.GetBottom() && own.GetTop() <= rect.GetBottom();
+        if (beside && rect.GetLeft() > own.GetLeft())
+            right = std::min(right, rect.GetLeft() - gap);
+    }
+    return std::max(right - own.GetLeft(), own.GetWidth());
+}
+
+bool CDialogEx::DismissOpenDropDown()
+{
+    return AnyDescendant(this, [](wxWindow* window) {
+        auto* combo = wxDynamicCast(window, wxComboCtrl);
+        if (combo == nullptr || !combo->IsPopupShown())
+            return false;
+        combo->Dismiss();
+        return true;
+    });
 }
 
 ModalRunner CDialogEx::SetModalRunner(ModalRunner runner)
@@ -186,12 +287,24 @@ void CDialogEx::OnCancelButton(wxCommandEvent& /*event*/)
     RunHandler([this] { OnCancel(); });
 }
 
+void CDialogEx::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    // The toolkit knows the theme's padding only once the window is on the screen.
+    if (event.IsShown())
+        RunHandler([this] { FitControls(); });
+}
+
 void CDialogEx::OnCharHook(wxKeyEvent& event)
 {
-    // Escape ends a dialog as Cancel does, also one without a Cancel button.
+    // Escape ends a dialog as Cancel does, also one without a Cancel button; with a drop-down
+    // list open it only closes the list, as the list's own key would.
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
     {
-        RunHandler([this] { OnCancel(); });
+        RunHandler([this] {
+            if (!DismissOpenDropDown())
+                OnCancel();
+        });
         return;
     }
     event.Skip();

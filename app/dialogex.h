@@ -13,6 +13,13 @@
  *
  * Results are the Windows ones: IDOK, IDCANCEL, or -1 when the dialog could not be made.
  *
+ * Layout: every control stays where its template puts it (dialog units) and is at least as
+ * large as the template says; where the toolkit needs more room for its text and padding (a
+ * larger font, another theme), the control grows to its best size from that position. A label
+ * that would run into the next control on its right (or out of its group box) wraps its words
+ * there instead. Labels made from a template (CStaticText) are fitted again whenever their text
+ * changes.
+ *
  * Ownership: a dialog is usually a local object; its window lives until the object ends.
  * Thread rule: user-interface thread only.
  */
@@ -73,6 +80,25 @@ public:
     wxWindow* GetDlgItem(int id) const;
 
     /**
+     * @brief Fits one control of the template to its text: the template's size, grown to the
+     *        control's best size where that is larger; a label wraps at the room it has on its
+     *        right instead of running into another control.
+     * @param[in] control a child of this dialog
+     */
+    void FitControl(wxWindow* control);
+
+    /// @brief FitControl for every control; done when the template is loaded and when shown.
+    void FitControls();
+
+    /**
+     * @brief The size a control of a template needs: at least the template's size, and the
+     *        toolkit's best size for its text, font and theme (an edit field: a line of its font
+     *        in GTK's frame).
+     * @param[in] control a control made from a template
+     */
+    static wxSize BestSizeOf(wxWindow* control);
+
+    /**
      * @brief Installs the runner of every modal run from now on.
      * @param[in] runner the new runner; an empty one restores the wx modal loop
      * @return the runner that was installed before
@@ -110,6 +136,12 @@ private:
     void OnOKButton(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnShow(wxShowEvent& event);
+    /// @return the width a label may take: up to the next control beside it on its right, the
+    ///         edge of its group box, or the dialog's edge
+    int RoomToTheRight(const wxWindow* control) const;
+    /// @brief Closes a drop-down list that is open in the dialog. @return true when one was open
+    bool DismissOpenDropDown();
 
     int m_nIDTemplate;
     wxWindow* m_pParentWnd;

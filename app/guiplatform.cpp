@@ -1,5 +1,7 @@
 #include "app/guiplatform.h"
 
+#include <clocale>
+
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
@@ -18,4 +20,11 @@ void InitGuiPlatform()
         wxTheApp->SetAppDisplayName(wxString::FromUTF8(kAppName));
     SetMessageBoxAppName(wxString::FromUTF8(kAppName));
     CFlatComboBox::InitDropButtonWidth();
+    AdoptUserTimeLocale();
+}
+
+void AdoptUserTimeLocale()
+{
+    // GTK is told to leave the locale alone, so the list's dates would stay in the C locale's form.
+    std::setlocale(LC_TIME, "");
 }

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 long MessageBoxDialogStyle(const MessageBoxRequest& request)
 {
@@ -61,7 +62,9 @@ int ShowMessageBoxDialog(const MessageBoxRequest& request)
     wxWindow* owner = wxGetActiveWindow();
     if (owner == nullptr && wxTheApp != nullptr)
         owner = wxTheApp->GetTopWindow();
-    wxMessageDialog dialog(owner, request.text, request.caption, MessageBoxDialogStyle(request));
+    // The generic box draws no picture when its style names no icon; wxICON_NONE would make it ask
+    // the art provider for one.
+    wxGenericMessageDialog dialog(owner, request.text, request.caption, MessageBoxDialogStyle(request) & ~wxICON_NONE);
     return MessageBoxAnswer(dialog.ShowModal());
 }
 

@@ -1,7 +1,7 @@
 /**
  * @file messageboxdialog.h
- * @brief The GUI's answer to the message-box seam (core/messagebox.h): a wxMessageDialog with
- *        the buttons and icon that the Windows flags ask for.
+ * @brief The GUI's answer to the message-box seam (core/messagebox.h): a message box with the
+ *        buttons and icon that the Windows flags ask for.
  *
  * Thread rule: user-interface thread only.
  */
@@ -25,7 +25,10 @@ long MessageBoxDialogStyle(const MessageBoxRequest& request);
 int MessageBoxAnswer(int wxAnswer);
 
 /**
- * @brief Shows a request as a modal wxMessageDialog over the active window.
+ * @brief Shows a request as a modal message box over the active window.
+ *
+ * GTK's own message dialog shows no icon for its message type, so the box is wx's generic one,
+ * which draws the theme's error, warning, question or information icon.
  * @return the Windows answer
  */
 int ShowMessageBoxDialog(const MessageBoxRequest& request);

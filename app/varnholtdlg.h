@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <wx/datetime.h>
@@ -127,6 +128,27 @@ public:
     ///        and cloud commands that the state allows.
     void RefreshCloudState();
 
+    /// @brief Disables every command that works on a signed-in database (workbook, cloud, FTP and
+    ///        category commands) while none is signed in; the display calls it after each refresh.
+    void DisableCommandsWithoutDatabase();
+
+    /// The item data of the selected items of the boxes 1003, 1004 and 1005 (-1 for none).
+    struct CListSelection
+    {
+        int category1 = -1;
+        int category2 = -1;
+        int category3 = -1;
+        bool operator==(const CListSelection&) const = default;
+    };
+
+    /// @return the selection the three boxes show now
+    CListSelection GetChosenSelection() const;
+
+    /// The selection whose rows the list and the current table's array hold; none after a failed
+    /// load, a sign-in or sign-out, and once an import has replaced an array. Export writes only
+    /// what the list holds for the chosen selection.
+    std::optional<CListSelection> m_listHolds;
+
     /// @name Table loading (varnholtdlg_load.cpp)
     /// Every loader runs on the signed-in database; the price loaders read the whole table when
     /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns and
@@ -229,6 +251,9 @@ private:
     /// Backs the signed-in database up into "./Backup" before an import (one committed state, keyed
     /// as the database); false after telling the user why not.
     bool BackUpForImport();
+
+    /// Forgets what the list was loaded for and the category values of the last reload.
+    void ForgetListSelection();
 
     /// Column set-up and read transaction of a machine loader.
     void BeginMachineLoad();

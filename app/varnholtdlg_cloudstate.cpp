@@ -41,4 +41,5 @@ void CVarnholtDlg::RefreshCloudState()
         label->SetLabel(m_costDb.GetTablesVersion());
     if (wxWindow* label = FindWindow(IDC_SHARED_VERSION))
         label->SetLabel(app->m_cloudManager.ReadDbVersion(dbName));
+    DisableCommandsWithoutDatabase();
 }

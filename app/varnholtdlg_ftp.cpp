@@ -15,6 +15,7 @@
 #include "cloud/ftpclient.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
+#include "costdata/costdatabase.h"
 
 namespace
 {
@@ -34,6 +35,24 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
 
 const wxString kMasterCostPrefix = wxS("AHU_MAT_SAPTOBRENVIK");
 const char* const kMasterCostUpdate = "UPDATE PREZZI SET PREZZO = ?, DATA = DATE() WHERE CODART = ?";
+
+/// What a failed FTP step comes down to, in the user's words, with the session's own description.
+wxString FtpFailureReason(int code, const wxString& description)
+{
+    if (code == CFtpSession::kHostNotFound)
+        return wxString::Format("The name of the FTP server is not known (error %d: %s).", code, description);
+    if (code == CFtpSession::kCannotConnect)
+        return wxString::Format("The FTP server cannot be reached: nothing answers on its port, or its host is out "
+                                "of reach (error %d: %s).",
+                                code, description);
+    if (code == CFtpSession::kTimedOut)
+        return wxString::Format("The FTP server did not answer in time (error %d).", code);
+    if (code == CFtpSession::kLocalDiskFull)
+        return "The disk of the temporary folder " + GetRunTempDir() + " is full.";
+    if (code == CFtpSession::kLocalFileError)
+        return "The file could not be written to the temporary folder " + GetRunTempDir() + ": " + description + ".";
+    return wxString::Format("Error %d: %s.", code, description);
+}
 
 /// A listed name that is a file of the folder, so that it can name the local copy too.
 bool IsPlainFileName(const wxString& name)
@@ -69,10 +88,12 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         AfxMessageBox("Unable to open file:" + path, MB_OK);
         return false;
     }
-    const auto refuse = [&](int lineNumber) {
+    // A line the database refused is told with the database's reason (read-only, full, busy).
+    const auto refuse = [&](int lineNumber, const wxString& reason = wxString()) {
         AfxMessageBox(wxString::Format("The master cost file %s was not imported: line %d could not be applied. "
                                        "Nothing of the file was written; it stays on the server for the next run.",
-                                       fileName, lineNumber),
+                                       fileName, lineNumber) +
+                          (reason.empty() ? wxString() : "\n" + reason),
                       MB_ICONEXCLAMATION);
         return false;
     };
@@ -95,7 +116,7 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
     }
     const CSession session = m_costDb.m_session;
     if (FAILED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
-        return refuse(records.empty() ? 1 : records.front().lineNumber);
+        return refuse(records.empty() ? 1 : records.front().lineNumber, TakeDatabaseFailureReason());
     const wxString sql(kMasterCostUpdate);
     std::vector<CDBValue> params(2);
     for (std::size_t i = 0; i < total; ++i)
@@ -104,8 +125,9 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         params[1] = CDBValue::Utf8(std::move(records[i].code));
         if (!ExecuteSql(session, sql, params))
         {
+            const wxString reason = TakeDatabaseFailureReason();
             session.Abort();
-            return refuse(records[i].lineNumber);
+            return refuse(records[i].lineNumber, reason);
         }
         const std::size_t done = i + 1;
         if (m_progress != nullptr && (done == total || done * pixels / total != i * pixels / total))
@@ -116,15 +138,32 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         }
     }
     if (FAILED(session.Commit(false, XACTTC_SYNC, 0)))
-        return refuse(records.empty() ? 1 : records.back().lineNumber);
+        return refuse(records.empty() ? 1 : records.back().lineNumber, TakeDatabaseFailureReason());
     return true;
 }
 
 void CVarnholtDlg::OnBnClickedImportFromFtp()
 {
     CFtpClient client;
-    if (client.LogonFromFile("ftpserver.cfg") != 0)
+    const int logon = client.LogonFromFile("ftpserver.cfg");
+    if (logon == CFtpClient::kSettingsFileUnreadable)
+    {
+        AfxMessageBox("The master cost import cannot start: there is no FTP settings file \"ftpserver.cfg\" in the "
+                      "working folder " +
+                          wxGetCwd() + ".\nThe import runs on the workstation that has the file.",
+                      MB_ICONEXCLAMATION);
         return;
+    }
+    if (logon != 0)
+    {
+        const wxString reason = logon >= 400 && logon < 600
+                                    ? wxString::Format("The server refused the logon (reply %d: %s). Check the user "
+                                                       "name and password in \"ftpserver.cfg\".",
+                                                       logon, client.m_ftp.m_strLastError)
+                                    : FtpFailureReason(logon, client.m_ftp.m_strLastError);
+        AfxMessageBox("The master cost import could not log on to the FTP server.\n" + reason, MB_ICONEXCLAMATION);
+        return;
+    }
     wxString name = client.FindRemoteFile(client.GetRawLine(9), kMasterCostPrefix);
     // Folders and names go back to the server as the bytes that came from the settings file and
     // the listing, so that names in the workstation's code page reach the same entries.
@@ -138,6 +177,7 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
         return;
     }
     MyFTP& ftp = client.m_ftp;
+    bool applied = false;
     while (!name.empty())
     {
         const std::string rawName = ftp.m_rawDirList[static_cast<size_t>(client.m_nFound)];
@@ -150,9 +190,15 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
             if (name.Contains(".csv") || name.Contains(".CSV"))
             {
                 failure = ftp.DownloadBytes(rawName, localPath, FtpTransferMode::Ascii);
+                if (failure != 0 && !CFtpSession::IsConnectionFailure(failure))
+                    AfxMessageBox(wxString::Format("The master cost file %s could not be downloaded.\n", name) +
+                                      FtpFailureReason(failure, ftp.m_strLastError) +
+                                      "\nIt stays on the server for the next run.",
+                                  MB_ICONEXCLAMATION);
                 // A file that was not applied whole stays where it is, for the next run.
                 if (failure == 0 && ApplyMasterCostFile(localPath))
                 {
+                    applied = true;
                     failure = MoveToProcessedFolder(ftp, localPath, rawName, processedFolder);
                     if (failure == 0)
                         AfxMessageBox("Costs import from SAP completed", MB_OK);
@@ -173,7 +219,8 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
         {
             AfxMessageBox(wxString::Format("The master cost import stopped: the connection to the FTP server failed "
                                            "(error %d). The files not imported stay on the server for the next run.",
-                                           failure),
+                                           failure) +
+                              "\n" + FtpFailureReason(failure, ftp.m_strLastError),
                           MB_ICONEXCLAMATION);
             break;
         }
@@ -195,4 +242,7 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
         }
     }
     ftp.Logoff();
+    // The list shows the prices as the import left them.
+    if (applied && m_costDb.IsOpen())
+        ReloadList();
 }

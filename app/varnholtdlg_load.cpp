@@ -110,7 +110,18 @@ bool CVarnholtDlg::LoadTable(int type, bool unfiltered)
         [](CVarnholtDlg& dlg, bool) { return dlg.LoadAttenuations(); },
         [](CVarnholtDlg& dlg, bool) { return dlg.LoadEurovent(); },
     };
-    return IsCostTableType(type) && kLoaders[type](*this, unfiltered);
+    // Whatever the load gives, the list no longer shows what it showed.
+    m_listHolds.reset();
+    const bool loaded = IsCostTableType(type) && kLoaders[type](*this, unfiltered);
+    if (loaded && !unfiltered)
+        m_listHolds = GetChosenSelection();
+    return loaded;
+}
+
+CVarnholtDlg::CListSelection CVarnholtDlg::GetChosenSelection() const
+{
+    return CListSelection{SelectedItemData(m_comboCategory1), SelectedItemData(m_comboCategory2),
+                          SelectedItemData(m_comboCategory3)};
 }
 
 void CVarnholtDlg::SetupListColumns()

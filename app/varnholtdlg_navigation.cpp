@@ -17,6 +17,11 @@ namespace
 const int kTableControls[] = {IDC_CATEGORY1,  IDC_CATEGORY2,         IDC_CATEGORY3,
                               IDC_APPEND,     IDC_EXPORT_TO_EXCEL,   IDC_LIST,
                               IDC_EXCEL_PATH, IDC_IMPORT_FROM_EXCEL, IDC_BROWSE_EXCEL};
+/// Commands that work on a signed-in database besides the table controls: the cloud commands, the
+/// clearing of categories 2 and 3 and the master cost import.
+const int kDatabaseCommands[] = {IDC_UPLOAD_NEW_VERSION, IDC_DOWNLOAD_LAST_VERSION, IDC_SEND_REQUEST,
+                                 IDC_SHARE_VERSION,      IDC_CLEAR_CATEGORY2,       IDC_CLEAR_CATEGORY3,
+                                 IDC_IMPORT_FROM_FTP};
 const int kCategoryModeControls[] = {IDC_CATEGORY2_LABEL, IDC_CATEGORY3_LABEL, IDC_CATEGORY2,      IDC_CATEGORY3,
                                      IDC_APPEND,          IDC_CLEAR_CATEGORY2, IDC_CLEAR_CATEGORY3};
 
@@ -110,20 +115,19 @@ void CVarnholtDlg::OnBnClickedSignIn()
         AfxMessageBox(wxS("Path not found."), MB_ICONEXCLAMATION);
         return;
     }
-    if (m_strDbPath.Contains(wxS("Prezzi")))
+    const bool priceDatabase = m_strDbPath.Contains(wxS("Prezzi"));
+    const wxString password = priceDatabase ? RequireApp().m_strPrezziPassword : RequireApp().m_strMacchinePassword;
+    // Nothing switches before the database is open, so a failed sign-in leaves the window as it was.
+    if (!m_costDb.Open(m_strDbPath, password))
     {
-        FillTableCombo(false);
-        m_nTableType = ctPrezzi;
-        m_strDbPassword = RequireApp().m_strPrezziPassword;
-    }
-    else
-    {
-        FillTableCombo(true);
-        m_strDbPassword = RequireApp().m_strMacchinePassword;
-        m_nTableType = ctLamierati;
-    }
-    if (!m_costDb.Open(m_strDbPath, m_strDbPassword))
+        AfxMessageBox(wxS("The database could not be opened.\n") + DescribeOpenFailure(m_strDbPath, password),
+                      MB_ICONERROR);
         return;
+    }
+    FillTableCombo(!priceDatabase);
+    m_nTableType = priceDatabase ? ctPrezzi : ctLamierati;
+    m_strDbPassword = password;
+    ForgetListSelection();
 
     EnableItem(this, IDC_SIGN_IN, false);
     EnableItem(this, IDC_DATABASE_PATH, false);
@@ -167,13 +171,6 @@ void CVarnholtDlg::OnBnClickedSignOut()
     for (int id : kTableControls)
         EnableItem(this, id, false);
     SetItemText(this, IDC_EXCEL_PATH, wxEmptyString);
-    // Nothing signed in: the master cost import has no price database to change.
-    EnableItem(this, IDC_IMPORT_FROM_FTP, false);
-    if (HasFtpImport(m_strDbPath))
-    {
-        ShowItem(this, IDC_IMPORT_FROM_FTP, false);
-        ShowItem(this, IDC_PROGRESS, false);
-    }
     EnableItem(this, IDC_DATABASE_PATH, true);
     EnableItem(this, IDC_BROWSE_DATABASE, true);
     EnableItem(this, IDC_SIGN_IN, true);
@@ -188,10 +185,35 @@ void CVarnholtDlg::OnBnClickedSignOut()
     m_arPrices.RemoveAll();
     m_arComponentPrices.RemoveAll();
     m_listView.Clear();
+    ForgetListSelection();
     m_costDb.Close();
+    DisableCommandsWithoutDatabase();
+    // The state and versions were the signed-out database's.
+    SetItemText(this, IDC_DATABASE_NAME, wxEmptyString);
+    SetItemText(this, IDC_CLOUD_STATE, wxEmptyString);
+    SetItemText(this, IDC_LOCAL_VERSION, wxS("-"));
+    SetItemText(this, IDC_SHARED_VERSION, wxS("-"));
     EnableItem(this, IDC_CHANGE, true);
-    EnableItem(this, IDC_SIGN_IN, true);
-    EnableItem(this, IDC_SIGN_OUT, false);
+}
+
+void CVarnholtDlg::DisableCommandsWithoutDatabase()
+{
+    if (m_costDb.IsOpen())
+        return;
+    for (int id : kTableControls)
+        EnableItem(this, id, false);
+    for (int id : kDatabaseCommands)
+        EnableItem(this, id, false);
+    ShowItem(this, IDC_IMPORT_FROM_FTP, false);
+    ShowItem(this, IDC_PROGRESS, false);
+}
+
+void CVarnholtDlg::ForgetListSelection()
+{
+    m_listHolds.reset();
+    m_nCategory1 = -1;
+    m_nCategory2 = -1;
+    m_nCategory3 = -1;
 }
 
 void CVarnholtDlg::FillTableCombo(bool tableList)

@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include <wx/checkbox.h>
+#include <wx/textctrl.h>
 
+#include "app/resource.h"
 #include "core/filereplacement.h"
 #include "db/errorinfo.h"
 #include "core/messagebox.h"
@@ -69,9 +71,22 @@ wxString LastDatabaseError()
 
 void CVarnholtDlg::OnBnClickedExportToExcel()
 {
-    if (m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela && m_nCategory1 == -1)
+    const bool priceTable = m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela;
+    if (priceTable && m_nCategory1 == -1)
     {
         AfxMessageBox("Select a category to export.", MB_OK);
+        return;
+    }
+    // Only rows that the list holds for what the boxes show now are written: after a failed load,
+    // a load the database refused, or a new sign-in the array holds other rows or none.
+    if (!m_listHolds || *m_listHolds != GetChosenSelection())
+    {
+        if (GetChosenSelection().category1 == -1)
+            AfxMessageBox(priceTable ? "Select a category to export." : "Select a table to export.", MB_OK);
+        else
+            AfxMessageBox("Nothing was exported: the list does not hold the rows of the chosen selection.\n"
+                          "Its loading failed or did not finish; choose the category or table again to load it.",
+                          MB_ICONEXCLAMATION);
         return;
     }
     CCostWorkbook workbook;
@@ -118,6 +133,8 @@ void CVarnholtDlg::OnBnClickedExportToExcel()
 
 bool CVarnholtDlg::ImportFromExcel(bool silent)
 {
+    // The workbook's rows replace an array of the list, which then holds them no longer.
+    m_listHolds.reset();
     CCostWorkbook workbook;
     if (m_strExcelPath.empty())
     {
@@ -150,12 +167,16 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
     const CSession session = m_costDb.m_session;
     // Without a transaction of its own the update would not be all or nothing: refuse it then.
     bool committed = false;
+    wxString reason;
     if (SUCCEEDED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
     {
         workbook.UpdateDatabase(m_costDb, m_arPrices, m_arComponentPrices, session, m_arMixtureChambersPrices,
                                 m_arLamierati, m_arFori, m_arLenSezioni, m_arPCarico, m_arAtt, m_arEurovent);
-        // A failed update has aborted the transaction, so the commit fails too.
-        committed = session.InTransaction() && SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0));
+        // A failed update has aborted the transaction (and told why), so the commit fails too.
+        const bool updated = session.InTransaction();
+        committed = updated && SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0));
+        if (updated && !committed)
+            reason = TakeDatabaseFailureReason();
     }
     if (committed)
     {
@@ -165,7 +186,9 @@ bool CVarnholtDlg::ImportFromExcel(bool silent)
         workbook.ReleaseBook();
         return true;
     }
-    AfxMessageBox("An error occurred during the committing of AHU_Costs.xlsx", MB_ICONEXCLAMATION);
+    AfxMessageBox(reason.empty() ? wxString("An error occurred during the committing of AHU_Costs.xlsx")
+                                 : "An error occurred during the committing of AHU_Costs.xlsx\n" + reason,
+                  MB_ICONEXCLAMATION);
     m_arPrices.RemoveAll();
     m_arComponentPrices.RemoveAll();
     m_arMixtureChambersPrices.RemoveAll();
@@ -192,6 +215,8 @@ bool CVarnholtDlg::BackUpForImport()
 bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason)
 {
     reason.clear();
+    // The workbooks' rows replace arrays of the list, which then holds them no longer.
+    m_listHolds.reset();
     // One backup before anything is written, so it holds the database as it was before the version.
     if (!BackUpForImport())
     {
@@ -254,6 +279,9 @@ bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths,
 
 void CVarnholtDlg::OnBnClickedImportFromExcel()
 {
+    // What is typed into the box is the workbook the user means, as with the database path.
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_EXCEL_PATH)))
+        m_strExcelPath = edit->GetValue();
     ImportFromExcel(false);
     OnCbnSelchangeCategory1();
 }

@@ -26,6 +26,7 @@ int MyFTP::FireDirList(const CFtpDirEntry& entry)
 
 int MyFTP::FireError(int code, const wxString& description)
 {
+    m_strLastError = description;
     std::printf("Error %i: %s\n", code, description.utf8_str().data());
     std::fflush(stdout);
     return 0;

@@ -23,6 +23,7 @@ public:
     ~MyFTP() override;
 
     int m_bVerbose = 1;      ///< non-zero: FirePITrail prints each trail line
+    wxString m_strLastError; ///< the description of the last failed operation, for messages
     wxArrayString m_dirList; ///< names of the files (folders left out) of the last listing, in listing order
     /// the same names as the bytes the server sent (index for index), which is what goes back to it
     std::vector<std::string> m_rawDirList;
@@ -30,7 +31,7 @@ public:
 protected:
     /// @brief Appends the entry's name to m_dirList and m_rawDirList unless it is a folder. @return 0
     int FireDirList(const CFtpDirEntry& entry) override;
-    /// @brief Writes "Error <code>: <description>" to standard output. @return 0
+    /// @brief Keeps the description and writes "Error <code>: <description>" to standard output. @return 0
     int FireError(int code, const wxString& description) override;
     /// @brief Writes the trail line (password already masked) to standard output when verbose. @return 0
     int FirePITrail(FtpTrailDirection direction, const wxString& line) override;

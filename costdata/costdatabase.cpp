@@ -7,6 +7,8 @@
 #include <string>
 
 #include <wx/datetime.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 
 #include "core/filereplacement.h"
 #include "core/messagebox.h"
@@ -21,6 +23,49 @@ namespace
 {
 // Room of the error-box text, terminator included.
 constexpr size_t kErrorTextCapacity = 2048;
+// Bytes of a file that tell a text file or a database without a password from other files.
+constexpr size_t kSniffBytes = 4096;
+// The first bytes of every SQLite file that has no password.
+constexpr char kSqliteHeader[] = "SQLite format 3";
+
+/// The reason of a failure of one of the kinds that a user can act on; empty for the others.
+wxString FailureText(DBFailure failure)
+{
+    switch (failure)
+    {
+    case DBFailure::Busy:
+        return wxS("Another program holds the database locked: close it there (or let it finish) and try again.");
+    case DBFailure::ReadOnly:
+        return wxS("The database file is read-only, so nothing can be written to it.");
+    case DBFailure::DiskFull:
+        return wxS("The disk is full.");
+    default:
+        return wxString();
+    }
+}
+
+/// The first bytes of a file; empty when it cannot be read.
+std::string FirstBytes(const wxString& path)
+{
+    wxFile file;
+    if (!wxFile::Exists(path) || !file.Open(path))
+        return std::string();
+    std::string bytes(kSniffBytes, '\0');
+    const ssize_t read = file.Read(bytes.data(), bytes.size());
+    bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    return bytes;
+}
+
+/// Bytes that read as text: no NUL, and no control character but tab and line ends.
+bool LooksLikeText(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    for (const unsigned char c : bytes)
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            return false;
+    return true;
+}
 
 // Today's local date as the version tables keep it: day/month/year.
 wxString TodayText()
@@ -230,6 +275,49 @@ void ReportOleDbError(const wchar_t* format, ...)
     if (text.length() > kErrorTextCapacity - 1)
         text.Truncate(kErrorTextCapacity - 1);
     MessageBoxW(nullptr, text, wxS("OLE DB Error Message"), MB_OK);
+}
+
+wxString DescribeOpenFailure(const wxString& path, const wxString& password)
+{
+    std::vector<CDBErrorRecord> records;
+    CDBErrorInfo::Get(records);
+    const DBFailure failure = records.empty() ? DBFailure::Other : GetDBFailure(records.front());
+    if (failure == DBFailure::PathTooLong)
+        return records.front().description;
+    if (wxFileName::DirExists(path))
+        return wxS("The path names a folder, not a database file.");
+    if (!wxFileName::FileExists(path))
+        return wxS("The file does not exist.");
+    if (failure == DBFailure::Busy)
+        return FailureText(failure);
+    if (wxFileName::GetSize(path) == 0)
+        return wxS("The file is empty (0 bytes), so it is not a database.");
+    const std::string head = FirstBytes(path);
+    if (!password.empty() && head.compare(0, sizeof kSqliteHeader, kSqliteHeader, sizeof kSqliteHeader) == 0)
+        return wxS("The file is a database without a password (a plain SQLite file), not the protected database "
+                   "that this workstation's password opens.");
+    if (LooksLikeText(head))
+        return wxS("The file is a text file, not a database.");
+    if (failure == DBFailure::NotADatabase)
+        return wxS("The password of this workstation does not open the file: the password is wrong, or the "
+                   "file is not a database.");
+    if (!records.empty() && !records.front().description.empty())
+        return records.front().description;
+    return wxS("The file cannot be opened.");
+}
+
+wxString TakeDatabaseFailureReason()
+{
+    std::vector<CDBErrorRecord> records;
+    if (!CDBErrorInfo::Get(records))
+        return wxString();
+    for (const CDBErrorRecord& record : records)
+    {
+        const wxString text = FailureText(GetDBFailure(record));
+        if (!text.empty())
+            return text;
+    }
+    return records.front().description;
 }
 
 void AtlTraceErrorRecords(HRESULT hr)

@@ -121,6 +121,23 @@ bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValu
 bool ExecuteSql(CSession session, const wxString& sql, const std::vector<CDBValue>& params, std::int64_t& rowsAffected);
 
 /**
+ * @brief Why a cost database did not open, in the user's words: from the thread's error records
+ *        of the failed open (taken, so none is left) and from what the path holds.
+ * @param[in] path the path that was opened
+ * @param[in] password the password it was opened with
+ * @return one sentence, e.g. "The file is empty (0 bytes), so it is not a database."
+ */
+wxString DescribeOpenFailure(const wxString& path, const wxString& password);
+
+/**
+ * @brief Why the last data-access call failed, in the user's words: a busy, read-only or full
+ *        database is named as such, anything else by SQLite's message. The thread's error
+ *        records are taken, so none is left.
+ * @return one sentence; empty when the thread has no record
+ */
+wxString TakeDatabaseFailureReason();
+
+/**
  * @brief Shows the thread's data-access error records, one message box per line group:
  *        the result, then one box per record ("No OLE DB Error Information found" without any).
  * @param[in] hr the failing result; 0 shows no result box

@@ -1,5 +1,8 @@
 #include "costdata/costworkbook.h"
 
+#include <wx/filename.h>
+#include <wx/utils.h>
+
 #include "core/filereplacement.h"
 #include "core/messagebox.h"
 #include "xlsx/book.h"
@@ -38,6 +41,21 @@ CCostWorkbook::CCostWorkbook() : m_strOutputPath("AHU_Costs.xlsx")
         AfxMessageBox("An error occurred while generating the XLSX book, please retry.", MB_ICONERROR);
 }
 
+namespace
+{
+/// The reason a file could not be written when its disk has no room left for it: a write that
+/// failed where less is free than the file's @p bytes takes. Empty otherwise.
+wxString DiskFullReason(const wxString& path, wxULongLong bytes)
+{
+    wxDiskspaceSize_t free = 0;
+    const wxString folder = wxFileName(wxFileName(path).GetAbsolutePath()).GetPath();
+    if (bytes != wxInvalidSize && wxGetDiskSpace(folder, nullptr, &free) && free >= 0 &&
+        static_cast<wxULongLong_t>(free.GetValue()) < bytes.GetValue())
+        return "\nThe disk is full.";
+    return wxString();
+}
+} // namespace
+
 // The book is the command's to release, exactly once; see ReleaseBook.
 CCostWorkbook::~CCostWorkbook() = default;
 
@@ -67,7 +85,8 @@ bool CCostWorkbook::PrepareFile(bool copy, int nTableType)
     shownPath.Replace("/.", "");
     AfxMessageBox("An error occured while generating the file " + shownPath +
                       ", the exporting of the file has stopped.\n"
-                      "If there is any instance of the file open please close it.",
+                      "If there is any instance of the file open please close it." +
+                      DiskFullReason(m_strOutputPath, wxFileName::GetSize(TemplatePath(nTableType))),
                   MB_ICONERROR);
     return false;
 }
@@ -87,7 +106,9 @@ bool CCostWorkbook::Save(bool quiet)
 {
     if (m_pBook == nullptr || !m_pBook->save(m_strOutputPath))
     {
-        AfxMessageBox("An error occured while saving the file \"" + m_strOutputPath + "\", make sure it is not open!",
+        // A saved book is at least as large as the file it was loaded from.
+        AfxMessageBox("An error occured while saving the file \"" + m_strOutputPath + "\", make sure it is not open!" +
+                          DiskFullReason(m_strOutputPath, wxFileName::GetSize(m_strOutputPath)),
                       MB_OK);
         return false;
     }

@@ -13,10 +13,12 @@
 #include "costdata/costdatabase.h"
 #include "costdata/detail/workbookcells.h"
 #include "costdata/detail/workbookcolumns.h"
+#include "db/errorinfo.h"
 #include "xlsx/book.h"
 
 using vh::costdata::detail::CellInt;
 using vh::costdata::detail::CellText;
+using vh::costdata::detail::FieldText;
 using vh::costdata::detail::ReadCellText;
 using vh::costdata::detail::VisitColumns;
 
@@ -127,6 +129,32 @@ auto MachineRow(const Sheet* sheet)
     };
 }
 
+/// The key of a record that a message names: the internal code, the component code, the damper id.
+wxString RecordKey(const InfoPrice& r)
+{
+    return FieldText(r.CodInterno);
+}
+wxString RecordKey(const InfoComponentPrice& r)
+{
+    return FieldText(r.CODICE);
+}
+wxString RecordKey(const InfoMixtureChambersPrice& r)
+{
+    return wxString::Format("%d", r.IdSerranda);
+}
+template <class Record>
+wxString RecordKey(const Record&)
+{
+    return wxString();
+}
+
+/// Where a rejected value is: the sheet row as the spreadsheet numbers it, and the record's key.
+wxString RejectedAt(int row, const wxString& key)
+{
+    return key.empty() ? wxString::Format("\n\nRow %d of the workbook.", row + 1)
+                       : wxString::Format("\n\nRow %d of the workbook, code %s.", row + 1, key);
+}
+
 } // namespace
 
 void CCostWorkbook::RejectValue(const wxString& strMessage)
@@ -186,7 +214,18 @@ bool CCostWorkbook::CheckWorkbook(Sheet* pSheet, CCostDatabase& db, int nTableTy
                       MB_ICONERROR);
         return false;
     }
-    if (m_bAskVersion && db.GetDbVersion() != CellText(*pSheet, 0, 3))
+    const wxString version = db.GetDbVersion();
+    // A version that could not be read because another program holds the database is no other
+    // version: the import could not write either.
+    std::vector<CDBErrorRecord> records;
+    if (version == "-" && CDBErrorInfo::Get(records) && GetDBFailure(records.front()) == DBFailure::Busy)
+    {
+        AfxMessageBox("The database is busy: another program holds it locked, so the import operation won't "
+                      "proceed.\nClose the database in the other program (or let it finish) and import again.",
+                      MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (m_bAskVersion && version != CellText(*pSheet, 0, 3))
     {
         const int answer =
             AfxMessageBox("The DB version of the AHU_Costs.xlsx is different from the version of the database "
@@ -207,11 +246,13 @@ bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow, const st
         m_dataRows.clear();
         if (pSheet == nullptr)
             return true;
-        const auto reject = [&](const char* message) {
+        // A rejected value is named by its sheet row and its record's key.
+        const auto reject = [&](const char* message, std::ptrdiff_t i) {
+            const wxString where = RejectedAt(m_dataRows[static_cast<std::size_t>(i)], RecordKey(ar[i]));
             ar.RemoveAll();
             // A value read after the sheet's fault is no value: the fault is told instead.
             if (!RefuseFaultySheet())
-                RejectValue(message);
+                RejectValue(message + where);
             return false;
         };
         if (rows != nullptr)
@@ -220,7 +261,7 @@ bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow, const st
             ar.SetSize(static_cast<std::ptrdiff_t>(m_dataRows.size()));
             for (std::size_t i = 0; i < m_dataRows.size(); ++i)
                 if (const char* message = readRow(m_dataRows[i], ar[static_cast<std::ptrdiff_t>(i)]))
-                    return reject(message);
+                    return reject(message, static_cast<std::ptrdiff_t>(i));
             return true;
         }
         // One pass from the top, each row read as it is found, so that a sheet read in pieces
@@ -231,7 +272,7 @@ bool CCostWorkbook::ReadRows(Sheet* pSheet, Array& ar, ReadRow readRow, const st
             ar.SetSize(i + 1);
             m_dataRows.push_back(row);
             if (const char* message = readRow(row, ar[i]))
-                return reject(message);
+                return reject(message, i);
         }
         return true;
     }
@@ -253,12 +294,11 @@ bool CCostWorkbook::ReadPrices(Sheet* pSheet, CPriceArray& ar)
     // Each element is a fresh default record (its date is now) filled in place.
     return ReadRows(pSheet, ar, [&](int row, InfoPrice& record) -> const char* {
         record.IdPrezzo = CellInt(*pSheet, row, 0);
-        if (!ReadPrice(*pSheet, row, 3, record.PrezzoExcel))
-            return kPriceMessage;
+        // The codes first, so that a rejected price can be named by its row's code.
         ReadCellText(*pSheet, row, 1, kCodInternoLimit, true, record.CodInterno);
         ReadCellText(*pSheet, row, 4, kCodartLimit, true, record.CODART);
         ReadCellText(*pSheet, row, 5, kPriceDescrLimit, true, record.DESCR);
-        return nullptr;
+        return ReadPrice(*pSheet, row, 3, record.PrezzoExcel) ? nullptr : kPriceMessage;
     });
 }
 

@@ -75,22 +75,39 @@ public:
     {
         if (m_count++ == 0)
         {
-            m_firstRow =
-                m_rowsKnown ? m_dataRows[static_cast<std::size_t>(index)] : kFirstDataRow + static_cast<int>(index);
+            m_firstRow = SheetRow(index);
             m_firstCode = code;
         }
+    }
+
+    /// Keeps the record whose statement failed, for the message. @return false
+    bool Fail(std::ptrdiff_t index, const wxString& code)
+    {
+        m_failedRow = SheetRow(index);
+        m_failedCode = code;
+        return false;
     }
 
     int Count() const { return m_count; }
     int FirstRow() const { return m_firstRow; }
     const wxString& FirstCode() const { return m_firstCode; }
+    /// Zero-based sheet row of the record whose statement failed, -1 when none did.
+    int FailedRow() const { return m_failedRow; }
+    const wxString& FailedCode() const { return m_failedCode; }
 
 private:
+    int SheetRow(std::ptrdiff_t index) const
+    {
+        return m_rowsKnown ? m_dataRows[static_cast<std::size_t>(index)] : kFirstDataRow + static_cast<int>(index);
+    }
+
     const std::vector<int>& m_dataRows;
     bool m_rowsKnown;
     int m_count = 0;
     int m_firstRow = -1;
     wxString m_firstCode;
+    int m_failedRow = -1;
+    wxString m_failedCode;
 };
 
 /**
@@ -200,7 +217,7 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char* table, const Array&
             text = list.Text();
         std::int64_t changed = 0;
         if (!ExecuteSql(db.m_session, text, list.Values(), changed))
-            return false;
+            return unmatched.Fail(i, wxString::Format("%d", list.Key()));
         if (changed == 0)
             unmatched.Add(i, wxString::Format("%d", list.Key()));
     }
@@ -288,7 +305,7 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CPriceArray&
         values[5] = values[1];
         std::int64_t changed = 0;
         if (!ExecuteSql(db.m_session, text, values, changed))
-            return false;
+            return unmatched.Fail(i, FieldText(r.CodInterno));
         if (changed == 0)
         {
             const wxString code = FieldText(r.CodInterno);
@@ -309,11 +326,11 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char*, const CComponentPr
         const wxString code = FieldText(r.CODICE);
         std::int64_t changed = 0;
         if (!ExecuteSql(db.m_session, priceText, {CDBValue(AsCurrency(r.PrezzoExcel)), CDBValue(code)}, changed))
-            return false;
+            return unmatched.Fail(i, code);
         if (changed == 0)
             unmatched.Add(i, code);
         if (!ExecuteSql(db.m_session, weightText, {CDBValue(r.PESO), CDBValue(code)}))
-            return false;
+            return unmatched.Fail(i, code);
     }
     return true;
 }
@@ -346,7 +363,7 @@ bool UpdateRecords(CCostDatabase& db, CSession& session, const char*, const CMix
             text += " WHERE [PREZZI CAMERA DI MISCELA].[ID SERRANDA] = ?";
             values.emplace_back(r.IdSerranda);
             if (!ExecuteSql(db.m_session, text, values, changed))
-                return false;
+                return unmatched.Fail(i, wxString::Format("%d", r.IdSerranda));
         }
         if (changed == 0)
             unmatched.Add(i, wxString::Format("%d", r.IdSerranda));
@@ -386,7 +403,15 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
                 m_strFirstUnmatchedCode = unmatched.FirstCode();
                 return;
             }
-            AfxMessageBox("An error occured while updating the database", 0);
+            // The reason first (read-only, full, busy, or SQLite's own words), then the row.
+            wxString text = "An error occured while updating the database";
+            const wxString reason = TakeDatabaseFailureReason();
+            if (!reason.empty())
+                text += "\n" + reason;
+            if (unmatched.FailedRow() >= 0)
+                text += wxString::Format("\nRow %d of the workbook, code %s.", unmatched.FailedRow() + 1,
+                                         unmatched.FailedCode());
+            AfxMessageBox(text, 0);
             ar.RemoveAll();
         },
         [] {});

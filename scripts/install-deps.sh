@@ -14,6 +14,7 @@ packages=(
   python3 python3-openpyxl python3-pyftpdlib python3-aiosmtpd  # second programs in the tests
   libreoffice-calc-nogui                # a second spreadsheet program in the tests
   xvfb xauth                            # GUI tests without a display
+  locales                               # localedef: the list's dates in other locales (tests)
   clang libclang-rt-14-dev              # libFuzzer
   libxlsxwriter-dev                     # benchmark reference only
 )

@@ -1,5 +1,7 @@
 #include "db/errorinfo.h"
 
+#include <sqlite3.h>
+
 namespace
 {
 thread_local std::vector<CDBErrorRecord> t_records;
@@ -27,4 +29,26 @@ bool CDBErrorInfo::Get(std::vector<CDBErrorRecord>& records)
 bool CDBErrorInfo::Has()
 {
     return !t_records.empty();
+}
+
+DBFailure GetDBFailure(const CDBErrorRecord& record)
+{
+    if (record.nativeError == SQLITE_CANTOPEN_FULLPATH)
+        return DBFailure::PathTooLong;
+    switch (record.nativeError & 0xFF)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DBFailure::Busy;
+    case SQLITE_READONLY:
+        return DBFailure::ReadOnly;
+    case SQLITE_FULL:
+        return DBFailure::DiskFull;
+    case SQLITE_NOTADB:
+        return DBFailure::NotADatabase;
+    case SQLITE_CANTOPEN:
+        return DBFailure::CannotOpen;
+    default:
+        return DBFailure::Other;
+    }
 }

@@ -29,6 +29,25 @@ struct CDBErrorRecord
     int nativeError = 0; ///< SQLite's extended result code, 0 when none
 };
 
+/// What a failure comes down to, where a message can name it to the user.
+enum class DBFailure
+{
+    Other,        ///< anything else: the record's description tells it
+    Busy,         ///< another connection or program holds a lock on the database
+    ReadOnly,     ///< the database file cannot be written
+    DiskFull,     ///< the disk (or the file's size limit) is full
+    NotADatabase, ///< the file is not a database, or the password is not its key
+    CannotOpen,   ///< the file cannot be opened (missing, a folder, no access)
+    PathTooLong,  ///< the path is longer than SQLite takes
+};
+
+/**
+ * @brief The kind of failure a record tells, from its SQLite code.
+ * @param[in] record an error record of this layer
+ * @return DBFailure::Other for a record without a code of these kinds
+ */
+DBFailure GetDBFailure(const CDBErrorRecord& record);
+
 /// The thread's error records.
 class CDBErrorInfo
 {

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/statvfs.h>
+
 #include "core/filereplacement.h"
 #include "core/operationdeadline.h"
 #include "core/runtempdir.h"
@@ -92,6 +94,13 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
+}
+
+/// Whether the file system holding @p path has no block left for an ordinary user.
+bool IsDiskFull(const std::string& path)
+{
+    struct statvfs disk {};
+    return ::statvfs(path.c_str(), &disk) == 0 && disk.f_bavail == 0;
 }
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* file)
@@ -412,7 +421,12 @@ int CFtpSession::DownloadBytes(const std::string& remoteFile, const wxString& lo
     int result = m_impl->Perform(request);
     const bool flushed = std::fflush(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
-    if (result == 0 && !(flushed && closed))
+    const bool written = result != CURLE_WRITE_ERROR && flushed && closed;
+    // A write that failed on a disk without room left is told as such, before the partial copy
+    // that took the room is removed.
+    if (!written && IsDiskFull(replacement.PartialPath()))
+        result = m_impl->Fail(kLocalDiskFull, wxS("the disk is full: cannot write ") + localFile);
+    else if (result == 0 && !written)
         result = m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
     if (result == 0 && !replacement.Commit())
         result = m_impl->Fail(kLocalFileError, wxS("cannot replace ") + localFile);

@@ -61,6 +61,14 @@ public:
     static constexpr int kInvalidArgument = 1002;
     /// The local file of a transfer could not be opened, written or renamed into place.
     static constexpr int kLocalFileError = 1003;
+    /// A download could not be written because the disk of the local folder is full.
+    static constexpr int kLocalDiskFull = 1004;
+
+    /// The server's host name is not known (libcurl's "couldn't resolve host").
+    static constexpr int kHostNotFound = 6;
+    /// No connection to the server: nothing listens on its port, or its host cannot be reached
+    /// (libcurl's "couldn't connect").
+    static constexpr int kCannotConnect = 7;
 
     /// The result of an operation whose time ran out (libcurl's "operation timed out").
     static constexpr int kTimedOut = 28;

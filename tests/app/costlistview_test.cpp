@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
 
 #include "app/costlistview.h"
+#include "app/guiplatform.h"
 #include "app/listctrl.h"
 #include "core/coledatetime.h"
+#include "support/scratchdir.h"
 
 namespace
 {
@@ -156,7 +159,7 @@ struct MixtureCase
     const char* lastTitle;
 };
 
-TEST_P(CostListViewTest, MixingBoxColumnsFollowThePriceCountAndStayEightyPixels)
+TEST_P(CostListViewTest, MixingBoxColumnsFollowThePriceCountAndFitAFourDigitPrice)
 {
     m_view.scale = 1.25f;
     for (const MixtureCase& c : {MixtureCase{45, 47, "4600"}, MixtureCase{1, 3, "200"}, MixtureCase{0, 2, "Height"},
@@ -172,10 +175,14 @@ TEST_P(CostListViewTest, MixingBoxColumnsFollowThePriceCountAndStayEightyPixels)
         const std::vector<int> widths = ColumnWidths();
         EXPECT_EQ(widths[0], 100);
         EXPECT_EQ(widths[1], 100);
+        // Not scaled; 80 pixels, or wider where a four-digit price with its decimals needs it.
+        const int fits = m_list->GetTextExtent(wxS("9999.999999")).x + 8;
         for (int i = 2; i < c.columns; ++i)
         {
             EXPECT_EQ(titles[i], wxString::Format(wxS("%d"), i * 100));
-            EXPECT_EQ(widths[i], 80);
+            EXPECT_GE(widths[i], 80);
+            EXPECT_GE(widths[i], fits);
+            EXPECT_EQ(widths[i], widths[2]);
         }
     }
 }
@@ -229,7 +236,7 @@ TEST_P(CostListViewTest, PricesShowTheirCellForms)
 
     ASSERT_EQ(m_list->GetItemCount(), 3);
     EXPECT_EQ(m_view.currentRow, 2);
-    Row first = {"-3", "INT-1", "03/05/24", "12.500000", wxS("ART\u00e8"), "Pannello 50 mm"};
+    Row first = {"-3", "INT-1", "05/03/2024", "12.500000", wxS("ART\u00e8"), "Pannello 50 mm"};
     first.resize(18);
     EXPECT_EQ(Cells(0), first);
     EXPECT_EQ(Cells(1)[2], wxS("")) << "a null date";
@@ -439,13 +446,13 @@ struct DateCase
     const char* text;
 };
 
-TEST(CostListViewDate, FollowsTheLocaleRuleOfTheDefaultConversion)
+TEST(CostListViewDate, WithoutALocaleOfTheUserDatesAreWrittenAsTheWorkbookWritesThem)
 {
     const std::string saved = std::setlocale(LC_TIME, nullptr);
     std::setlocale(LC_TIME, "C");
-    for (const DateCase& c : {DateCase{"2024-03-05", "03/05/24"}, DateCase{"2024-03-05 14:30:15", "03/05/24 14:30:15"},
+    for (const DateCase& c : {DateCase{"2024-03-05", "05/03/2024"}, DateCase{"2024-03-05 14:30:15", "05/03/2024 14:30:15"},
                               DateCase{"1899-12-30 06:00:00", "06:00:00"}, DateCase{"1899-12-30", "00:00:00"},
-                              DateCase{"1850-01-02 00:00:01", "01/02/50 00:00:01"}})
+                              DateCase{"1850-01-02 00:00:01", "02/01/1850 00:00:01"}})
     {
         COleDateTime date;
         ASSERT_TRUE(date.ParseIsoText(wxString::FromUTF8(c.iso)));
@@ -457,5 +464,53 @@ TEST(CostListViewDate, FollowsTheLocaleRuleOfTheDefaultConversion)
     date.SetStatus(COleDateTime::invalid);
     EXPECT_EQ(CCostListView::FormatDate(date), wxS("Invalid DateTime"));
     std::setlocale(LC_TIME, saved.c_str());
+}
+
+// The user's locale orders and separates the date; the year has four digits as in the workbook.
+// The locales are compiled for the test, as a workstation may have none but its own.
+TEST(CostListViewDate, FollowsTheUsersLocaleWithTheWorkbooksYear)
+{
+    CScratchDir locales;
+    const std::string saved = std::setlocale(LC_TIME, nullptr);
+    const char* savedPath = std::getenv("LOCPATH");
+    const std::string savedLocPath = savedPath ? savedPath : "";
+    setenv("LOCPATH", locales.Path().c_str(), 1);
+    const struct
+    {
+        const char* source;
+        const char* date;
+        const char* dateTime;
+    } cases[] = {
+        {"it_IT", "05/03/2024", "05/03/2024 14:30:15"},
+        {"de_DE", "05.03.2024", "05.03.2024 14:30:15"},
+        {"en_US", "03/05/2024", "03/05/2024 02:30:15 PM"},
+        {"en_GB", "05/03/2024", "05/03/2024 14:30:15"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const std::string name = std::string(c.source) + ".UTF-8";
+        const std::string command =
+            "localedef -i " + std::string(c.source) + " -f UTF-8 '" + locales.File(name) + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0 || std::setlocale(LC_TIME, name.c_str()) == nullptr)
+            GTEST_SKIP() << "localedef cannot make " << name;
+        COleDateTime date;
+        ASSERT_TRUE(date.ParseIsoText(wxS("2024-03-05")));
+        EXPECT_EQ(CCostListView::FormatDate(date), wxString::FromUTF8(c.date));
+        ASSERT_TRUE(date.ParseIsoText(wxS("2024-03-05 14:30:15")));
+        EXPECT_EQ(CCostListView::FormatDate(date), wxString::FromUTF8(c.dateTime));
+
+        // The program takes the locale from the environment at start.
+        std::setlocale(LC_TIME, "C");
+        setenv("LC_TIME", name.c_str(), 1);
+        AdoptUserTimeLocale();
+        EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), name.c_str());
+        unsetenv("LC_TIME");
+    }
+    std::setlocale(LC_TIME, saved.c_str());
+    if (savedPath)
+        setenv("LOCPATH", savedLocPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "app/guiplatform.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new CGuiTestApp);
     if (!wxEntryStart(argc, argv))
         return 2;
+    // A logged error would otherwise open a modal log window at exit and hold the test forever.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit())
     {
         wxEntryCleanup();

@@ -8,7 +8,9 @@
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
 #include "cloud/cloudtestenv.h"
+#include "support/costfixture.h"
 #include "support/messageboxscript.h"
+#include "support/scratchdir.h"
 #include "support/storagepeek.h"
 
 namespace
@@ -49,6 +51,10 @@ TEST(CloudStateDisplay, EnablesWhatTheStoredStateAllowsInBothModes)
     CVarnholtDlg dlg;
     CScriptedModalRun run([](CDialogEx&) {});
     dlg.DoModal();
+    // The commands work on a signed-in database; without one the display enables none.
+    CScratchDir dir;
+    { CCostFixture prezzi(dir.File("Prezzi.mdb"), CostSchema::Prezzi); }
+    ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
 
     const char* const labels[] = {"Prezzi", "Componenti Struttura", "Camere di miscela"};
     for (const DisplayCase& c : kDisplayCases)
@@ -112,6 +118,10 @@ TEST(CloudStateDisplay, MixedSlotsAreShownAndOnlyTheUploaderMayGoOn)
     CScriptedModalRun run([](CDialogEx&) {});
     dlg.DoModal();
     dlg.m_nTableType = 0;
+    // The commands work on a signed-in database; without one the display enables none.
+    CScratchDir dir;
+    { CCostFixture prezzi(dir.File("Prezzi.mdb"), CostSchema::Prezzi); }
+    ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
 
     for (bool admin : {false, true})
     {

@@ -9,17 +9,26 @@
 #include <optional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/datetime.h>
 #include <wx/gauge.h>
 
+#include "app/daocombo.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
+#include "core/runtempdir.h"
 #include "support/costfixture.h"
+#include "support/readonlyfile.h"
+#include "support/smalldisk.h"
 #include "support/ftptestserver.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
@@ -453,4 +462,136 @@ TEST_F(MasterCostImport, ServerGoneMidRunMovesNothingThatWasNotApplied)
             }
         }
     }
+}
+
+namespace
+{
+/// A loopback port that nothing listens on.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+} // namespace
+
+// Every way the logon fails is told, with the reason below the first line; before, the command
+// ended without a word.
+TEST_F(MasterCostImport, LogonFailuresAreTold)
+{
+    const std::string good = ReadFileBytes(m_dir.File("ftpserver.cfg"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<const char*> reasons; // one of them
+        bool shortLimits = false;         // no answer is waited for long
+    };
+    const auto replaceLine = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        WriteFileBytes(m_dir.File("ftpserver.cfg"), text);
+    };
+    const Case cases[] = {
+        {"refused login", [&] { replaceLine("PASSWORD=", "PASSWORD=not-"); }, {"refused the logon (reply 530"}},
+        {"closed port", [&] { replaceLine(m_server->Host(), "127.0.0.1:" + std::to_string(ClosedPort())); },
+         {"cannot be reached"}},
+        // A documentation address: no host answers there.
+        {"unreachable host", [&] { replaceLine(m_server->Host(), "192.0.2.1:21"); },
+         {"cannot be reached", "did not answer in time"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        std::optional<CScopedNetworkLimits> limits;
+        if (c.shortLimits)
+            limits.emplace();
+        CMessageBoxScript boxes;
+        Import();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const wxString text = boxes.Texts()[0];
+        EXPECT_TRUE(text.StartsWith("The master cost import could not log on to the FTP server.\n")) << text;
+        EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(),
+                                [&](const char* reason) { return text.AfterFirst('\n').Contains(reason); }))
+            << text;
+        EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+    }
+
+    // The maker's workstation has no settings file.
+    fs::remove(m_dir.File("ftpserver.cfg"));
+    CMessageBoxScript boxes;
+    Import();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].Contains("no FTP settings file \"ftpserver.cfg\"")) << boxes.Texts()[0];
+    EXPECT_EQ(Price(1), "0.25");
+}
+
+// A temporary folder without room for the download: the user is told that its disk is full, and
+// the file stays on the server.
+TEST_F(MasterCostImport, AFullTemporaryFolderIsTold)
+{
+    const std::string name = "AHU_MAT_SAPTOBRENVIK_full.csv";
+    WriteFileBytes(m_server->Local("/in/" + name), "h\r\n1;2;3;5;CODART-0\r\n");
+    CSmallDisk disk(GetRunTempDir().utf8_string(), 64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "this process may not mount a small file system";
+    disk.Fill();
+    Import();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    const wxString text = m_boxes.Texts()[0];
+    EXPECT_TRUE(text.StartsWith("The master cost file " + name + " could not be downloaded.\n")) << text;
+    EXPECT_TRUE(text.Contains("is full")) << text;
+    EXPECT_TRUE(fs::exists(m_server->Local("/in/" + name)));
+    EXPECT_EQ(Price(1), "0.25");
+}
+
+// A database that cannot be written is named as such, not as a line that could not be applied.
+TEST_F(MasterCostImport, AReadOnlyDatabaseIsTold)
+{
+    const std::string name = "AHU_MAT_SAPTOBRENVIK_ro.csv";
+    WriteFileBytes(m_server->Local("/in/" + name), "h\r\n1;2;3;5;CODART-0\r\n");
+    CReadOnlyFile readOnly(m_dbPath);
+    if (!readOnly.IsReady())
+        GTEST_SKIP() << "the database file cannot be made read-only here";
+    Import();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    const wxString text = m_boxes.Texts()[0];
+    EXPECT_TRUE(text.Contains("line 2 could not be applied")) << text;
+    EXPECT_TRUE(text.AfterFirst('\n').Contains("read-only")) << text;
+    EXPECT_TRUE(fs::exists(m_server->Local("/in/" + name)));
+}
+
+// After the import the list shows the prices the file set.
+TEST_F(MasterCostImport, TheListShowsTheImportedPrices)
+{
+    WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_list.csv"), "h\r\n1;2;3;12,5;CODART-0\r\n");
+    wxString shown;
+    CVarnholtDlg dlg;
+    CScriptedModalRun run([&](CDialogEx& d) {
+        auto& main = static_cast<CVarnholtDlg&>(d);
+        ASSERT_TRUE(main.m_costDb.Open(wxString::FromUTF8(m_dbPath), "k3y"));
+        for (CDAOCombo* combo : {main.m_comboCategory1, main.m_comboCategory2, main.m_comboCategory3})
+            combo->OpenSession(main.m_costDb.m_dataSource);
+        ASSERT_TRUE(main.m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
+        ASSERT_TRUE(main.m_comboCategory1->FillList());
+        for (unsigned i = 0; i < main.m_comboCategory1->GetCount(); ++i)
+            if (main.m_comboCategory1->GetItemData(static_cast<int>(i)) == 1)
+                main.m_comboCategory1->SetSelection(static_cast<int>(i));
+        main.ReloadList();
+        ASSERT_GT(main.m_list->GetItemCount(), 0);
+        ASSERT_EQ(main.m_list->GetItemText(0, 0), "1");
+        ASSERT_EQ(main.m_list->GetItemText(0, 3), "0.250000");
+        Click(main, IDC_IMPORT_FROM_FTP);
+        shown = main.m_list->GetItemText(0, 3);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});
+    EXPECT_EQ(shown, "12.500000");
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 
@@ -15,9 +17,11 @@
 #include "app/varnholtapp.h"
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
+#include "cloud/cloudtestenv.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
+#include "support/storagepeek.h"
 
 namespace
 {
@@ -132,19 +136,101 @@ TEST_F(MainDialogTest, EmptyPathAsksForOne)
     EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
 }
 
-TEST_F(MainDialogTest, LowerCasePrezziIsTheMachineDatabaseAndRetriesListTheTablesOnce)
+TEST_F(MainDialogTest, LowerCasePrezziIsTheMachineDatabaseAndAFailedSignInSwitchesNothing)
 {
     // The price file under a lower-case name is opened with the machine password, which fails.
     const std::string lower = m_dir.File("prezzi.mdb");
     std::filesystem::copy_file(m_dir.File("Prezzi.mdb"), lower);
     SignIn(lower);
     SignIn(lower);
-    EXPECT_TRUE(m_boxes.Boxes().empty());
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(m_boxes.Texts()[0].StartsWith(wxS("The database could not be opened.\n"))) << m_boxes.Texts()[0];
     EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
+    // The window is as before the attempts: no table list, no "Table" label.
+    EXPECT_TRUE(m_dlg.m_strDbPassword.empty());
+    EXPECT_EQ(m_dlg.m_nTableType, 0);
+    EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 0u);
+    EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Category 1"));
+    EXPECT_TRUE(Enabled(IDC_SIGN_IN));
+
+    // Then the machine database itself signs in with the machine password.
+    m_boxes.Answer(IDOK);
+    SignIn(m_dir.File("Macchine.mdb"));
+    EXPECT_TRUE(m_dlg.m_costDb.IsOpen());
     EXPECT_EQ(m_dlg.m_strDbPassword, wxS("mc-key"));
     EXPECT_EQ(m_dlg.m_nTableType, 3);
     EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 6u);
-    EXPECT_TRUE(Enabled(IDC_SIGN_IN));
+}
+
+// Each way a database fails to open is told with its reason below the first line, and the window
+// switches nothing: no "Table" layout, no table list, no enabled table commands.
+TEST_F(MainDialogTest, EveryFailedSignInSaysWhatWentWrong)
+{
+    // A path longer than SQLite takes: made short, then moved below a long folder.
+    std::string longFolder = m_dir.Path();
+    for (int i = 0; i < 3; ++i)
+        longFolder += "/" + std::string(200, 'f');
+    std::filesystem::create_directories(longFolder);
+    const std::string longPath = longFolder + "/Prezzi.mdb";
+    std::filesystem::copy_file(m_dir.File("Prezzi.mdb"), longPath);
+    { CCostFixture plain(m_dir.File("Prezzi_plain.mdb"), CostSchema::Prezzi); }
+    WriteFileBytes(m_dir.File("Prezzi_empty.mdb"), "");
+    WriteFileBytes(m_dir.File("Prezzi_text.mdb"), "IDCAT;DESCRIZIONE\r\n1;Ventilatori\r\n");
+    std::filesystem::create_directory(m_dir.File("Prezzi_folder.mdb"));
+    // Bytes that look like any encrypted database: nothing tells them from one with another key.
+    std::string noise(8192, '\0');
+    std::mt19937 bytes(7);
+    for (char& c : noise)
+        c = static_cast<char>(bytes());
+    WriteFileBytes(m_dir.File("Macchine_noise.mdb"), noise);
+
+    struct Case
+    {
+        std::string path;
+        const char* reason; // a phrase of the line below the first
+        std::function<void()> prepare;
+    };
+    std::unique_ptr<CCostFixture> holder;
+    const Case cases[] = {
+        {m_dir.File("Prezzi.mdb"), "password is wrong", [&] { m_app.m_strPrezziPassword = wxS("not-the-key"); }},
+        {m_dir.File("Prezzi_missing.mdb"), "does not exist", {}},
+        {m_dir.File("Macchine_missing.mdb"), "does not exist", {}},
+        {m_dir.File("Prezzi_plain.mdb"), "plain SQLite", {}},
+        {m_dir.File("Prezzi_empty.mdb"), "empty (0 bytes)", {}},
+        {m_dir.File("Prezzi_text.mdb"), "text file", {}},
+        {m_dir.File("Prezzi_folder.mdb"), "folder", {}},
+        {m_dir.File("Macchine_noise.mdb"), "password is wrong", {}},
+        {longPath, "longer than SQLite accepts", {}},
+        // Another program writing the database holds it locked.
+        {m_dir.File("Prezzi.mdb"), "Another program holds the database locked", [&] {
+             holder = std::make_unique<CCostFixture>(CCostFixture::OpenExisting(m_dir.File("Prezzi.mdb"), "pz-key"));
+             holder->Exec("BEGIN EXCLUSIVE");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path.substr(0, 120));
+        m_app.m_strPrezziPassword = wxS("pz-key");
+        if (c.prepare)
+            c.prepare();
+        CMessageBoxScript boxes;
+        SignIn(c.path);
+        holder.reset();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const wxString text = boxes.Texts()[0];
+        EXPECT_TRUE(text.StartsWith(wxS("The database could not be opened.\n"))) << text;
+        EXPECT_TRUE(text.AfterFirst('\n').Contains(c.reason)) << text;
+        EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONERROR));
+        EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
+        EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Category 1"));
+        EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 0u);
+        EXPECT_TRUE(Shown(IDC_CATEGORY2));
+        EXPECT_TRUE(Enabled(IDC_SIGN_IN));
+        EXPECT_FALSE(Enabled(IDC_SIGN_OUT));
+        for (int id : kTableControls)
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_EQ(List().GetColumnCount(), 0);
+    }
 }
 
 TEST_F(MainDialogTest, MachineDatabaseListsItsSixTablesAndLoadsEach)
@@ -359,4 +445,112 @@ TEST_F(MainDialogTest, ChangeChoosesAnotherCompanyAndReadsThePathsBack)
     EXPECT_EQ(m_app.m_cloudManager.m_strCompanyCode, wxS("00034"));
     EXPECT_EQ(m_dlg.m_strDbPath, wxS("/typed/Prezzi.mdb"));
     EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+namespace
+{
+const int kDatabaseCommands[] = {1008, 1002, 1024, 1016, 1020, 1009, 1022, 1023, 1025};
+
+/// The maker's workstation with storage: two companies in the product database, each with a
+/// price database whose exchange entity enables cloud commands.
+class SignedOutCommands : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cloudtest::CCloudTestEnv::WriteDevAzureCfg();
+        std::filesystem::create_directory("Archivi");
+        m_other = cloudtest::CCloudTestEnv::NewCompany();
+        {
+            CCostFixture product("Archivi/VOVODIDO.mdb", CostSchema::Vovodido);
+            product.Exec("INSERT INTO DBPASSWD VALUES (" + std::to_string(m_other) +
+                         ", 'Beta Srl', 'pz-beta', 'mc-beta', '');");
+        }
+        CCostFixture prezzi(m_env.Scratch().File("Prezzi.mdb"), CostSchema::Prezzi, "pz-key");
+        prezzi.AddSampleData(10);
+        m_app.m_bAdmin = true;
+        m_app.m_cloudManager.Init();
+        ASSERT_TRUE(m_app.m_cloudManager.m_table.m_bConnected);
+        m_app.m_cloudManager.SetCompany(m_env.Company());
+        m_app.m_strCompanyName = wxS("Climatech - Admin");
+        m_app.m_strPrezziPassword = wxS("pz-key");
+        // "1: Brenvik uploaded a new db version" in every slot of the price database: the maker may
+        // share it.
+        const std::string code = m_app.m_cloudManager.m_strCompanyCode.utf8_string();
+        for (int slot : {1, 2, 3})
+            CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", code},
+                                               {"RowKey", code + "00" + std::to_string(slot)},
+                                               {"NomeDB", "Prezzi.mdb"},
+                                               {"bloccato", 1}});
+        CScriptedModalRun run([](CDialogEx&) {});
+        m_dlg.DoModal();
+    }
+
+    void Click(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(m_dlg.FindWindow(id));
+        m_dlg.GetEventHandler()->SafelyProcessEvent(click);
+    }
+
+    bool Enabled(int id) { return m_dlg.FindWindow(id)->IsThisEnabled(); }
+
+    /// Sign In and Sign Out are never both enabled.
+    void ExpectOneOfSignInAndSignOut()
+    {
+        EXPECT_NE(Enabled(IDC_SIGN_IN), Enabled(IDC_SIGN_OUT));
+    }
+
+    cloudtest::CCloudTestEnv m_env;
+    CMessageBoxScript m_boxes;
+    CVarnholtApp m_app;
+    int m_other = 0;
+    CVarnholtDlg m_dlg;
+};
+} // namespace
+
+// After Sign Out nothing that needs a database stays enabled, not even after the maker changes to
+// another company: Share would publish a version of the wrong company's database.
+TEST_F(SignedOutCommands, SignOutAndChangeLeaveNoDatabaseCommandEnabled)
+{
+    ExpectOneOfSignInAndSignOut();
+    static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))
+        ->ChangeValue(wxString::FromUTF8(m_env.Scratch().File("Prezzi.mdb")));
+    Click(IDC_SIGN_IN);
+    ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+    ExpectOneOfSignInAndSignOut();
+    ASSERT_EQ(m_dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("1: Brenvik uploaded a new db version"));
+    for (int id : {1008, 1002, 1009})
+        ASSERT_TRUE(Enabled(id)) << id;
+    // A category with rows below it enables the clearing of category 2.
+    m_dlg.m_comboCategory1->SetSelection(0);
+    wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
+    m_dlg.GetEventHandler()->SafelyProcessEvent(change);
+    ASSERT_TRUE(Enabled(IDC_CLEAR_CATEGORY2));
+
+    Click(IDC_SIGN_OUT);
+    ExpectOneOfSignInAndSignOut();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(m_dlg.FindWindow(IDC_IMPORT_FROM_FTP)->IsShown());
+    // The state shown was the signed-out database's.
+    EXPECT_EQ(m_dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS(""));
+    EXPECT_EQ(m_dlg.FindWindow(IDC_SHARED_VERSION)->GetLabel(), wxS("-"));
+
+    CScriptedModalRun choose([](CDialogEx& d) {
+        auto& admin = dynamic_cast<CAdminDlg&>(d);
+        admin.m_comboCompany->SetSelection(0);
+        admin.OnBnClickedOk();
+    });
+    Click(IDC_CHANGE);
+    ASSERT_EQ(m_app.m_strCompanyName, wxS("Beta Srl - Admin"));
+    ExpectOneOfSignInAndSignOut();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(IDC_SIGN_IN));
+    EXPECT_TRUE(Enabled(IDC_CHANGE));
+    // The display, refreshed while signed out, enables nothing either.
+    m_dlg.RefreshCloudState();
+    for (int id : kDatabaseCommands)
+        EXPECT_FALSE(Enabled(id)) << id;
 }

@@ -126,14 +126,14 @@ TEST_F(MainDialog, EveryControlOfTheTemplateStartsWhereAndAsTheTemplateSays)
             EXPECT_EQ(control->IsThisEnabled(), c.start != Start::Disabled);
             EXPECT_EQ(control->IsShown(), c.start != Start::Hidden);
             EXPECT_EQ(control->GetPosition(), d.ConvertDialogToPixels(wxPoint(c.x, c.y)));
-            const wxSize size = d.ConvertDialogToPixels(wxSize(c.width, c.height));
-            EXPECT_EQ(control->GetSize().x, size.x);
+            // The template's size, grown only where the toolkit needs more for the text.
+            wxSize size = d.ConvertDialogToPixels(wxSize(c.width, c.height));
             // A combo box's height in the template is its dropped-down height; the closed box
             // has the platform's height.
-            if (!control->IsKindOf(wxCLASSINFO(CDAOCombo)))
-            {
-                EXPECT_EQ(control->GetSize().y, size.y);
-            }
+            if (control->IsKindOf(wxCLASSINFO(CDAOCombo)))
+                size.y = control->GetMinSize().y;
+            size.IncTo(CDialogEx::BestSizeOf(control));
+            EXPECT_EQ(control->GetSize(), size);
         }
     });
 }
@@ -181,10 +181,16 @@ TEST_F(MainDialog, ControlsCarryTheStylesOfTheTemplate)
         {
             EXPECT_TRUE(static_cast<wxTextCtrl*>(d.FindWindow(id))->IsSingleLine());
         }
-        // Labels keep their template size whatever text a command puts into them.
+        // A longer text that a command puts into a label wraps inside its group box, and the
+        // label grows downwards.
         auto* state = static_cast<wxStaticText*>(d.FindWindow(IDC_CLOUD_STATE));
         const wxSize before = state->GetSize();
         state->SetLabel("1: Brenvik uploaded a new db version, and a much longer text than fits");
+        EXPECT_LT(state->GetRect().GetRight(), d.FindWindow(XRCID("static_info"))->GetRect().GetRight());
+        EXPECT_GT(state->GetSize().y, before.y);
+        EXPECT_TRUE(state->wxStaticText::GetLabel().Contains("\n")) << "shown wrapped";
+        EXPECT_EQ(state->GetLabel(), "1: Brenvik uploaded a new db version, and a much longer text than fits");
+        state->SetLabel("3: In use");
         EXPECT_EQ(state->GetSize(), before);
     });
 }

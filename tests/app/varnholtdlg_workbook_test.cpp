@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/textctrl.h>
 
 #include "app/daocombo.h"
 #include "app/resource.h"
@@ -21,6 +22,7 @@
 #include "costdata/costworkbook.h"
 #include "costdata/workbooktesting.h"
 #include "support/costfixture.h"
+#include "support/readonlyfile.h"
 #include "support/messageboxscript.h"
 #include "support/smalldisk.h"
 #include "xlsx/sheet.h"
@@ -81,11 +83,28 @@ protected:
             for (CDAOCombo* combo : {main.m_comboCategory1, main.m_comboCategory2, main.m_comboCategory3})
                 combo->OpenSession(main.m_costDb.m_dataSource);
             main.m_nTableType = ctPrezzi;
-            main.m_nCategory1 = 1;
-            LoadPrices(main, 1);
+            ASSERT_TRUE(main.m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
+            ASSERT_TRUE(main.m_comboCategory1->FillList());
+            // Category 1 alone, reloaded as its choice does.
+            SelectItem(main.m_comboCategory1, 1);
+            main.ReloadList();
+            ASSERT_EQ(main.m_nCategory1, 1);
             script(main);
         });
         dlg.DoModal();
+    }
+
+    /// Types a workbook path into the Excel path box, as the user does.
+    static void TypeExcelPath(CVarnholtDlg& dlg, const std::string& path)
+    {
+        static_cast<wxTextCtrl*>(dlg.FindWindow(IDC_EXCEL_PATH))->ChangeValue(wxString::FromUTF8(path));
+    }
+
+    static void SelectItem(CDAOCombo* combo, int itemData)
+    {
+        for (unsigned i = 0; i < combo->GetCount(); ++i)
+            if (combo->GetItemData(static_cast<int>(i)) == itemData)
+                combo->SetSelection(static_cast<int>(i));
     }
 
     static void LoadPrices(CVarnholtDlg& dlg, int category1)
@@ -191,7 +210,7 @@ TEST_F(WorkbookCommands, UnchangedExportImportsWithoutChangeWhenCodesFillTheirCo
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        TypeExcelPath(dlg, m_dir.File("AHU_Costs.xlsx"));
         Click(dlg, IDC_IMPORT_FROM_EXCEL);
     });
 
@@ -294,7 +313,7 @@ TEST_F(WorkbookCommands, AppendToAnotherTypeSavesTheFileBackUnchanged)
 }
 
 // An exported, edited workbook goes back into the database; the database as it was is backed up
-// under the file's name and the local time; the list is reloaded from an empty price array.
+// under the file's name and the local time; the list is reloaded.
 TEST_F(WorkbookCommands, ImportWritesTheEditedPricesAfterABackup)
 {
     Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
@@ -306,9 +325,11 @@ TEST_F(WorkbookCommands, ImportWritesTheEditedPricesAfterABackup)
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        TypeExcelPath(dlg, m_dir.File("AHU_Costs.xlsx"));
         Click(dlg, IDC_IMPORT_FROM_EXCEL);
-        EXPECT_EQ(dlg.m_arPrices.GetSize(), 0);
+        // The category-1 handler reloaded the list from the database.
+        EXPECT_EQ(dlg.m_listHolds, dlg.GetChosenSelection());
+        EXPECT_EQ(dlg.m_list->GetItemCount(), dlg.m_arPrices.GetSize());
         EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction());
     });
 
@@ -425,17 +446,23 @@ namespace
 class CLockHolder
 {
 public:
+    /// @param[in] mode 'r' a reader, 'w' a writer that has not begun to write, 'x' a writer that
+    ///            keeps every other connection out
     CLockHolder(const std::string& dbPath, const std::string& readyPath, bool write)
+        : CLockHolder(dbPath, readyPath, write ? 'w' : 'r')
+    {
+    }
+    CLockHolder(const std::string& dbPath, const std::string& readyPath, char mode)
     {
         const std::string script = "import sqlite3,sys\n"
                                    "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n"
-                                   "c.execute('BEGIN IMMEDIATE' if sys.argv[3]=='w' else 'BEGIN')\n"
+                                   "c.execute({'w':'BEGIN IMMEDIATE','x':'BEGIN EXCLUSIVE'}.get(sys.argv[3],'BEGIN'))\n"
                                    "c.execute('SELECT count(*) FROM PREZZI').fetchall()\n"
                                    "open(sys.argv[2],'w').close()\n"
                                    "sys.stdin.read()\n";
         WriteFileBytes(readyPath + ".py", script);
         const std::string command =
-            "/usr/bin/python3 '" + readyPath + ".py' '" + dbPath + "' '" + readyPath + "' " + (write ? "w" : "r");
+            "/usr/bin/python3 '" + readyPath + ".py' '" + dbPath + "' '" + readyPath + "' " + std::string(1, mode);
         m_pipe = popen(command.c_str(), "w");
         for (int i = 0; i < 200 && !fs::exists(readyPath); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -485,8 +512,13 @@ TEST_F(WorkbookCommands, LockedDatabaseAbortsTheImport)
         });
         EXPECT_FALSE(result);
         ASSERT_FALSE(boxes.Boxes().empty());
-        EXPECT_EQ(boxes.Texts().back(), kCommitFailure);
+        EXPECT_TRUE(boxes.Texts().back().StartsWith(kCommitFailure)) << boxes.Texts().back();
         EXPECT_EQ(boxes.Boxes().back().flags, MB_ICONEXCLAMATION);
+        // Whichever step the lock stopped, the user learns that another program holds it.
+        const std::vector<wxString> texts = boxes.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const wxString& text) {
+            return text.Contains("Another program holds the database locked");
+        }));
     }
     EXPECT_EQ(ReadFileBytes(m_dbPath), before);
     auto db = CCostFixture::OpenExisting(m_dbPath);
@@ -789,7 +821,7 @@ TEST_F(WorkbookCommands, LongInternalCodesComeBackWholeAndTheirRowsAreUpdated)
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(book);
+        TypeExcelPath(dlg, book);
         Click(dlg, IDC_IMPORT_FROM_EXCEL);
     });
 
@@ -801,4 +833,232 @@ TEST_F(WorkbookCommands, LongInternalCodesComeBackWholeAndTheirRowsAreUpdated)
             << "id " << id;
         EXPECT_EQ(db.QueryText("SELECT CodInterno FROM PREZZI WHERE IdPrezzo = " + std::to_string(id)), codes.at(id));
     }
+}
+
+// The list does not hold the rows of what the boxes show after a load that failed or that a
+// locked database refused: the export says so and writes nothing, where it wrote the rows of the
+// previous category (or none) and said "succesfully exported!".
+TEST_F(WorkbookCommands, ExportRefusesWhenTheListDoesNotHoldTheChosenSelection)
+{
+    m_password.clear();
+    SetUp(); // the plain file another program can open
+    const char* const kNotHeld = "Nothing was exported: the list does not hold the rows of the chosen selection.";
+    const auto chooseCategory = [](CVarnholtDlg& dlg, int category) {
+        SelectItem(dlg.m_comboCategory1, category);
+        wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
+        dlg.GetEventHandler()->SafelyProcessEvent(change);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(CVarnholtDlg&)> spoil;
+    };
+    const Case cases[] = {
+        {"the load fails",
+         [&](CVarnholtDlg& dlg) {
+             CCostFixture::OpenExisting(m_dbPath).Exec("ALTER TABLE PREZZI RENAME TO PREZZI_OLD");
+             chooseCategory(dlg, 2);
+             CCostFixture::OpenExisting(m_dbPath).Exec("ALTER TABLE PREZZI_OLD RENAME TO PREZZI");
+         }},
+        {"another program holds the database",
+         [&](CVarnholtDlg& dlg) {
+             CLockHolder holder(m_dbPath, m_dir.File("ready-x"), 'x');
+             ASSERT_TRUE(holder.m_ready);
+             chooseCategory(dlg, 2);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_dir.File("AHU_Costs.xlsx"));
+        Run([&](CVarnholtDlg& dlg) {
+            c.spoil(dlg);
+            CMessageBoxScript boxes;
+            Export(dlg, false);
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_TRUE(boxes.Texts()[0].StartsWith(kNotHeld)) << boxes.Texts()[0];
+            EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONEXCLAMATION);
+            EXPECT_FALSE(fs::exists(m_dir.File("AHU_Costs.xlsx")));
+
+            // Chosen again, once the database answers, the category exports.
+            chooseCategory(dlg, 2);
+            CMessageBoxScript again;
+            Export(dlg, false);
+            EXPECT_EQ(again.Texts(), std::vector<wxString>{"AHU_Costs.xlsx succesfully exported!"});
+        });
+        EXPECT_EQ(static_cast<int>(std::get<double>(Dump(m_dir.File("AHU_Costs.xlsx")).cells.at({2, 0})) - 1) % 3, 1)
+            << "the rows of category 2";
+    }
+}
+
+// Right after a new sign-in the list holds nothing: the export asks for the choice, where it wrote
+// the rows of the database signed in to before.
+TEST_F(WorkbookCommands, ExportRightAfterANewSignInAsksForTheChoice)
+{
+    {
+        CCostFixture machines(m_dir.File("Macchine.mdb"), CostSchema::Macchine, kPassword);
+        machines.AddSampleData(4);
+    }
+    m_app.m_strPrezziPassword = kPassword;
+    m_app.m_strMacchinePassword = kPassword;
+    CVarnholtDlg dlg;
+    CScriptedModalRun run([&](CDialogEx& d) {
+        auto& main = static_cast<CVarnholtDlg&>(d);
+        const auto signIn = [&](const std::string& path) {
+            static_cast<wxTextCtrl*>(main.FindWindow(IDC_DATABASE_PATH))->ChangeValue(wxString::FromUTF8(path));
+            Click(main, IDC_SIGN_IN);
+            ASSERT_TRUE(main.m_costDb.IsOpen());
+        };
+        const auto choose = [&](int item) {
+            SelectItem(main.m_comboCategory1, item);
+            wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
+            main.GetEventHandler()->SafelyProcessEvent(change);
+        };
+        const auto exportOnce = [&] {
+            CMessageBoxScript boxes;
+            Export(main, false);
+            return boxes.Texts();
+        };
+        signIn(m_dbPath);
+        choose(1);
+        ASSERT_EQ(exportOnce(), std::vector<wxString>{"AHU_Costs.xlsx succesfully exported!"});
+        const std::string exported = ReadFileBytes(m_dir.File("AHU_Costs.xlsx"));
+
+        Click(main, IDC_SIGN_OUT);
+        signIn(m_dbPath);
+        EXPECT_EQ(exportOnce(), std::vector<wxString>{"Select a category to export."});
+        Click(main, IDC_SIGN_OUT);
+        signIn(m_dir.File("Macchine.mdb"));
+        EXPECT_EQ(exportOnce(), std::vector<wxString>{"Select a table to export."});
+        EXPECT_EQ(ReadFileBytes(m_dir.File("AHU_Costs.xlsx")), exported);
+
+        choose(4);
+        EXPECT_EQ(exportOnce(), std::vector<wxString>{"AHU_Costs.xlsx succesfully exported!"});
+        EXPECT_EQ(Text(Dump(m_dir.File("AHU_Costs.xlsx")).cells.at({0, 5})), "LAMIERATI");
+    });
+    dlg.DoModal();
+}
+
+// The workbook path typed into its box is the one imported, as the typed database path is: with
+// nothing browsed, and over a workbook browsed before.
+TEST_F(WorkbookCommands, TheTypedExcelPathIsImported)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const std::string typed = m_dir.File("typed.xlsx");
+    fs::copy_file(m_dir.File("AHU_Costs.xlsx"), typed);
+    const auto price = [&] {
+        return CCostFixture::OpenExisting(m_dbPath, kPassword).QueryText("SELECT Prezzo FROM PREZZI WHERE IdPrezzo = 1");
+    };
+    for (const bool browsedBefore : {false, true})
+    {
+        SCOPED_TRACE(browsedBefore ? "over a browsed workbook" : "nothing browsed");
+        const double newPrice = browsedBefore ? 66.5 : 55.5;
+        EditWithOpenpyxl(m_dir, typed, nlohmann::json::array({{2, 3, newPrice}}));
+        CMessageBoxScript boxes;
+        Run([&](CVarnholtDlg& dlg) {
+            if (browsedBefore)
+            {
+                CScriptedFileDialog browse(wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx")));
+                Click(dlg, IDC_BROWSE_EXCEL);
+                ASSERT_EQ(dlg.m_strExcelPath, wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx")));
+            }
+            TypeExcelPath(dlg, typed);
+            Click(dlg, IDC_IMPORT_FROM_EXCEL);
+            EXPECT_EQ(dlg.m_strExcelPath, wxString::FromUTF8(typed));
+        });
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(boxes.Texts()[0], kImported);
+        EXPECT_EQ(price(), wxString::FromDouble(newPrice).utf8_string());
+    }
+}
+
+// Another program holds the database locked: the user is told so (the backup is the first step to
+// meet the lock), never asked whether to go on with another version because the version could not
+// be read.
+TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsLocked)
+{
+    m_password.clear();
+    SetUp();
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 77.0}}));
+    const std::string before = ReadFileBytes(m_dbPath);
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        CLockHolder holder(m_dbPath, m_dir.File("ready-x"), 'x');
+        ASSERT_TRUE(holder.m_ready);
+        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        EXPECT_FALSE(dlg.ImportFromExcel(false));
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].AfterFirst('\n').Contains("locked")) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    EXPECT_EQ(ReadFileBytes(m_dbPath), before);
+}
+
+// A database that cannot be written, or whose disk is full, is named as such below the message of
+// the step that failed; nothing of the workbook is written.
+TEST_F(WorkbookCommands, ImportIntoAReadOnlyOrFullDatabaseSaysWhy)
+{
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 77.0}}));
+    const std::string original = m_dbPath;
+    const auto import = [&] {
+        CMessageBoxScript boxes;
+        Run([&](CVarnholtDlg& dlg) {
+            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            EXPECT_FALSE(dlg.ImportFromExcel(false));
+        });
+        std::vector<wxString> texts = boxes.Texts();
+        return texts;
+    };
+    {
+        SCOPED_TRACE("read-only");
+        CReadOnlyFile readOnly(m_dbPath);
+        if (readOnly.IsReady())
+        {
+            const std::vector<wxString> texts = import();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_TRUE(texts[0].StartsWith("An error occured while updating the database\nThe database file is "
+                                            "read-only"))
+                << texts[0];
+        }
+    }
+    {
+        SCOPED_TRACE("full disk");
+        fs::create_directory(m_dir.File("disk"));
+        CSmallDisk disk(m_dir.File("disk"), 256 * 1024);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "this process may not mount a small file system";
+        m_dbPath = m_dir.File("disk/Prezzi.mdb");
+        fs::copy_file(original, m_dbPath);
+        disk.Fill();
+        const std::string before = ReadFileBytes(m_dbPath);
+        const std::vector<wxString> texts = import();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const wxString& text) { return text.AfterFirst('\n').Contains("The disk is full."); }))
+            << texts[0];
+        EXPECT_EQ(ReadFileBytes(m_dbPath), before);
+        m_dbPath = original;
+    }
+}
+
+// An export to a disk without room says that the disk is full.
+TEST_F(WorkbookCommands, ExportToAFullDiskSaysSo)
+{
+    fs::create_directory(m_dir.File("disk"));
+    CSmallDisk disk(m_dir.File("disk"), 256 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "this process may not mount a small file system";
+    fs::copy(m_dir.File("Excel"), m_dir.File("disk/Excel"));
+    disk.Fill();
+    CMessageBoxScript boxes;
+    Run([&](CVarnholtDlg& dlg) {
+        fs::current_path(m_dir.File("disk"));
+        Export(dlg, false);
+        fs::current_path(m_dir.Path());
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("An error occured while generating the file")) << boxes.Texts()[0];
+    EXPECT_TRUE(boxes.Texts()[0].EndsWith("\nThe disk is full.")) << boxes.Texts()[0];
 }

@@ -224,10 +224,11 @@ TEST_F(CostWorkbookRead, BadPriceInThirdRowDropsEverythingAndReleasesBook)
     InfoPrice kept;
     prices.Add(kept);
     SheetSpec sheet = Stamped("PREZZI", "IDTable");
-    sheet.Num(2, 0, 1).Num(2, 3, 1.0).Num(3, 0, 2).Num(3, 3, 2.0).Num(4, 0, 3).Num(4, 3, -3.0);
+    sheet.Num(2, 0, 1).Num(2, 3, 1.0).Num(3, 0, 2).Num(3, 3, 2.0).Num(4, 0, 3).Text(4, 1, "INT-3").Num(4, 3, -3.0);
     CCostWorkbook workbook;
     EXPECT_FALSE(Read(workbook, Write(sheet)));
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    // The rejected price is named by its row, as the spreadsheet numbers it, and its code.
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{wxString(kPriceMessage) + "\n\nRow 5 of the workbook, code INT-3."});
     EXPECT_EQ(boxes.Boxes()[0].flags, MB_ICONERROR);
     EXPECT_EQ(prices.GetSize(), 0);
     EXPECT_EQ(prices.GetCapacity(), 0);
@@ -250,7 +251,8 @@ TEST_F(CostWorkbookRead, ComponentChecksAndUnstrippedCodes)
         EXPECT_EQ(Read(workbook, Write(sheet)), c.message == nullptr);
         if (c.message != nullptr)
         {
-            EXPECT_EQ(local.Texts(), std::vector<wxString>{c.message});
+            EXPECT_EQ(local.Texts(),
+                      std::vector<wxString>{wxString(c.message) + "\n\nRow 3 of the workbook, code   CODE-1  ."});
             EXPECT_EQ(components.GetSize(), 0);
             continue;
         }
@@ -366,7 +368,9 @@ TEST_F(CostWorkbookRead, PriceAndWeightCellsMustHoldNumbers)
             EXPECT_EQ(Read(workbook, books[book++].first), cell.read.has_value());
             if (!cell.read)
             {
-                EXPECT_EQ(local.Texts(), std::vector<wxString>{column.message});
+                const wxString code = table == "PREZZI" ? "C3" : "3";
+                EXPECT_EQ(local.Texts(), std::vector<wxString>{wxString(column.message) +
+                                                               "\n\nRow 4 of the workbook, code " + code + "."});
                 EXPECT_EQ(workbook.m_pBook, nullptr);
                 EXPECT_EQ(size(), 0);
                 continue;
@@ -405,7 +409,7 @@ TEST_F(CostWorkbookRead, EmptyRowsAreNoRecords)
     prices_sheet.Num(2, 0, 1).Num(2, 3, 1.0).Num(999999, 0, 7);
     CCostWorkbook refused;
     EXPECT_FALSE(Read(refused, Write(prices_sheet)));
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{wxString(kPriceMessage) + "\n\nRow 1000000 of the workbook."});
     EXPECT_EQ(prices.GetSize(), 0);
 }
 
@@ -415,7 +419,7 @@ TEST_F(CostWorkbookRead, MixturePriceBelowLimitIsRejected)
     sheet.Num(2, 0, 21).Num(2, 2, 5.0).Num(2, 40, -7.0);
     CCostWorkbook workbook;
     EXPECT_FALSE(Read(workbook, Write(sheet)));
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kPriceMessage});
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{wxString(kPriceMessage) + "\n\nRow 3 of the workbook, code 21."});
     EXPECT_EQ(mixtures.GetSize(), 0);
     EXPECT_EQ(workbook.m_pBook, nullptr);
 }
@@ -557,4 +561,22 @@ with zipfile.ZipFile(sys.argv[1] + ".tmp") as source, zipfile.ZipFile(sys.argv[1
     EXPECT_TRUE(boxes.Texts()[0].Contains("21000,5")) << boxes.Texts()[0];
     EXPECT_EQ(prices.GetSize(), 0);
     EXPECT_EQ(workbook.m_pBook, nullptr);
+}
+
+// Another connection holds the database locked: the version cannot be read, and the import is
+// refused as busy where it asked whether to go on with another version.
+TEST_F(CostWorkbookRead, ABusyDatabaseIsToldAsBusyNotAsAnotherVersion)
+{
+    SheetSpec sheet = Stamped("PREZZI", "IDTable");
+    sheet.Num(2, 0, 1).Num(2, 3, 1.0);
+    const std::string path = Write(sheet);
+    CCostFixture other = CCostFixture::OpenExisting(m_dir.File("Prezzi.mdb"), kPassword);
+    other.Exec("BEGIN EXCLUSIVE");
+    CCostWorkbook workbook;
+    EXPECT_FALSE(Read(workbook, path));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("The database is busy: another program holds it locked")) << boxes.Texts()[0];
+    EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(prices.GetSize(), 0);
+    workbook.ReleaseBook();
 }

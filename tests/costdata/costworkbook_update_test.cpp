@@ -269,7 +269,9 @@ TEST_F(CostWorkbookUpdate, FailedStatementUndoesEverythingAndTellsUser)
     prices.Add(Price(3, before[2][1], 79.0, before[2][4]));
     EXPECT_FALSE(Update());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, kUpdateFailure);
+    // The database's reason, then the record whose statement it refused.
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              wxString(kUpdateFailure) + "\nrefused\nRow 4 of the workbook, code " + before[1][1] + ".");
     EXPECT_EQ(boxes.Boxes()[0].flags, 0u);
     EXPECT_EQ(prices.GetSize(), 0);
     EXPECT_EQ(m_workbook.m_pBook, nullptr);
@@ -445,7 +447,7 @@ TEST_F(CostWorkbookUpdate, EuroventFailureIsTheSameFailure)
     e.MODELBOX = wxString("FAIL");
     eurovent.Add(e);
     EXPECT_FALSE(Update());
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kUpdateFailure});
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{wxString(kUpdateFailure) + "\nrefused\nRow 4 of the workbook, code 2."});
     EXPECT_EQ(eurovent.GetSize(), 0);
     EXPECT_EQ(Check().QueryRows(query), before);
 }

@@ -169,7 +169,9 @@ TEST_F(WorkbookRoundTrip, FailedStatementLeavesDatabaseUnchanged)
     const DatabaseDump before = DumpDatabase();
     EditWithOpenpyxl(m_dir, m_dir.File("AHU_Costs.xlsx"), nlohmann::json::array({{2, 3, 50.0}, {6, 4, "FAIL"}}));
     EXPECT_FALSE(Import());
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{"An error occured while updating the database"});
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].StartsWith("An error occured while updating the database\nrefused\nRow 7 of the workbook"))
+        << boxes.Texts()[0];
     EXPECT_EQ(prices.GetSize(), 0);
     EXPECT_EQ(DumpDatabase(), before);
 }

@@ -324,6 +324,9 @@ class RunTest(unittest.TestCase):
         self.assertNotIn("Starting the local servers", maker_output)
         self.assertEqual(process.returncode, 0, output)
         self.assertIn("closed the tool after 25 seconds", output)
+        # Both windows (the main dialog, the maker's company choice) opened without a word from GTK.
+        self.assertNotIn("Gtk-", output)
+        self.assertNotIn("Gtk-", maker_output)
         # The tool itself reached the storage: its start-up asked, for company 426 of "config.cfg", over
         # the HTTPS of "azure.cfg", whether a whole version waits (a listing of each database's exchange
         # slots, made only once the probe succeeded).

@@ -50,13 +50,14 @@ HRESULT HresultFromSqlite(int rc)
     }
 }
 
-HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid)
+HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid, int nativeError)
 {
     CDBErrorRecord record;
     record.hr = hr;
     record.source = kErrorSource;
     record.description = description;
     record.guid = guid;
+    record.nativeError = nativeError;
     CDBErrorInfo::Add(record);
     return hr;
 }
@@ -105,7 +106,7 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     // SQLite would take an empty file for an empty database; the original provider refuses it.
     if (wxFileName::FileExists(filePath) && wxFileName::GetSize(filePath) == 0)
         return RecordError(DB_SEC_E_AUTH_FAILED, wxS("Not a valid password, or the file is not a database."),
-                           kGuidIDBInitialize);
+                           kGuidIDBInitialize, SQLITE_NOTADB);
 
     sqlite3* raw = nullptr;
     // Never create a file: a missing database is an error, as with the original provider. One
@@ -114,8 +115,19 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)
     {
+        // SQLite takes paths up to its file system's length (made absolute first) and says only
+        // that it cannot open a longer one.
+        const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        // Not wxFileName: its working folder lookup gives up (and logs) in a very deep folder.
+        std::error_code absoluteError;
+        const std::filesystem::path fullPath = std::filesystem::absolute(std::string(filePath.utf8_str()), absoluteError);
+        const size_t fullLength = absoluteError ? 0 : fullPath.native().size();
+        if (vfs != nullptr && (rc & 0xFF) == SQLITE_CANTOPEN && fullLength >= static_cast<size_t>(vfs->mxPathname))
+            return RecordError(E_FAIL,
+                               wxString::Format(wxS("The path is longer than SQLite accepts (%d bytes)."), vfs->mxPathname),
+                               kGuidIDBInitialize, SQLITE_CANTOPEN_FULLPATH);
         RecordError(E_FAIL, wxString::Format(wxS("Could not find or open the file '%s'."), filePath),
-                    kGuidIDBInitialize);
+                    kGuidIDBInitialize, raw != nullptr ? sqlite3_extended_errcode(raw) : rc);
         return E_FAIL;
     }
     sqlite3_extended_result_codes(db.get(), 1);
@@ -145,7 +157,7 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     {
         if ((rc & 0xFF) == SQLITE_NOTADB)
             return RecordError(DB_SEC_E_AUTH_FAILED, wxS("Not a valid password, or the file is not a database."),
-                               kGuidIDBInitialize);
+                               kGuidIDBInitialize, SQLITE_NOTADB);
         return RecordSqliteError(db.get(), rc, kGuidIDBInitialize);
     }
 

@@ -66,9 +66,10 @@ HRESULT RecordSqliteError(sqlite3* db, int rc, const wchar_t* guid);
 
 /**
  * @brief Leaves an error record with the layer's own text.
+ * @param[in] nativeError the SQLite code the failure comes down to, 0 when none
  * @return @p hr
  */
-HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid);
+HRESULT RecordError(HRESULT hr, const wxString& description, const wchar_t* guid, int nativeError = 0);
 
 /// @return the HRESULT that stands for a SQLite result code.
 HRESULT HresultFromSqlite(int rc);
