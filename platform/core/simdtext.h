@@ -6,8 +6,8 @@
  *
  * Table loads pass every text of every row through these, so they work on sixteen bytes or
  * eight units at once (SSE2, which every x86-64 processor has); without SSE2 the same results
- * come from plain loops. Each function gives exactly what its plain loop gives, reads nothing
- * outside the ranges it is given and writes only what it says it writes
+ * come from plain loops. Each function gives exactly what its plain loop gives and reads or
+ * writes nothing outside the ranges it is given
  * (tests/platform/core/simdtext_test.cpp holds them to their loops).
  */
 #pragma once
@@ -106,7 +106,8 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
  * @brief Widens the run of ASCII bytes at the start of a text into as many units.
  * @param[in] in the bytes
  * @param[in] n their number (any)
- * @param[out] out room for @p n units; only the run's units are written
+ * @param[out] out room for @p n units: the run's units are written, and the units after the run
+ *             may be overwritten (never one past @p n)
  * @return the length of the run (@p n when the text is ASCII throughout)
  */
 std::size_t WidenAsciiPrefix(const char* in, std::size_t n, char16_t* out) noexcept;

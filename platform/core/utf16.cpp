@@ -124,6 +124,22 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) noexcept
     return cp;
 }
 
+/// DecodeUtf8, with the two-byte sequences of accented Latin letters taken first.
+inline char32_t DecodeUtf8Fast(std::string_view text, std::size_t& i) noexcept
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < text.size())
+    {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        if ((b1 & 0xC0) == 0x80)
+        {
+            i += 2;
+            return (static_cast<char32_t>(b0 & 0x1F) << 6) | (b1 & 0x3F);
+        }
+    }
+    return DecodeUtf8(text, i);
+}
+
 /// Length of the ASCII run at the start of @p text.
 std::size_t AsciiRun(std::string_view text) noexcept
 {
@@ -235,7 +251,7 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
     std::size_t out = 0;
     std::size_t i = 0;
     bool complete = true;
-    while (i < utf8.size())
+    while (complete && i < utf8.size())
     {
         const std::size_t room = limit - out;
         const std::size_t left = utf8.size() - i;
@@ -244,16 +260,20 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
         i += run;
         if (i == utf8.size())
             break;
-        std::size_t next = i;
-        const char32_t cp = DecodeUtf8(utf8, next);
-        const std::size_t units = cp < 0x10000 ? 1 : 2;
-        if (out + units > limit)
+        // Sequences that follow one another (an accented word) are decoded in turn.
+        do
         {
-            complete = false;
-            break;
-        }
-        out += PutUtf16(cp, buffer + out);
-        i = next;
+            std::size_t next = i;
+            const char32_t cp = DecodeUtf8Fast(utf8, next);
+            const std::size_t units = cp < 0x10000 ? 1 : 2;
+            if (out + units > limit)
+            {
+                complete = false;
+                break;
+            }
+            out += PutUtf16(cp, buffer + out);
+            i = next;
+        } while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80);
     }
     buffer[out] = 0;
     return complete;

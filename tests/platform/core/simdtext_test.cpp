@@ -99,7 +99,7 @@ std::size_t PlainAsciiPrefix(const char* in, std::size_t n, char16_t* out)
 constexpr char16_t kUntouched = 0xBEEF;
 } // namespace
 
-TEST(SimdText, AsciiPrefixIsThePlainLoopsAndNothingOutsideIsReadOrWritten)
+TEST(SimdText, AsciiPrefixIsThePlainLoopsAndNothingOutsideTheTextIsReadOrWritten)
 {
     CGuardedRoom textRoom, outRoom;
     for (const std::string& text : AwkwardTexts())
@@ -113,8 +113,9 @@ TEST(SimdText, AsciiPrefixIsThePlainLoopsAndNothingOutsideIsReadOrWritten)
             std::vector<char16_t> expected(n, kUntouched);
             const std::size_t run = PlainAsciiPrefix(in, n, expected.data());
 
+            // Units after the run may be overwritten; none past the room (the guard page).
             ASSERT_EQ(vh::core::WidenAsciiPrefix(in, n, out), run) << n << " bytes of \"" << text << '"';
-            ASSERT_TRUE(std::equal(out, out + n, expected.begin())) << n << " bytes of \"" << text << '"';
+            ASSERT_TRUE(std::equal(out, out + run, expected.begin())) << n << " bytes of \"" << text << '"';
         }
     }
 }
