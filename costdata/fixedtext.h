@@ -11,10 +11,7 @@
 
 #include <wx/string.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
+#include "core/simdtext.h"
 #include "core/utf16.h"
 
 /**
@@ -120,29 +117,9 @@ public:
     template <std::size_t M>
     void FillEmpty(const char16_t (&buffer)[M], std::size_t maxLength = kMaxLength) noexcept
     {
-#ifdef __SSE2__
         const std::size_t limit = maxLength < kMaxLength ? maxLength : kMaxLength;
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        for (std::size_t i = 0; i + 8 <= M && i + 8 <= N; i += 8)
-        {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + i));
-            const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
-            if (zeros != 0)
-            {
-                const std::size_t end = i + static_cast<std::size_t>(__builtin_ctz(zeros)) / 2;
-                if (end > limit)
-                    break;
-                // The units from the terminator on stay zero.
-                const __m128i keep = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(end - i)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), _mm_and_si128(chunk, keep));
-                return;
-            }
-            if (i + 8 > limit)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), chunk);
-        }
-#endif
+        if (vh::core::CopyTextToEmpty(buffer, M, m_text, N, limit))
+            return;
         AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
     }
 
@@ -196,28 +173,7 @@ public:
 private:
     void ZeroFrom(std::size_t n) noexcept
     {
-        std::size_t i = n;
-#ifdef __SSE2__
-        // Texts are mostly far shorter than their fields: the tail is cleared eight units a store.
-        // A compiler turns a memset, or a plain loop, of this size into a string instruction that
-        // starts slowly; the empty asm keeps the loop a loop.
-        if constexpr (N >= 8)
-        {
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 8 <= N; i += 8)
-            {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + i), zero);
-                __asm__("" : "+r"(i));
-            }
-            if (i < N && i > n)
-            {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + N - 8), zero); // over units already cleared
-                return;
-            }
-        }
-#endif
-        for (; i < N; ++i)
-            m_text[i] = 0;
+        vh::core::ClearUnitsFrom(m_text, n, N);
     }
 
     char16_t m_text[N]; ///< the text, terminated, zero after the terminator

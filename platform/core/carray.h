@@ -10,13 +10,11 @@
  *
  * Elements are relocated when the block grows. An element whose move constructor and destructor
  * are trivial (a byte copy, as for the fixed-size cost records) moves with the block without
- * being copied: small blocks through realloc, blocks of 2 MiB and more in mappings of their own
- * (a power of two, 2 MiB-aligned, advised for huge pages) that grow by moving their page tables
- * into an aligned destination. A table of 100 MB therefore neither needs 200 MB while it grows
- * nor pays a page fault per 4 KiB; without transparent huge pages the same mappings work with
- * small pages, the new room requested at once. One released large mapping is kept for the next
- * fill. Other elements are moved one by one by their (non-throwing) move constructor, so an
- * element that owns memory takes it along.
+ * being copied, in the blocks of hugepages.h (realloc below 2 MiB, above it mappings of their own
+ * that grow by moving their page tables). A table of 100 MB therefore neither needs 200 MB while
+ * it grows nor pays a page fault per 4 KiB; the new room is requested at once. Other elements
+ * are moved one by one by their (non-throwing) move constructor, so an element that owns memory
+ * takes it along.
  * New elements are zero-filled and then default-constructed; an element appended by Add or
  * SetAtGrow is then assigned the argument, or, for a type that CArrayAddCopies marks, made as
  * a copy of it in its room by CArrayConstructCopy (the same element, written once instead of
@@ -38,45 +36,8 @@
 #include "core/blockcopy.h"
 #include "core/cinvalidargexception.h"
 #include "core/cmemoryexception.h"
+#include "core/hugepages.h"
 
-namespace vh::core::detail
-{
-/**
- * @brief Takes a block of at least @p bytes for an array.
- *
- * Below 2 MiB the block comes from malloc; from 2 MiB on it is a mapping of its own (a power of
- * two, 2 MiB-aligned, advised for huge pages), or the large block kept from an earlier release.
- * @param[in] bytes the room needed (not 0)
- * @param[out] mappedBytes the size of the mapping, 0 for a malloc block
- * @return the block, or nullptr when there is no memory
- */
-void* AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept;
-
-/**
- * @brief Gives a block at least @p newBytes of room, keeping its first @p usedBytes.
- *
- * A mapping with room enough stays where it is; a larger one is remapped, never copied.
- * @param[in] block the block (from AllocateArrayBlock or an earlier call)
- * @param[in] usedBytes the bytes that must survive
- * @param[in] newBytes the room needed
- * @param[in,out] mappedBytes the block's mapping size (0 for malloc); updated on success
- * @return the block, possibly moved; nullptr when there is no memory, the old block then unchanged
- */
-void* GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t newBytes, std::size_t& mappedBytes) noexcept;
-
-/// @brief Releases a block; one large mapping is kept for the next AllocateArrayBlock.
-void ReleaseArrayBlock(void* block, std::size_t mappedBytes) noexcept;
-
-/**
- * @brief Asks the system to provide the pages of new room at once, since they are written soon.
- *
- * One request costs far less than a page fault per page. Best effort: small rooms are left alone,
- * and where the system cannot do it the pages fault in as they are written.
- * @param[in] first the start of the room
- * @param[in] bytes its size
- */
-void PrefaultForWriting(void* first, std::size_t bytes) noexcept;
-} // namespace vh::core::detail
 
 /**
  * @brief Marks a type whose appended element CArray may make as a copy of the argument, instead
@@ -242,7 +203,7 @@ private:
     static TYPE* Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes);
     static void Release(TYPE* pBlock, std::size_t nMappedBytes) noexcept
     {
-        vh::core::detail::ReleaseArrayBlock(static_cast<void*>(pBlock), nMappedBytes);
+        vh::core::ReleaseArrayBlock(static_cast<void*>(pBlock), nMappedBytes);
     }
     /// Zero-fills and default-constructs [first, last); on a throw destroys what it made.
     static void ConstructRange(TYPE* pFirst, TYPE* pLast);
@@ -278,7 +239,7 @@ template <class TYPE, class ARG_TYPE>
 TYPE* CArray<TYPE, ARG_TYPE>::Allocate(std::ptrdiff_t nCount, std::size_t& nMappedBytes)
 {
     static_assert(alignof(TYPE) <= alignof(std::max_align_t), "malloc must align the elements");
-    void* p = vh::core::detail::AllocateArrayBlock(BlockBytes(nCount), nMappedBytes);
+    void* p = vh::core::AllocateArrayBlock(BlockBytes(nCount), nMappedBytes);
     if (p == nullptr)
         throw CMemoryException("array block could not be allocated");
     return static_cast<TYPE*>(p);
@@ -419,13 +380,13 @@ template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::GrowBlockInPlace(std::ptrdiff_t nNewMax)
 {
     std::size_t nMapped = m_nMappedBytes;
-    void* p = vh::core::detail::GrowArrayBlock(
+    void* p = vh::core::GrowArrayBlock(
         static_cast<void*>(m_pData), static_cast<std::size_t>(m_nSize) * sizeof(TYPE), BlockBytes(nNewMax), nMapped);
     if (p == nullptr)
         throw CMemoryException("array block could not be allocated");
     m_pData = static_cast<TYPE*>(p);
     m_nMappedBytes = nMapped;
-    vh::core::detail::PrefaultForWriting(m_pData + m_nMaxSize,
+    vh::core::PrefaultForWriting(m_pData + m_nMaxSize,
                                          static_cast<std::size_t>(nNewMax - m_nMaxSize) * sizeof(TYPE));
     m_nMaxSize = nNewMax;
 }

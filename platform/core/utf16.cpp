@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
+#include "core/simdtext.h"
 #include "core/utf8.h"
 
 namespace
@@ -127,6 +124,22 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) noexcept
     return cp;
 }
 
+/// DecodeUtf8, with the two-byte sequences of accented Latin letters taken first.
+inline char32_t DecodeUtf8Fast(std::string_view text, std::size_t& i) noexcept
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < text.size())
+    {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        if ((b1 & 0xC0) == 0x80)
+        {
+            i += 2;
+            return (static_cast<char32_t>(b0 & 0x1F) << 6) | (b1 & 0x3F);
+        }
+    }
+    return DecodeUtf8(text, i);
+}
+
 /// Length of the ASCII run at the start of @p text.
 std::size_t AsciiRun(std::string_view text) noexcept
 {
@@ -140,57 +153,6 @@ std::size_t AsciiRun(std::string_view text) noexcept
     }
     while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
         ++i;
-    return i;
-}
-
-/**
- * @brief Copies the ASCII run at the start of @p in (at most @p n bytes) into @p out as units.
- * @return the run's length
- */
-std::size_t WidenAsciiRun(const char* in, std::size_t n, char16_t* out) noexcept
-{
-    std::size_t i = 0;
-#ifdef __SSE2__
-    // Record texts are mostly short and ASCII: 16 bytes are tested and widened at once, and the
-    // rest of the text is taken by loads that end with it (overlapping what was done), never
-    // past it, instead of byte by byte.
-    const __m128i zero = _mm_setzero_si128();
-    const auto widen16 = [&](std::size_t at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-        if (_mm_movemask_epi8(bytes) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
-        return true;
-    };
-    for (; i + 16 <= n; i += 16)
-    {
-        if (!widen16(i))
-            break;
-    }
-    if (i == n)
-        return n;
-    if (n >= 16 && i + 16 > n)
-    {
-        if (widen16(n - 16))
-            return n;
-    }
-    else if (n - i >= 4 && n - i < 16 && vh::core::detail::WidenShortAscii(in + i, n - i, out + i))
-    {
-        return n;
-    }
-    if (i + 8 <= n)
-    {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(bytes) == 0)
-        {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-            i += 8;
-        }
-    }
-#endif
-    for (; i < n && static_cast<unsigned char>(in[i]) < 0x80; ++i)
-        out[i] = static_cast<unsigned char>(in[i]);
     return i;
 }
 
@@ -289,25 +251,29 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
     std::size_t out = 0;
     std::size_t i = 0;
     bool complete = true;
-    while (i < utf8.size())
+    while (complete && i < utf8.size())
     {
         const std::size_t room = limit - out;
         const std::size_t left = utf8.size() - i;
-        const std::size_t run = WidenAsciiRun(utf8.data() + i, left < room ? left : room, buffer + out);
+        const std::size_t run = vh::core::WidenAsciiPrefix(utf8.data() + i, left < room ? left : room, buffer + out);
         out += run;
         i += run;
         if (i == utf8.size())
             break;
-        std::size_t next = i;
-        const char32_t cp = DecodeUtf8(utf8, next);
-        const std::size_t units = cp < 0x10000 ? 1 : 2;
-        if (out + units > limit)
+        // Sequences that follow one another (an accented word) are decoded in turn.
+        do
         {
-            complete = false;
-            break;
-        }
-        out += PutUtf16(cp, buffer + out);
-        i = next;
+            std::size_t next = i;
+            const char32_t cp = DecodeUtf8Fast(utf8, next);
+            const std::size_t units = cp < 0x10000 ? 1 : 2;
+            if (out + units > limit)
+            {
+                complete = false;
+                break;
+            }
+            out += PutUtf16(cp, buffer + out);
+            i = next;
+        } while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80);
     }
     buffer[out] = 0;
     return complete;

@@ -26,9 +26,7 @@
 
 #include <wx/string.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "core/simdtext.h"
 
 /// The character that stands in for an unpaired surrogate or a malformed UTF-8 sequence.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -45,30 +43,15 @@ constexpr bool IsLowSurrogate(char32_t unit) noexcept
 }
 
 /**
- * @brief The length of a terminated text held in a buffer, found without reading past it.
- *
- * Record texts and data-access buffers are short texts in wide buffers: eight units are tested
- * at once.
+ * @brief The length of a terminated text held in a buffer, found without reading past it
+ *        (eight units tested at once).
  * @param[in] units the buffer
  * @param[in] capacity its size in units
  * @return the units before the first zero unit, or @p capacity when the buffer holds none
  */
 inline std::size_t Utf16Length(const char16_t* units, std::size_t capacity) noexcept
 {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= capacity; i += 8)
-    {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
-        if (zeros != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(zeros)) / 2;
-    }
-#endif
-    while (i < capacity && units[i] != 0)
-        ++i;
-    return i;
+    return vh::core::FindZeroUnit(units, capacity);
 }
 
 /// @brief Appends the UTF-8 form of a UTF-16 text to @p out.
@@ -93,58 +76,6 @@ namespace vh::core::detail
 {
 /// Utf8ToUtf16 into a fixed buffer, for every text (the inline function takes the short ones).
 bool Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept;
-
-/**
- * @brief Widens @p n bytes (4 to 32) of ASCII into as many units by two loads that overlap,
- *        reading and writing nothing outside the text.
- * @return false, with nothing written, when a byte is not ASCII
- */
-inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noexcept
-{
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    if (n >= 16)
-    {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
-        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(first, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), _mm_unpacklo_epi8(last, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpackhi_epi8(last, zero));
-        return true;
-    }
-    if (n >= 8)
-    {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
-        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpacklo_epi8(last, zero));
-        return true;
-    }
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, text, sizeof first);
-    std::memcpy(&last, text + n - 4, sizeof last);
-    if (((first | last) & 0x80808080u) != 0)
-        return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(first)), zero));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
-                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(last)), zero));
-    return true;
-#else
-    for (std::size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>(text[i]);
-    return true;
-#endif
-}
 } // namespace vh::core::detail
 
 /**
@@ -160,7 +91,7 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
 inline bool Utf8ToUtf16(std::string_view utf8, char16_t* buffer, std::size_t capacity) noexcept
 {
     const std::size_t n = utf8.size();
-    if (n >= 4 && n <= 32 && n < capacity && vh::core::detail::WidenShortAscii(utf8.data(), n, buffer))
+    if (n >= 4 && n <= 32 && n < capacity && vh::core::WidenShortAscii(utf8.data(), n, buffer))
     {
         buffer[n] = 0;
         return true;

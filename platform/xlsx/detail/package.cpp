@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <optional>
 
 #include <sys/stat.h>
 
 #include "xlsx/detail/contenttypes.h"
+#include "xlsx/detail/partreadahead.h"
 #include "xlsx/detail/relationships.h"
 #include "xlsx/detail/workbookpart.h"
 #include "xlsx/xlsxerror.h"
@@ -24,13 +24,10 @@ struct FileCloser
 };
 using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
-std::optional<std::string> ReadPart(const CZipArchive& archive, const std::string& name,
-                                    std::uint64_t limit = kMaxSmallPartBytes)
+/// A part read into a DOM (workbook, relationships, content types).
+std::optional<std::string> ReadSmallPart(const CZipArchive& archive, const std::string& name)
 {
-    auto index = archive.Find(name);
-    if (!index)
-        return std::nullopt;
-    return archive.Read(*index, limit);
+    return ReadPart(archive, name, kMaxSmallPartBytes);
 }
 
 std::string Require(std::optional<std::string> part, XlsxError error, const std::string& name)
@@ -67,12 +64,12 @@ void FindParts(CPackage& package, CRelationships& workbookRels)
 {
     const CZipArchive& zip = package.archive;
     package.contentTypesXml =
-        Require(ReadPart(zip, CContentTypes::kPartName), XlsxError::NoWorkbook, CContentTypes::kPartName);
+        Require(ReadSmallPart(zip, CContentTypes::kPartName), XlsxError::NoWorkbook, CContentTypes::kPartName);
     CContentTypes().Load(package.contentTypesXml); // checked now, so that save cannot trip on it
 
     // The workbook is whatever the package's relationships name as the office document.
     CRelationships packageRels;
-    packageRels.Load(Require(ReadPart(zip, "_rels/.rels"), XlsxError::NoWorkbook, "_rels/.rels"), "_rels/.rels");
+    packageRels.Load(Require(ReadSmallPart(zip, "_rels/.rels"), XlsxError::NoWorkbook, "_rels/.rels"), "_rels/.rels");
     auto document = packageRels.FindByType("officeDocument");
     if (!document || document->external)
         throw CXlsxException(XlsxError::NoWorkbook, "no office document relationship");
@@ -81,11 +78,11 @@ void FindParts(CPackage& package, CRelationships& workbookRels)
         throw CXlsxException(XlsxError::NoWorkbook, "bad workbook target " + document->target);
     package.workbookPart = *workbookPart;
     const std::string sheetId = CWorkbookPart::FirstSheetRelationship(
-        Require(ReadPart(zip, *workbookPart), XlsxError::NoWorkbook, *workbookPart), *workbookPart);
+        Require(ReadSmallPart(zip, *workbookPart), XlsxError::NoWorkbook, *workbookPart), *workbookPart);
 
     package.workbookRelsPart = CRelationships::PartFor(*workbookPart);
     package.workbookRelsXml =
-        Require(ReadPart(zip, package.workbookRelsPart), XlsxError::NoSheet, package.workbookRelsPart);
+        Require(ReadSmallPart(zip, package.workbookRelsPart), XlsxError::NoSheet, package.workbookRelsPart);
     workbookRels.Load(package.workbookRelsXml, package.workbookRelsPart);
 
     auto sheetRel = workbookRels.FindById(sheetId);
@@ -124,13 +121,9 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
     std::unique_ptr<CPackage> package(new CPackage(CZipArchive::OpenFromMemory(std::move(bytes))));
     CRelationships workbookRels;
     FindParts(*package, workbookRels);
-    // The two large parts are inflated side by side: the worksheet on a second reader of the
-    // same bytes while this thread reads and parses the shared strings. The future's destructor
-    // waits for the worksheet, so nothing outlives an exception here.
-    std::future<std::optional<std::string>> sheetRead =
-        std::async(std::launch::async, [reader = package->archive.OpenAnotherReader(), part = package->sheetPart]() {
-            return ReadPart(reader, part, kMaxPartBytes);
-        });
+    // The two large parts are inflated side by side: the worksheet on a second thread while
+    // this one reads and parses the shared strings.
+    CPartReadAhead sheetRead(package->archive, package->sheetPart, kMaxPartBytes);
     std::exception_ptr stringsError;
     try
     {
@@ -141,7 +134,7 @@ std::unique_ptr<CPackage> CPackage::Load(std::string bytes)
         stringsError = std::current_exception();
     }
     // A fault of the worksheet is reported before one of the strings, as when they were read in turn.
-    const std::string sheetXml = Require(sheetRead.get(), XlsxError::NoSheet, package->sheetPart);
+    const std::string sheetXml = Require(sheetRead.Take(), XlsxError::NoSheet, package->sheetPart);
     if (stringsError)
         std::rethrow_exception(stringsError);
 
