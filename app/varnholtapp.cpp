@@ -24,20 +24,21 @@ CVarnholtApp* g_app = nullptr;
 /// The product database: it opens only on the maker's workstation.
 const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
 
-/// Whether the current directory can be resolved, however long its path (wxGetCwd gives up at
-/// 1,024 characters); @p why says why not.
-bool FindWorkingFolder(wxString& why)
+} // namespace
+
+wxString GetWorkingFolder(wxString* why)
 {
     char* path = ::getcwd(nullptr, 0);
     if (path == nullptr)
     {
-        why = wxString::FromUTF8(std::strerror(errno));
-        return false;
+        if (why != nullptr)
+            *why = wxString::FromUTF8(std::strerror(errno));
+        return wxString();
     }
+    const wxString folder = wxString::FromUTF8(path);
     std::free(path);
-    return true;
+    return folder;
 }
-} // namespace
 
 CVarnholtApp::CVarnholtApp()
 {
@@ -60,7 +61,7 @@ bool CVarnholtApp::InitInstance()
     // than wxGetCwd takes; the folders are made by names relative to it, so they land inside it
     // whatever its length.
     wxString why;
-    if (!FindWorkingFolder(why))
+    if (GetWorkingFolder(&why).empty())
     {
         AfxMessageBox(wxS("The working folder cannot be found: ") + why + wxS("\nProgram stops now."),
                       MB_OK | MB_ICONSTOP);

@@ -57,3 +57,11 @@ CVarnholtApp* AfxGetApp();
  * @throws std::logic_error when there is none (the handler boundary reports it)
  */
 CVarnholtApp& RequireApp();
+
+/**
+ * @brief The working folder, however long its path (wxGetCwd gives up, and logs an error, at
+ *        1,024 characters).
+ * @param[out] why the system's reason when it cannot be resolved (the folder is gone)
+ * @return its path, or an empty text when it cannot be resolved
+ */
+wxString GetWorkingFolder(wxString* why = nullptr);

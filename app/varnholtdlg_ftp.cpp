@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "app/mastercostfile.h"
+#include "app/varnholtapp.h"
 #include "cloud/ftpclient.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
@@ -150,7 +151,7 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
     {
         AfxMessageBox("The master cost import cannot start: there is no FTP settings file \"ftpserver.cfg\" in the "
                       "working folder " +
-                          wxGetCwd() + ".\nThe import runs on the workstation that has the file.",
+                          GetWorkingFolder() + ".\nThe import runs on the workstation that has the file.",
                       MB_ICONEXCLAMATION);
         return;
     }

@@ -257,7 +257,7 @@ void CVarnholtDlg::OnBnClickedBrowseExcel()
 {
     CFileDialog dlg(true, wxS("xlsx"), wxS("*.xlsx"), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                     wxS("XLSX Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*||"));
-    dlg.m_strInitialDir = wxGetCwd();
+    dlg.m_strInitialDir = GetWorkingFolder();
     if (dlg.DoModal() != IDOK)
         return;
     m_strExcelPath = dlg.GetPathName();
