@@ -1,0 +1,56 @@
+/**
+ * @file exchangeworkbooks.h
+ * @brief Where the workbooks of the cloud exchange lie on this workstation, relative to the
+ *        current directory: an upload writes each slot's workbook to
+ *        "Download/AHU_Costs<slot>.xlsx", and a download keeps the workbooks of the other side's
+ *        version in "Download/Pending/<company code>/AHU_Costs<slot>.xlsx" until every one of
+ *        them is imported.
+ *
+ * No other command writes to the pending folder, so a version that was fetched but not imported survives a failed import, a restart and an upload
+ * attempt, and the download can finish it later. A workbook lies there from the moment its slot
+ * is fetched until the whole database has been imported; its presence is what marks the
+ * database's download as pending. The company's own folder keeps the maker's companies apart.
+ *
+ * Thread rule: user-interface thread.
+ */
+#pragma once
+
+#include <set>
+
+#include <wx/string.h>
+
+/**
+ * @brief The workbook an upload writes for a slot and sends up (it is moved away by the upload).
+ * @param[in] slot the cloud slot, 1 to 9
+ * @return "Download/AHU_Costs<slot>.xlsx"
+ */
+wxString UploadWorkbookPath(int slot);
+
+/// The pending workbooks of one company, relative to the current directory.
+class CPendingDownload
+{
+public:
+    /// @param[in] companyCode the company code, "%05d"
+    explicit CPendingDownload(const wxString& companyCode);
+
+    /// @return "Download/Pending/<company code>"
+    const wxString& Folder() const { return m_folder; }
+
+    /// @return the pending workbook of a slot, "<Folder>/AHU_Costs<slot>.xlsx"
+    wxString Path(int slot) const;
+
+    /// @return the slots from @p firstSlot to @p lastSlot whose workbook waits
+    std::set<int> Slots(int firstSlot, int lastSlot) const;
+
+    /// @brief Makes the folder when it is missing. @return false when it cannot be made
+    bool Prepare() const;
+
+    /// @brief Deletes a slot's workbook (once imported). @return false when it stays
+    bool Remove(int slot) const;
+
+    /// @brief Removes the company's folder, and "Download/Pending", when they are empty.
+    void Tidy() const;
+
+private:
+    wxString m_folder;
+};
