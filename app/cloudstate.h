@@ -7,9 +7,11 @@
 
 #include <wx/string.h>
 
-/// The six commands that the cloud state enables or disables: import, export, upload, download,
-/// send request, share (control ids of the main dialog).
-constexpr int kCloudStateCommands[6] = {1008, 1002, 1024, 1016, 1020, 1009};
+#include "app/resource.h"
+
+/// The six commands that the cloud state enables or disables (controls of the main dialog).
+constexpr int kCloudStateCommands[6] = {IDC_IMPORT_FROM_EXCEL,     IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION,
+                                        IDC_DOWNLOAD_LAST_VERSION, IDC_SEND_REQUEST,    IDC_SHARE_VERSION};
 
 /**
  * @brief The display text of a CloudDbState.

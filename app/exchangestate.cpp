@@ -1,12 +1,11 @@
 #include "app/exchangestate.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "app/cloudstate.h"
-#include "app/pendingdownload.h"
 #include "app/resource.h"
 #include "cloud/cloudmanager.h"
+#include "cloud/exchangeworkbooks.h"
 #include "costdata/costtables.h"
 
 namespace
@@ -93,7 +92,7 @@ std::vector<int> CExchangeState::SlotsBlockingDownload() const
 bool CExchangeState::IsEnabled(int commandId) const
 {
     if (commandId == IDC_IMPORT_FROM_FTP)
-        return m_databaseFile == wxString::FromUTF8(kCostTables[ctPrezzi].databaseFile) &&
+        return m_databaseFile == wxString::FromUTF8(kPriceDatabaseFile) &&
                IsEnabled(IDC_IMPORT_FROM_EXCEL);
     // A mixed database is in none of the states: only the maker's workbook commands stay.
     const bool byState = m_state == kMixed ? m_admin && (commandId == IDC_IMPORT_FROM_EXCEL ||
@@ -137,14 +136,9 @@ CExchangeState ReadExchangeState(CCloudManager& cloud, const wxString& databaseF
 
 std::vector<int> GetDatabaseSlots(const wxString& databaseFile)
 {
-    // Any name but the price database's is the machine database, as the commands choose it.
-    const char* file = databaseFile == wxString::FromUTF8(kCostTables[ctPrezzi].databaseFile)
-                           ? kCostTables[ctPrezzi].databaseFile
-                           : kCostTables[ctLamierati].databaseFile;
     std::vector<int> slots;
-    for (const CostTableInfo& table : kCostTables)
-        if (std::string_view(table.databaseFile) == file)
-            slots.push_back(table.cloudSlot);
+    for (const CostTableInfo& table : CostTablesOfDatabase(databaseFile.utf8_string()))
+        slots.push_back(table.cloudSlot);
     return slots;
 }
 

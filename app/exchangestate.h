@@ -3,8 +3,8 @@
  * @brief The place of one database in the cloud exchange, its slots judged together, and the
  *        commands that place allows.
  *
- * A database is handed over whole: every one of its slots (1 to 3 for "Prezzi.mdb", 4 to 9 for
- * "Macchine.mdb") must be in the same state before the other side is offered it. A database
+ * A database is handed over whole: every one of its slots (CostTablesOfDatabase: 1 to 3 for
+ * "Prezzi.mdb", 4 to 9 for "Macchine.mdb") must be in the same state before the other side is offered it. A database
  * whose slots differ is "mixed": it is shown slot by slot, the other side is offered nothing, and
  * only the side that uploaded part of it may upload the rest (its uploaded slots stay as they
  * are). A download whose workbooks wait locally (CPendingDownload) must be finished before the
@@ -85,11 +85,11 @@ public:
      * @brief Whether a command of the main dialog is enabled: the six cloud-state commands by the
      *        state table (a mixed database as none of the states), the upload also for a retry and
      *        never while a download is pending, the download also while one is pending, and the
-     *        master cost import (1025) as the workbook import, for the price database only.
+     *        master cost import (IDC_IMPORT_FROM_FTP) as the workbook import, for the price database only.
      */
     bool IsEnabled(int commandId) const;
 
-    /// @return the text of control 1035: the state's text, "Mixed: " and each slot's label and
+    /// @return the text of IDC_CLOUD_STATE: the state's text, "Mixed: " and each slot's label and
     ///         state, and " (download pending)" while a download waits to be imported
     wxString Text() const;
 

@@ -16,6 +16,7 @@
 #include "app/exchangestate.h"
 #include "app/varnholtdlg.h"
 #include "core/messagebox.h"
+#include "costdata/costtables.h"
 
 namespace
 {
@@ -115,8 +116,9 @@ bool CVarnholtApp::InitInstance()
 
     // A version is announced only when a database waits whole: part of one cannot be downloaded.
     bool waiting = false;
-    for (const wxChar* database : {wxS("Prezzi.mdb"), wxS("Macchine.mdb")})
-        waiting = waiting || ReadExchangeState(m_cloudManager, database, m_bAdmin).IsWholeVersionWaiting();
+    for (const char* database : {kPriceDatabaseFile, kMachineDatabaseFile})
+        waiting = waiting ||
+                  ReadExchangeState(m_cloudManager, wxString::FromUTF8(database), m_bAdmin).IsWholeVersionWaiting();
     if (waiting)
         AfxMessageBox(wxS("It's available a new database version"), MB_OK);
 

@@ -4,69 +4,29 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 
-#include "app/configtext.h"
+#include "app/disabledwhilerunning.h"
 #include "app/exchangestate.h"
-#include "app/pendingdownload.h"
 #include "app/resource.h"
 #include "app/varnholtapp.h"
+#include "cloud/exchangeslots.h"
+#include "cloud/exchangeworkbooks.h"
 #include "cloud/supportaddress.h"
 #include "core/messagebox.h"
+#include "costdata/costtables.h"
 
 namespace
 {
-/// The cloud slots and the file name of the signed-in database.
-struct CloudDatabase
-{
-    int firstSlot;
-    int lastSlot;
-    wxString name;
-};
-
-CloudDatabase CloudDatabaseOf(int tableType)
-{
-    if (tableType >= ctPrezzi && tableType <= ctPrezziCameraDiMiscela)
-        return {1, 3, wxS("Prezzi.mdb")};
-    return {4, 9, wxS("Macchine.mdb")};
-}
-
-/// The exchange RowKey of a slot: the company number in five digits, the slot in three.
-wxString ExchangeRowKey(const wxString& companyCode, int slot)
-{
-    return wxString::Format(wxS("%05ld%03ld"), static_cast<long>(WtoiValue(companyCode)), static_cast<long>(slot));
-}
-
 /// The lines that give a failure's cause below a message's first line; none without a cause.
 wxString ReasonLines(const wxString& cause)
 {
     return cause.empty() ? wxString() : wxS("\n") + cause;
 }
-
-/// Disables a button for its lifetime and enables it again on every way out.
-class CDisabledWhileRunning
-{
-public:
-    explicit CDisabledWhileRunning(wxWindow* button) : m_button(button)
-    {
-        if (m_button != nullptr)
-            m_button->Enable(false);
-    }
-    ~CDisabledWhileRunning()
-    {
-        if (m_button != nullptr)
-            m_button->Enable(true);
-    }
-    CDisabledWhileRunning(const CDisabledWhileRunning&) = delete;
-    CDisabledWhileRunning& operator=(const CDisabledWhileRunning&) = delete;
-
-private:
-    wxWindow* m_button;
-};
 } // namespace
 
 void CVarnholtDlg::OnBnClickedDownloadLastVersion()
 {
     // The database must stay signed in while its tables are replaced.
-    CDisabledWhileRunning signOut(m_btnSignOut);
+    const CDisabledWhileRunning signOut(m_btnSignOut);
     DownloadLastVersion();
     RefreshCloudState();
     OnCbnSelchangeCategory1();
@@ -76,7 +36,7 @@ void CVarnholtDlg::DownloadLastVersion()
 {
     CVarnholtApp& app = RequireApp();
     CCloudManager& cloud = app.m_cloudManager;
-    const CloudDatabase db = CloudDatabaseOf(m_nTableType);
+    const wxString dbName = wxString::FromUTF8(CostDatabaseOf(m_nTableType));
     const CPendingDownload pending(cloud.m_strCompanyCode);
     // The download leaves no workbook path behind, whatever happens.
     const struct ExcelPathReset
@@ -85,12 +45,12 @@ void CVarnholtDlg::DownloadLastVersion()
         ~ExcelPathReset() { path.clear(); }
     } excelPathReset{m_strExcelPath};
 
-    const CExchangeState state = ReadExchangeState(cloud, db.name, app.m_bAdmin);
+    const CExchangeState state = ReadExchangeState(cloud, dbName, app.m_bAdmin);
     if (state.State() == CExchangeState::kUnknown)
     {
         AfxMessageBox(wxString::Format(wxS("The latest version of %s cannot be downloaded: the exchange in the "
                                            "storage cannot be read."),
-                                       db.name) +
+                                       dbName) +
                           ReasonLines(cloud.GetLastFailure()),
                       MB_ICONEXCLAMATION);
         return;
@@ -103,7 +63,7 @@ void CVarnholtDlg::DownloadLastVersion()
         if (state.IsWaiting(slot))
             toFetch.push_back(slot);
     const wxString noRights =
-        wxString::Format(wxS("You do not have the rights to download latest version of %s"), db.name);
+        wxString::Format(wxS("You do not have the rights to download latest version of %s"), dbName);
     if (toFetch.empty() && !state.IsDownloadPending())
     {
         AfxMessageBox(noRights, MB_OK);
@@ -157,7 +117,7 @@ void CVarnholtDlg::DownloadLastVersion()
     wxString reason;
     if (!ImportDownloadedWorkbooks(paths, reason))
     {
-        AfxMessageBox(wxString::Format(wxS("The new version of %s was not imported.\nTables not imported: "), db.name) +
+        AfxMessageBox(wxString::Format(wxS("The new version of %s was not imported.\nTables not imported: "), dbName) +
                           tables + wxS("\nWhy: ") + reason + wxS("\n\nThe downloaded workbooks wait in ") +
                           pending.Folder() +
                           wxS("; \"Download last version\" imports them, and \"Upload new version\" waits until it "
@@ -174,13 +134,16 @@ void CVarnholtDlg::DownloadLastVersion()
 void CVarnholtDlg::OnBnClickedShareVersion()
 {
     CCloudManager& cloud = RequireApp().m_cloudManager;
-    const wxString dbName = CloudDatabaseOf(m_nTableType).name;
+    const wxString dbName = wxString::FromUTF8(CostDatabaseOf(m_nTableType));
     const int stored = cloud.GetTableVersion(dbName, true);
     const wxString version = wxString::Format(wxS("%d"), stored < 0 ? 0 : stored);
     // The published names are those of the price slots, whichever database is shared.
-    const wxString blobPrezzi = ExchangeRowKey(cloud.m_strCompanyCode, 1) + version;
-    const wxString blobStruttura = ExchangeRowKey(cloud.m_strCompanyCode, 2) + version;
-    const wxString blobCamera = ExchangeRowKey(cloud.m_strCompanyCode, 3) + version;
+    const auto blobOf = [&](CostTableType type) {
+        return ExchangeRowKey(cloud.m_strCompanyCode, kCostTables[type].cloudSlot) + version;
+    };
+    const wxString blobPrezzi = blobOf(ctPrezzi);
+    const wxString blobStruttura = blobOf(ctComponentiStruttura);
+    const wxString blobCamera = blobOf(ctPrezziCameraDiMiscela);
 
     if (AfxMessageBox(wxS("At the end of the operation this version of") + dbName +
                           wxS(" will be available to all users. Do you want proceed?"),
@@ -219,7 +182,7 @@ void CVarnholtDlg::OnBnClickedSendRequest()
             button->Enable(false);
         return;
     }
-    const wxString dbName = CloudDatabaseOf(m_nTableType).name;
+    const wxString dbName = wxString::FromUTF8(CostDatabaseOf(m_nTableType));
     const int status = app.m_cloudManager.SendMail(GetSupportMailAddress(), wxEmptyString,
                                                    app.m_strCompanyName + wxS("Richiesta modifica db: Prezzi") + dbName,
                                                    wxS("Richiesta modifica db ") + app.m_strCompanyName, wxEmptyString);

@@ -11,8 +11,7 @@
 void CVarnholtDlg::RefreshCloudState()
 {
     CVarnholtApp* app = &RequireApp();
-    const CostTableInfo* table = CostTableOf(m_nTableType);
-    const wxString dbName = wxString::FromUTF8(table != nullptr ? table->databaseFile : "Macchine.mdb");
+    const wxString dbName = wxString::FromUTF8(CostDatabaseOf(m_nTableType));
     if (wxWindow* label = FindWindow(IDC_COMPANY_NAME))
         label->SetLabel(app->m_strCompanyName);
     // The slots of the database are judged together, from one listing.

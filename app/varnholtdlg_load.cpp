@@ -13,12 +13,6 @@ const wchar_t* const kOpenFailedText = L"An error occured while the opening of t
 const wchar_t* const kLoadExceptionText = L"An error occurred while writing the file \"AHU_Costs.xlsx\"";
 const wchar_t* const kCommitFailedText = L"An error occurred during the committing of AHU_Costs.xlsx";
 
-/// The three tables of the price database.
-bool IsPriceTable(int type)
-{
-    return type >= ctPrezzi && type <= ctPrezziCameraDiMiscela;
-}
-
 /// The item data of a combo box's selected item; -1 when nothing is selected.
 int SelectedItemData(const CDAOCombo* combo)
 {

@@ -5,12 +5,13 @@
 #include <wx/textctrl.h>
 
 #include "app/admindlg.h"
-#include "app/configtext.h"
 #include "app/daocombo.h"
 #include "app/filedialog.h"
 #include "app/varnholtapp.h"
 #include "app/resource.h"
+#include "cloud/ftpclient.h"
 #include "core/messagebox.h"
+#include "costdata/costtables.h"
 
 namespace
 {
@@ -37,9 +38,6 @@ const MachineTableItem kMachineTables[] = {
     {L"Attenuations/Attenuazioni", 8},       {L"Model box Eurovent", 9},
 };
 
-/// The company that has the master cost import, and the file it works on.
-constexpr long kFtpCompany = 426;
-
 void EnableItem(wxWindow* dialog, int id, bool enable)
 {
     if (wxWindow* item = dialog->FindWindow(id))
@@ -59,13 +57,6 @@ void SetItemText(wxWindow* dialog, int id, const wxString& text)
         edit->ChangeValue(text);
     else if (item != nullptr)
         item->SetLabel(text);
-}
-
-/// The master cost import belongs to one company and to its price database.
-bool HasFtpImport(const wxString& dbPath)
-{
-    return WtoiValue(RequireApp().m_cloudManager.m_strCompanyCode) == kFtpCompany &&
-           dbPath.Upper().Contains(wxS("PREZZI"));
 }
 
 /// Drops a combo box's rowset and session, so it no longer holds the database file.
@@ -115,7 +106,7 @@ void CVarnholtDlg::OnBnClickedSignIn()
         AfxMessageBox(wxS("Path not found."), MB_ICONEXCLAMATION);
         return;
     }
-    const bool priceDatabase = m_strDbPath.Contains(wxS("Prezzi"));
+    const bool priceDatabase = IsPriceDatabasePath(m_strDbPath);
     const wxString password = priceDatabase ? RequireApp().m_strPrezziPassword : RequireApp().m_strMacchinePassword;
     // Nothing switches before the database is open, so a failed sign-in leaves the window as it was.
     if (!m_costDb.Open(m_strDbPath, password))
@@ -136,7 +127,7 @@ void CVarnholtDlg::OnBnClickedSignIn()
     for (int id : kTableControls)
         EnableItem(this, id, true);
     SetItemText(this, IDC_EXCEL_PATH, wxEmptyString);
-    if (HasFtpImport(m_strDbPath))
+    if (HasMasterCostImport(RequireApp().m_cloudManager.m_strCompanyCode, m_strDbPath))
     {
         ShowItem(this, IDC_IMPORT_FROM_FTP, true);
         ShowItem(this, IDC_PROGRESS, true);
@@ -162,7 +153,7 @@ void CVarnholtDlg::OnBnClickedSignIn()
     }
     m_comboCategory1->SetSelection(wxNOT_FOUND);
     m_listView.InsertPriceColumns();
-    SetItemText(this, IDC_DATABASE_NAME, m_nTableType == ctPrezzi ? wxS("Prezzi.mdb") : wxS("Macchine.mdb"));
+    SetItemText(this, IDC_DATABASE_NAME, wxString::FromUTF8(CostDatabaseOf(m_nTableType)));
     RefreshCloudState();
 }
 
@@ -267,7 +258,7 @@ void CVarnholtDlg::OnBnClickedBrowseExcel()
 
 void CVarnholtDlg::OnCbnSelchangeCategory1()
 {
-    if (m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela)
+    if (IsPriceTable(m_nTableType))
     {
         m_comboCategory3->ResetContent();
         m_comboCategory2->SetSelection(wxNOT_FOUND);

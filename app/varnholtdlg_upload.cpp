@@ -6,8 +6,10 @@
 
 #include <wx/button.h>
 
+#include "app/disabledwhilerunning.h"
 #include "app/exchangestate.h"
 #include "app/varnholtapp.h"
+#include "cloud/exchangeworkbooks.h"
 #include "cloud/supportaddress.h"
 #include "core/messagebox.h"
 #include "costdata/costtables.h"
@@ -18,21 +20,6 @@ namespace
 {
 /// UploadExchange's answer when the lock refuses a slot.
 constexpr int kSlotLocked = -300;
-
-wxString UploadWorkbookPath(int slot)
-{
-    return wxString::Format(wxS("Download/AHU_Costs%d.xlsx"), slot);
-}
-
-/// The tables of one database file, in slot order.
-std::vector<const CostTableInfo*> TablesOfDatabase(std::string_view databaseFile)
-{
-    std::vector<const CostTableInfo*> tables;
-    for (const CostTableInfo& table : kCostTables)
-        if (databaseFile == table.databaseFile)
-            tables.push_back(&table);
-    return tables;
-}
 
 /// Ends the read transaction that a machine loader started; false when it could not be committed.
 bool EndLoadTransaction(CSession& session)
@@ -82,21 +69,13 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
 {
     CVarnholtApp& app = RequireApp();
     const int shownType = m_nTableType;
-    const CostTableInfo* shown = CostTableOf(shownType);
-    const char* databaseFile = shown != nullptr ? shown->databaseFile : kCostTables[ctLamierati].databaseFile;
+    const char* databaseFile = CostDatabaseOf(shownType);
     const wxString dbName = wxString::FromUTF8(databaseFile);
-    const bool priceDatabase = std::string_view(databaseFile) == kCostTables[ctPrezzi].databaseFile;
-    const std::vector<const CostTableInfo*> tables = TablesOfDatabase(databaseFile);
+    const bool priceDatabase = std::string_view(databaseFile) == kPriceDatabaseFile;
 
-    if (m_btnSignOut != nullptr)
-        m_btnSignOut->Enable(false);
-    // Whatever happens below, the database can be signed out of again and the buttons follow the
-    // state the storage holds now.
-    auto finish = [this] {
-        if (m_btnSignOut != nullptr)
-            m_btnSignOut->Enable(true);
-        RefreshCloudState();
-    };
+    // The database must stay signed in while its tables are written and sent.
+    const CDisabledWhileRunning signOut(m_btnSignOut);
+    // Whatever happens below, the buttons follow the state the storage holds now.
     try
     {
         const CExchangeState state = ReadExchangeState(app.m_cloudManager, dbName, app.m_bAdmin);
@@ -109,14 +88,14 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
                                                    "so nothing is uploaded. \"Download last version\" imports it."),
                                                dbName),
                           MB_ICONEXCLAMATION);
-            finish();
+            RefreshCloudState();
             return;
         }
         // After an upload that stopped part-way, the tables that went up stay as they are.
         std::vector<const CostTableInfo*> toSend;
-        for (const CostTableInfo* table : tables)
-            if (!state.IsUploadedAlready(table->cloudSlot))
-                toSend.push_back(table);
+        for (const CostTableInfo& table : CostTablesOfDatabase(databaseFile))
+            if (!state.IsUploadedAlready(table.cloudSlot))
+                toSend.push_back(&table);
 
         // Writing: each table whole into its slot's workbook. Nothing goes up unless every one
         // was written, so the other side never gets part of a version, nor an older array or a
@@ -161,7 +140,7 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
                               wxString(wxS("\n\nNothing was uploaded: these tables could not be written:")) +
                               notWritten,
                           MB_ICONEXCLAMATION);
-            finish();
+            RefreshCloudState();
             return;
         }
 
@@ -171,7 +150,7 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
         {
             if (priceDatabase)
                 AfxMessageBox(wxS("Operation cancelled"), MB_ICONINFORMATION);
-            finish();
+            RefreshCloudState();
             return;
         }
 
@@ -215,14 +194,14 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
                                             wxS("Nuova versione db ") + app.m_strCompanyName, wxEmptyString);
             AfxMessageBox(wxS("Export completed!"), MB_ICONINFORMATION);
         }
-        finish();
+        RefreshCloudState();
     }
     catch (...)
     {
         m_nTableType = shownType;
         try
         {
-            finish();
+            RefreshCloudState();
         }
         catch (...)
         {

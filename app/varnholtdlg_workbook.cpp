@@ -71,7 +71,7 @@ wxString LastDatabaseError()
 
 void CVarnholtDlg::OnBnClickedExportToExcel()
 {
-    const bool priceTable = m_nTableType >= ctPrezzi && m_nTableType <= ctPrezziCameraDiMiscela;
+    const bool priceTable = IsPriceTable(m_nTableType);
     if (priceTable && m_nCategory1 == -1)
     {
         AfxMessageBox("Select a category to export.", MB_OK);

@@ -22,10 +22,6 @@ namespace
 const wxString kCredentialsFile = wxS("azure.cfg");
 /// Name of the upload staging file inside the run's private folder.
 const wxString kUploadStagingName = wxS("request.cfg");
-/// The table name the start-up leaves on the main client; never used for entity operations.
-const wxString kProbeTableName = wxS("REMOTEOFFERKRV");
-/// Longest blob name, in UTF-8 bytes, that the transfers accept.
-constexpr std::size_t kMaxBlobNameBytes = 1023;
 
 /// Why a local file could not be written, for the user.
 wxString LocalWriteCause(const CFileReplacement& replacement, const wxString& path)
@@ -62,12 +58,6 @@ void ReadCredentialLines(const std::string& plain, wxString& account, wxString& 
     }
 }
 
-/// A name the transfers can send: not too long, and without "\", which the service would store
-/// as "/" (so "a\b" would overwrite the blob "a/b").
-bool IsUsableBlobName(const wxString& blobName)
-{
-    return blobName.utf8_string().size() <= kMaxBlobNameBytes && blobName.Find('\\') == wxNOT_FOUND;
-}
 } // namespace
 
 /// An account name as the file holds it: printable ASCII without blanks. A file decrypted with
@@ -167,7 +157,7 @@ void CCloudManager::Init()
         m_connectionProblem = m_table.GetLastCause();
         return;
     }
-    if (m_table.SetTableName(kProbeTableName) != 0)
+    if (m_table.SetTableName(MyTable::kProbeTableName) != 0)
     {
         m_connectionProblem = m_table.GetLastCause();
         return;
@@ -212,7 +202,7 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
         return Failed(false, wxS("no company code is set"));
     if (m_blob.SetContainerName(container) != 0)
         return Failed(false, m_blob.GetLastCause());
-    if (!IsUsableBlobName(blobName))
+    if (!IsStorableBlobName(blobName))
         return Failed(false, wxS("the blob name cannot be stored: ") + blobName);
     wxString staging;
     try
@@ -245,7 +235,7 @@ bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blob
     const wxString name = local.AfterLast('/');
     if (name.empty() || name == wxS(".") || name == wxS(".."))
         return Failed(false, wxS("no file name to download to: ") + local);
-    if (!IsUsableBlobName(blobName))
+    if (!IsStorableBlobName(blobName))
         return Failed(false, wxS("the blob name cannot be stored: ") + blobName);
     wxString stagingFolder;
     try

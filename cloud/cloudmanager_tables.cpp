@@ -59,17 +59,6 @@ wxString NotConnectedCause(const wxString& problem)
     return cause;
 }
 
-/// The cloud slot that an exchange RowKey names (company in five digits, slot in three); 0 for
-/// a key of another form.
-int SlotOfRowKey(const wxString& rowKey, const wxString& companyCode)
-{
-    const wxString prefix = wxString::Format(wxS("%05ld"), static_cast<long>(LeadingInt(companyCode)));
-    if (rowKey.length() != prefix.length() + 3 || !rowKey.StartsWith(prefix))
-        return 0;
-    long slot = 0;
-    return rowKey.Mid(prefix.length()).ToLong(&slot) && slot > 0 ? static_cast<int>(slot) : 0;
-}
-
 /// "PartitionKey eq '<company>'", the start of every filter.
 wxString PartitionFilter(const wxString& companyCode)
 {
@@ -179,8 +168,7 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     if (!m_table.m_bConnected)
         return Failed(kExchangeNotConnected, NotConnectedCause(GetConnectionProblem()));
 
-    const wxString rowKey = wxString::Format(wxS("%05ld%03ld"), static_cast<long>(LeadingInt(m_strCompanyCode)),
-                                             static_cast<long>(tipoTabella));
+    const wxString rowKey = ExchangeRowKey(m_strCompanyCode, tipoTabella);
     const wxString slotFilter =
         PartitionFilter(m_strCompanyCode) + wxString::Format(wxS(" and TipoTabella eq %d"), tipoTabella);
     const int lockState = admin ? kStateLockedByMaker : kStateInUse;
@@ -359,7 +347,7 @@ ExchangeSlots CCloudManager::GetExchangeSlots(const wxString& dbName)
     for (int i = 0; i < m_table.GetEntityCount(); ++i)
     {
         m_table.SetEntityIndex(i);
-        const int slot = SlotOfRowKey(m_table.GetEntityRowKey(), m_strCompanyCode);
+        const int slot = SlotOfExchangeRowKey(m_table.GetEntityRowKey(), m_strCompanyCode);
         if (slot == 0)
             continue;
         ExchangeSlots::Slot& entity = slots.bySlot[slot];

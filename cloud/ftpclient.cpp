@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "cloud/storagetext.h"
 #include "core/cinvalidargexception.h"
 #include "core/messagebox.h"
 #include "core/textcodec.h"
@@ -33,6 +34,11 @@ std::string TrimWhiteSpace(const std::string& text)
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 } // namespace
+
+bool HasMasterCostImport(const wxString& companyCode, const wxString& dbPath)
+{
+    return LeadingInt(companyCode) == kMasterCostCompany && dbPath.Upper().Contains(wxS("PREZZI"));
+}
 
 CFtpClient::~CFtpClient()
 {

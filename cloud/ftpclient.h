@@ -21,6 +21,17 @@
 
 #include "cloud/myftp.h"
 
+/// The company whose workstation has the master cost import.
+constexpr int kMasterCostCompany = 426;
+
+/**
+ * @brief Whether the master cost import is offered after a sign-in: the company code's integer
+ *        value is kMasterCostCompany and the database path, in upper case, holds "PREZZI".
+ * @param[in] companyCode the cloud manager's company code
+ * @param[in] dbPath the signed-in database's path
+ */
+bool HasMasterCostImport(const wxString& companyCode, const wxString& dbPath);
+
 /// One logon to the master cost server and the entry found by the last search.
 class CFtpClient
 {

@@ -32,17 +32,19 @@ bool IsValidContainerName(const wxString& name)
     return name.Last() != '-';
 }
 
-/// The service stores "\" as "/", so "a\b" would land on the blob "a/b": such names are refused.
-bool IsUsableBlobName(const wxString& name)
-{
-    return !name.empty() && name.Find('\\') == wxNOT_FOUND;
-}
-
 int CodeOf(const CStorageResult& result)
 {
     return StorageErrorCode(result, kStorageLocalFile);
 }
+
+const wxString kUnstorableBlobName = wxS("an empty blob name, one with \\ or one too long");
 } // namespace
+
+bool IsStorableBlobName(const wxString& blobName)
+{
+    return !blobName.empty() && blobName.utf8_string().size() <= kMaxBlobNameBytes &&
+           blobName.Find('\\') == wxNOT_FOUND;
+}
 
 struct MyBlob::Impl
 {
@@ -143,8 +145,8 @@ int MyBlob::PutBlob(const wxString& blobName)
 {
     if (const int code = CheckReady())
         return code;
-    if (!IsUsableBlobName(blobName))
-        return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
+    if (!IsStorableBlobName(blobName))
+        return Fail(kStorageBadArgument, kUnstorableBlobName);
     const auto result = CallStorage([&] {
         return m_impl->client->PutBlockBlobFromFile(m_containerName.utf8_string(), blobName.utf8_string(),
                                                     m_localFile.utf8_string());
@@ -161,8 +163,8 @@ int MyBlob::GetBlob(const wxString& blobName)
 {
     if (const int code = CheckReady())
         return code;
-    if (!IsUsableBlobName(blobName))
-        return Fail(kStorageBadArgument, wxS("empty blob name or a name with \\"));
+    if (!IsStorableBlobName(blobName))
+        return Fail(kStorageBadArgument, kUnstorableBlobName);
     CGetBlobOptions options;
     options.Overwrite = m_overwrite;
     const auto result = CallStorage([&] {

@@ -10,12 +10,23 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include <wx/string.h>
 
 #include "cloud/storagesettings.h"
 #include "rest/storageresult.h"
+
+/// Longest blob name, in UTF-8 bytes, that the transfers accept.
+constexpr std::size_t kMaxBlobNameBytes = 1023;
+
+/**
+ * @brief Whether a blob name can be sent and stored as it stands: not empty, at most
+ *        kMaxBlobNameBytes in UTF-8, and without "\", which the service stores as "/" (so "a\b"
+ *        would overwrite the blob "a/b"). The exchange's names (RowKey and version) pass.
+ */
+bool IsStorableBlobName(const wxString& blobName);
 
 /**
  * @brief Blob client that uploads LocalFile as a block blob and fetches a blob into LocalFile.
@@ -55,15 +66,15 @@ public:
 
     /**
      * @brief Uploads LocalFile as the block blob @p blobName of the container.
-     * @return 0 or an error code; kStorageBadArgument, with no request, for an empty name or one
-     *         that holds "\" (the service would store it as "/")
+     * @return 0 or an error code; kStorageBadArgument, with no request, for a name that
+     *         IsStorableBlobName refuses
      */
     int PutBlob(const wxString& blobName);
     /**
      * @brief Fetches the blob @p blobName into LocalFile; LocalFile is untouched unless the whole
      *        blob arrived.
-     * @return 0 or an error code; kStorageBadArgument, with no request, for an empty name or one
-     *         that holds "\"
+     * @return 0 or an error code; kStorageBadArgument, with no request, for a name that
+     *         IsStorableBlobName refuses
      */
     int GetBlob(const wxString& blobName);
 

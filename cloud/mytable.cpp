@@ -19,8 +19,6 @@ using vh::cloud::detail::CallStorage;
 
 namespace
 {
-/// The table whose listing at start-up proves that the account answers.
-const wxString kProbeTableName = wxS("REMOTEOFFERKRV");
 const wxString kQueryStringSetting = wxS("QueryString=");
 const wxString kFilterPrefix = wxS("$filter=");
 

@@ -64,6 +64,10 @@ public:
     MyTable(const MyTable&) = delete;
     MyTable& operator=(const MyTable&) = delete;
 
+    /// The table whose listing at start-up proves that the account answers; the start-up leaves
+    /// it named on the main client, which never uses it for entity operations.
+    static constexpr const char* kProbeTableName = "REMOTEOFFERKRV";
+
     /// @name Settings
     /// @{
     /// @brief Sets the storage account name. @return 0
@@ -173,7 +177,7 @@ public:
     /**
      * @brief Called once per table name during QueryTables.
      *
-     * Sets the connected flag when the listed table is "REMOTEOFFERKRV".
+     * Sets the connected flag when the listed table is kProbeTableName.
      * @param[in] tableName the listed table's name
      * @return 0
      */

@@ -4,7 +4,9 @@
  *
  * Two faces:
  * - kCostTables: the fixed facts of each type (table name, template, id header, cloud slot and
- *   label, database file), indexed by CostTableType; CostTableOf() looks a type up.
+ *   label, database file), indexed by CostTableType; CostTableOf() looks a type up, and
+ *   CostDatabaseOf(), CostTablesOfDatabase() and IsPriceDatabasePath() answer which database
+ *   holds which tables.
  * - VisitCostTable(): turns a type known only at run time into its compile-time traits
  *   (CostTableTraits: record class, array class, the array among CCostArrays), so that a per-type
  *   operation is one generic lambda instead of a switch. It holds the only switch on table types.
@@ -15,8 +17,12 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include <wx/string.h>
 
 #include "costdata/costarrays.h"
 #include "costdata/costtabletype.h"
@@ -47,24 +53,29 @@ struct CostTableInfo
     const char* databaseFile; ///< the database that holds the table (`NomeDB`)
 };
 
+/// The file of the price database, which holds the first three types.
+inline constexpr const char* kPriceDatabaseFile = "Prezzi.mdb";
+/// The file of the machine database, which holds the other six.
+inline constexpr const char* kMachineDatabaseFile = "Macchine.mdb";
+
 /// The nine table types, indexed by CostTableType.
 inline constexpr std::array<CostTableInfo, kCostTableCount> kCostTables = {{
-    {ctPrezzi, "PREZZI", "./Excel/AHU_Costs_Template.xlsx", "IDTable", 1, "Prezzi", "Prezzi.mdb"},
+    {ctPrezzi, "PREZZI", "./Excel/AHU_Costs_Template.xlsx", "IDTable", 1, "Prezzi", kPriceDatabaseFile},
     {ctComponentiStruttura, "COMPONENTI STRUTTURA", "./Excel/AHU_Component_Costs_Template.xlsx", "Code", 2,
-     "Componenti Struttura", "Prezzi.mdb"},
+     "Componenti Struttura", kPriceDatabaseFile},
     {ctPrezziCameraDiMiscela, "PREZZI CAMERA DI MISCELA", "./Excel/AHU_Mixture_Chambers_Costs_Template.xlsx",
-     "ID Damper", 3, "Camere di miscela", "Prezzi.mdb"},
-    {ctLamierati, "LAMIERATI", "./Excel/AHU_Lam_Template.xlsx", "ID LAMIERA", 4, "Metal sheet", "Macchine.mdb"},
+     "ID Damper", 3, "Camere di miscela", kPriceDatabaseFile},
+    {ctLamierati, "LAMIERATI", "./Excel/AHU_Lam_Template.xlsx", "ID LAMIERA", 4, "Metal sheet", kMachineDatabaseFile},
     {ctForiPerLamiere, "FORI PER LAMIERE", "./Excel/AHU_Fori_Template.xlsx", "ID FORO", 5, "Additional cutout",
-     "Macchine.mdb"},
+     kMachineDatabaseFile},
     {ctInfoLenSezioni, "INFO LEN SEZIONI", "./Excel/AHU_Len_Template.xlsx", "ID LEN", 6, "Section length",
-     "Macchine.mdb"},
+     kMachineDatabaseFile},
     {ctPerditeDiCaricoVar, "PERDITE DI CARICO VAR", "./Excel/AHU_Pc_Template.xlsx", "ID SEZIONE", 7, "Pressure drops",
-     "Macchine.mdb"},
+     kMachineDatabaseFile},
     {ctAttenuazioniSez, "ATTENUAZIONI_SEZ", "./Excel/AHU_Att_Template.xlsx", "ID ATT", 8, "Attenuations",
-     "Macchine.mdb"},
+     kMachineDatabaseFile},
     {ctCaratteristicheStrutturali, "CARATTERISTICHE_STRUTTURALI", "./Excel/AHU_MbEu_Template.xlsx", "IDCARATTSTRUT", 9,
-     "Model box Eurovent", "Macchine.mdb"},
+     "Model box Eurovent", kMachineDatabaseFile},
 }};
 
 static_assert(
@@ -86,6 +97,49 @@ constexpr bool IsCostTableType(int type)
 constexpr const CostTableInfo* CostTableOf(int type)
 {
     return IsCostTableType(type) ? &kCostTables[static_cast<std::size_t>(type)] : nullptr;
+}
+
+/**
+ * @brief The database file that holds a table type.
+ * @return kPriceDatabaseFile for 0 to 2, kMachineDatabaseFile for any other number (the
+ *         commands take an unknown type for the machine database)
+ */
+constexpr const char* CostDatabaseOf(int type)
+{
+    return IsCostTableType(type) ? CostTableOf(type)->databaseFile : kMachineDatabaseFile;
+}
+
+/// @return whether a table type lives in the price database (0 to 2)
+constexpr bool IsPriceTable(int type)
+{
+    return std::string_view(CostDatabaseOf(type)) == kPriceDatabaseFile;
+}
+
+/**
+ * @brief The tables of a database, in type (and slot) order.
+ * @param[in] databaseFile kPriceDatabaseFile; any other name stands for the machine database
+ */
+constexpr std::span<const CostTableInfo> CostTablesOfDatabase(std::string_view databaseFile)
+{
+    const std::string_view file = databaseFile == kPriceDatabaseFile ? kPriceDatabaseFile : kMachineDatabaseFile;
+    std::size_t first = 0;
+    while (first < kCostTables.size() && kCostTables[first].databaseFile != file)
+        ++first;
+    std::size_t end = first;
+    while (end < kCostTables.size() && kCostTables[end].databaseFile == file)
+        ++end;
+    return {kCostTables.data() + first, end - first};
+}
+
+static_assert(CostTablesOfDatabase(kPriceDatabaseFile).size() == 3 &&
+                  CostTablesOfDatabase(kMachineDatabaseFile).size() == 6,
+              "each database's tables stand together in kCostTables");
+
+/// @return whether a database path is signed in to as the price database: it holds "Prezzi"
+///         (case-sensitive, anywhere); any other path is the machine database
+inline bool IsPriceDatabasePath(const wxString& path)
+{
+    return path.Contains(wxS("Prezzi"));
 }
 
 /**

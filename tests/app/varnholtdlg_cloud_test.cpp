@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/textctrl.h>
@@ -308,6 +309,38 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
     EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
+}
+
+// The upload and the download keep Sign Out disabled while they run and give it back on every way
+// out, an exception included; a Sign Out that was disabled before stays so.
+TEST_F(CloudCommands, SignOutIsHeldForTheCommandsLengthAndGivenBackWhenItThrows)
+{
+    struct Thrown
+    {
+    };
+    const std::pair<const char*, void (CVarnholtDlg::*)()> commands[] = {
+        {"download", &CVarnholtDlg::OnBnClickedDownloadLastVersion},
+        {"upload", &CVarnholtDlg::OnBnClickedUploadNewVersion},
+    };
+    SignIn(true);
+    for (const auto& [name, command] : commands)
+    {
+        SCOPED_TRACE(name);
+        for (const bool enabledBefore : {true, false})
+        {
+            m_dlg.FindWindow(IDC_SIGN_OUT)->Enable(enabledBefore);
+            std::vector<bool> signOutAtBoxes;
+            m_boxes.m_onBox = [&](const MessageBoxRequest&) {
+                signOutAtBoxes.push_back(Enabled(IDC_SIGN_OUT));
+                throw Thrown{};
+            };
+            EXPECT_THROW((m_dlg.*command)(), Thrown);
+            m_boxes.m_onBox = nullptr;
+            EXPECT_EQ(signOutAtBoxes, std::vector<bool>{false}) << "the command showed no box";
+            EXPECT_EQ(Enabled(IDC_SIGN_OUT), enabledBefore);
+            m_boxes.Take();
+        }
+    }
 }
 
 // A company is never given part of a version: while one machine table is still the maker's and

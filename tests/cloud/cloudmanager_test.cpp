@@ -369,27 +369,48 @@ TEST(CloudManagerInit, OnlyALineFeedEndsACredentialsLine)
     }
 }
 
-TEST(CloudManagerBlob, NamesWithABackslashAreRefusedWithoutARequest)
+// The manager and the blob client answer one rule: a name the service would not store as it
+// stands (empty, too long, or with "\", which it stores as "/") is refused before any request or
+// file move; the exchange's own names pass.
+TEST(CloudManagerBlob, NamesTheServiceWouldNotStoreAreRefusedWithoutARequest)
 {
     CCloudTestEnv env;
     auto manager = env.ConnectedManager();
-    // The service would store "a\b" as "a/b" and so overwrite that blob.
     const std::string slashed = env.CompanyCode() + "/b";
-    const std::string backslashed = env.CompanyCode() + "\\b";
     WriteFileBytes("first.xlsx", "kept");
     ASSERT_TRUE(manager->UploadBlob(wxS("first.xlsx"), wxString(slashed), wxS("scambiodb")));
 
-    WriteFileBytes("book.xlsx", "other");
-    WriteFileBytes("local.xlsx", "local");
-    const long before = MyTable::RequestCount();
-    EXPECT_FALSE(manager->UploadBlob(wxS("book.xlsx"), wxString(backslashed), wxS("scambiodb")));
-    EXPECT_FALSE(manager->DownloadBlob(wxS("local.xlsx"), wxString(backslashed), wxS("scambiodb")));
-    manager->m_blob.SetLocalFile(wxS("book.xlsx"));
-    EXPECT_EQ(manager->m_blob.PutBlob(wxString(backslashed)), kStorageBadArgument);
-    EXPECT_EQ(manager->m_blob.GetBlob(wxString(backslashed)), kStorageBadArgument);
-    EXPECT_EQ(MyTable::RequestCount(), before);
-
-    EXPECT_EQ(ReadFileBytes("book.xlsx"), "other");
-    EXPECT_EQ(ReadFileBytes("local.xlsx"), "local");
+    struct Case
+    {
+        const char* what;
+        wxString name;
+    };
+    const Case refused[] = {
+        {"backslash", wxString(env.CompanyCode() + "\\b")}, // would overwrite "<company>/b"
+        {"empty", wxString()},
+        {"1024 bytes", wxString(std::string(kMaxBlobNameBytes + 1, 'a'))},
+        {"512 two-byte characters", wxString(512, wxUniChar(0xE8))},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(IsStorableBlobName(c.name));
+        WriteFileBytes("book.xlsx", "other");
+        WriteFileBytes("local.xlsx", "local");
+        const long before = MyTable::RequestCount();
+        EXPECT_FALSE(manager->UploadBlob(wxS("book.xlsx"), c.name, wxS("scambiodb")));
+        EXPECT_FALSE(manager->DownloadBlob(wxS("local.xlsx"), c.name, wxS("scambiodb")));
+        manager->m_blob.SetLocalFile(wxS("book.xlsx"));
+        EXPECT_EQ(manager->m_blob.PutBlob(c.name), kStorageBadArgument);
+        EXPECT_EQ(manager->m_blob.GetBlob(c.name), kStorageBadArgument);
+        EXPECT_EQ(MyTable::RequestCount(), before);
+        EXPECT_EQ(ReadFileBytes("book.xlsx"), "other");
+        EXPECT_EQ(ReadFileBytes("local.xlsx"), "local");
+    }
     EXPECT_EQ(CStoragePeek::Blob("scambiodb", slashed), std::string("kept"));
+
+    // The names the exchange stores (RowKey and version) and the longest name pass.
+    for (const wxString& name :
+         {wxString(wxS("004260017")), wxString(wxS("00426009123456")), wxString(std::string(kMaxBlobNameBytes, 'a'))})
+        EXPECT_TRUE(IsStorableBlobName(name)) << name;
 }

@@ -339,3 +339,22 @@ TEST(CFtpClient, TrailGoesToStandardOutputWithoutThePassword)
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+// The master cost import is the price database's, on the workstation of one company.
+TEST(MasterCostImport, IsOfferedToCompany426OnAPathThatHoldsPrezziInAnyCase)
+{
+    struct Case
+    {
+        const char* company;
+        const char* path;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"00426", "C:\\Prezzi.mdb", true},     {"00426", "/w/company/prezzi.mdb", true},
+        {"00426", "/w/PREZZI/Macchine.mdb", true}, {"00426", "/w/company/Macchine.mdb", false},
+        {"00427", "/w/company/Prezzi.mdb", false}, {"", "/w/company/Prezzi.mdb", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasMasterCostImport(wxString::FromUTF8(c.company), wxString::FromUTF8(c.path)), c.offered)
+            << c.company << " " << c.path;
+}

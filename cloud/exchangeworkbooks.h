@@ -1,10 +1,12 @@
 /**
- * @file pendingdownload.h
- * @brief Where a download keeps the workbooks of the other side's version until every one of
- *        them is imported: "Download/Pending/<company code>/AHU_Costs<slot>.xlsx".
+ * @file exchangeworkbooks.h
+ * @brief Where the workbooks of the cloud exchange lie on this workstation, relative to the
+ *        current directory: an upload writes each slot's workbook to
+ *        "Download/AHU_Costs<slot>.xlsx", and a download keeps the workbooks of the other side's
+ *        version in "Download/Pending/<company code>/AHU_Costs<slot>.xlsx" until every one of
+ *        them is imported.
  *
- * No other command writes there (the upload writes "Download/AHU_Costs<slot>.xlsx"), so a
- * version that was fetched but not imported survives a failed import, a restart and an upload
+ * No other command writes to the pending folder, so a version that was fetched but not imported survives a failed import, a restart and an upload
  * attempt, and the download can finish it later. A workbook lies there from the moment its slot
  * is fetched until the whole database has been imported; its presence is what marks the
  * database's download as pending. The company's own folder keeps the maker's companies apart.
@@ -16,6 +18,13 @@
 #include <set>
 
 #include <wx/string.h>
+
+/**
+ * @brief The workbook an upload writes for a slot and sends up (it is moved away by the upload).
+ * @param[in] slot the cloud slot, 1 to 9
+ * @return "Download/AHU_Costs<slot>.xlsx"
+ */
+wxString UploadWorkbookPath(int slot);
 
 /// The pending workbooks of one company, relative to the current directory.
 class CPendingDownload

@@ -1,4 +1,4 @@
-#include "app/pendingdownload.h"
+#include "cloud/exchangeworkbooks.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -6,7 +6,14 @@
 
 namespace
 {
-const wxString kPendingRoot = wxS("Download/Pending");
+const wxString kDownloadFolder = wxS("Download");
+const wxString kPendingRoot = kDownloadFolder + wxS("/Pending");
+
+/// A slot's workbook in a folder; the same name in each folder.
+wxString SlotWorkbookPath(const wxString& folder, int slot)
+{
+    return wxString::Format(wxS("%s/AHU_Costs%d.xlsx"), folder, slot);
+}
 
 bool RemoveIfEmpty(const wxString& folder)
 {
@@ -19,9 +26,14 @@ CPendingDownload::CPendingDownload(const wxString& companyCode)
 {
 }
 
+wxString UploadWorkbookPath(int slot)
+{
+    return SlotWorkbookPath(kDownloadFolder, slot);
+}
+
 wxString CPendingDownload::Path(int slot) const
 {
-    return wxString::Format(wxS("%s/AHU_Costs%d.xlsx"), m_folder, slot);
+    return SlotWorkbookPath(m_folder, slot);
 }
 
 std::set<int> CPendingDownload::Slots(int firstSlot, int lastSlot) const
