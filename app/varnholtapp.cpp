@@ -21,9 +21,6 @@ namespace
 {
 CVarnholtApp* g_app = nullptr;
 
-/// The product database: it opens only on the maker's workstation.
-const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
-
 /// Whether the current directory can be resolved, however long its path (wxGetCwd gives up at
 /// 1,024 characters); @p why says why not.
 bool FindWorkingFolder(wxString& why)
