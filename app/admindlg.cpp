@@ -13,8 +13,6 @@
 
 namespace
 {
-/// The product database, relative to the working folder.
-const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
 /// Control of the company list.
 constexpr int kCompanyCombo = 1003;
 
@@ -37,7 +35,7 @@ bool CAdminDlg::OnInitDialog()
     CDialogEx::OnInitDialog();
 
     CVarnholtApp& app = RequireApp();
-    app.m_productDb.Open(kProductDbPath, wxEmptyString);
+    app.m_productDb.Open(CVarnholtApp::kProductDbPath, wxEmptyString);
     m_comboCompany->OpenSession(app.m_productDb.m_dataSource);
     if (!m_comboCompany->OpenQuery(wxS("SELECT COMPANY, NOME FROM DBPASSWD")))
         return false;

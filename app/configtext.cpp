@@ -13,6 +13,7 @@
 
 #include "cloud/configfilecrypt.h"
 #include "core/textcodec.h"
+#include "core/uniquefile.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ wxArrayString MissingKeys(const CConfigSettings& settings)
 
 bool ReadWholeFile(const wxString& path, std::string& bytes, int& errorNumber)
 {
-    std::FILE* file = std::fopen(path.utf8_str().data(), "rb");
+    const unique_FILE file = OpenFile(path.utf8_str().data(), "rb");
     if (!file)
     {
         errorNumber = errno;
@@ -82,16 +83,15 @@ bool ReadWholeFile(const wxString& path, std::string& bytes, int& errorNumber)
         const std::size_t used = bytes.size();
         const std::size_t room = std::max<std::size_t>(bytes.capacity() - used, 1);
         bytes.resize(used + room);
-        const std::size_t read = std::fread(bytes.data() + used, 1, room, file);
+        const std::size_t read = std::fread(bytes.data() + used, 1, room, file.get());
         bytes.resize(used + read);
         if (read < room)
         {
-            ok = !std::ferror(file);
+            ok = !std::ferror(file.get());
             break;
         }
     }
     errorNumber = ok ? 0 : errno;
-    std::fclose(file);
     return ok;
 }
 
@@ -156,32 +156,6 @@ wxString SecurePlainSettings(const std::string& plain)
         return wxS("The settings of ") + Quoted(kPlainFile) + wxS(" could not be stored: ") + Quoted(kEncryptedFile) +
                wxS(" did not read back as it was written.");
     return wxString();
-}
-
-/// Splits decoded text at LF, CR LF or a lone CR; a final line end starts no further line.
-wxArrayString SplitLines(const wxString& text)
-{
-    wxArrayString lines;
-    wxString line;
-    const size_t length = text.length();
-    for (size_t i = 0; i < length; ++i)
-    {
-        const wxUniChar c = text[i];
-        if (c == '\r' || c == '\n')
-        {
-            lines.Add(line);
-            line.clear();
-            if (c == '\r' && i + 1 < length && text[i + 1] == '\n')
-                ++i;
-        }
-        else
-        {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.Add(line);
-    return lines;
 }
 
 /// The value behind the next "=" at or after @p p; moves @p p as the settings format says.
@@ -264,7 +238,7 @@ void ParseConfigLines(const wxArrayString& lines, CConfigSettings& settings)
 
 void ParseConfigText(std::string_view bytes, CConfigSettings& settings)
 {
-    ParseConfigLines(SplitLines(DecodeWindowsText(bytes)), settings);
+    ParseConfigLines(SplitWindowsTextLines(bytes), settings);
 }
 
 CUserModeSettings ReadUserModeSettings()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/colecurrency.h"
 #include "core/textcodec.h"
 
 namespace
@@ -64,9 +65,10 @@ bool ParseRecord(std::string_view line, char separator, CMasterCostRecord& recor
     if (!ParsePrice(line.substr(pos, priceEnd - pos), separator, price) || !std::isfinite(price))
         return false;
     // Prices go to a currency column, which holds ten-thousandths.
-    record.price = std::round(price * 10000.0) / 10000.0;
-    if (!std::isfinite(record.price))
+    const COleCurrency amount = COleCurrency::FromDouble(price);
+    if (amount.GetStatus() != COleCurrency::valid)
         return false;
+    record.price = amount.ToDouble();
     std::string_view code = line.substr(priceEnd + 1);
     if (!code.empty() && code.back() == separator)
         code.remove_suffix(1);

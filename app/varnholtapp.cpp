@@ -21,10 +21,6 @@
 namespace
 {
 CVarnholtApp* g_app = nullptr;
-
-/// The product database: it opens only on the maker's workstation.
-const wchar_t* const kProductDbPath = L"./Archivi/VOVODIDO.mdb";
-
 } // namespace
 
 wxString GetWorkingFolder(wxString* why)

@@ -20,6 +20,9 @@
 class CVarnholtApp
 {
 public:
+    /// The product database, relative to the working folder: it opens only on the maker's workstation.
+    static constexpr const wchar_t* kProductDbPath = L"./Archivi/VOVODIDO.mdb";
+
     /// @brief Empty settings, user mode, cloud manager built but not started; becomes AfxGetApp().
     CVarnholtApp();
 

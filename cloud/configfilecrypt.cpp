@@ -10,6 +10,7 @@
 #include "core/filereplacement.h"
 
 #include "core/settings.h"
+#include "core/uniquefile.h"
 #include "crypto/cryptoexception.h"
 #include "crypto/md5digest.h"
 #include "crypto/rc4cipher.h"
@@ -23,12 +24,6 @@ constexpr char DefaultAzurePassPhrase[] = "N4#tq8Vz!pR2mW9e-Kx7$Lb3Yh6@Gs1Jd5&Uf
 
 /// Bytes read and transformed per step.
 constexpr std::size_t CryptBlockBytes = 1000;
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
 /// The RC4 cipher of a pass phrase: keyed with the phrase's MD5 digest.
 std::unique_ptr<CRc4Cipher> MakeCipher(std::string_view passPhrase)
@@ -97,7 +92,7 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
                   std::string& failure)
 {
     failure.clear();
-    unique_FILE source(std::fopen(sourcePath, "rb"));
+    unique_FILE source = OpenFile(sourcePath, "rb");
     if (!source)
     {
         failure = Quoted(sourcePath) + " cannot be read: " + Reason(errno);
@@ -120,7 +115,7 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
         failure = Quoted(destinationPath) + " cannot be written: " + Reason(replacement.ErrorNumber());
         return 0;
     }
-    unique_FILE destination(std::fopen(replacement.PartialPath().c_str(), "wb"));
+    unique_FILE destination = OpenFile(replacement.PartialPath().c_str(), "wb");
     if (!destination)
     {
         failure = Quoted(destinationPath) + " cannot be written: " + Reason(errno);
@@ -136,7 +131,7 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
     if (!ok && writeError == 0)
         failure = Quoted(sourcePath) + " cannot be read";
     source.reset();
-    if (std::fclose(destination.release()) != 0 && writeError == 0)
+    if (!CloseFile(destination) && writeError == 0)
     {
         writeError = errno;
         ok = false;
@@ -186,7 +181,7 @@ int DecryptFileToMemory(const char* sourcePath, const char* passPhrase, std::str
     plain.clear();
     if (!sourcePath || !passPhrase)
         return 0;
-    unique_FILE source(std::fopen(sourcePath, "rb"));
+    unique_FILE source = OpenFile(sourcePath, "rb");
     if (!source)
         return 0;
     const std::unique_ptr<CRc4Cipher> cipher = MakeCipher(passPhrase);

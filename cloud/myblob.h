@@ -2,9 +2,8 @@
  * @file myblob.h
  * @brief The blob client of the cloud manager.
  *
- * `MyBlob` keeps the settings of one Blob service client in the manner of the storage kit's
- * Blob component (account, key, scheme, container, local file, overwrite) and moves one file
- * per call. Calls answer 0 or an error code of MyStorageError / an HTTP status.
+ * `MyBlob` keeps the settings of one Blob service client (account, key, scheme, container,
+ * local file, overwrite) and moves one file per call. Calls answer 0 or an error code of MyStorageError / an HTTP status.
  *
  * Ownership and threads: one object per client, used on one thread; not copyable.
  */

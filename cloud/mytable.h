@@ -46,7 +46,8 @@ enum MyStorageError
 constexpr int kStorageEntityChanged = 412;
 
 /**
- * @brief Table client with a current entity, in the manner of the storage kit's Table component.
+ * @brief Table client of one storage account: a table, the entities a query or list found, and
+ *        the current one of them, whose properties are read, set and written back.
  */
 class MyTable
 {

@@ -5,12 +5,12 @@
 
 #include "costdata/costworkbook.h"
 
-#include <charconv>
 #include <cctype>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/colecurrency.h"
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
 #include "costdata/detail/workbookcells.h"
@@ -26,20 +26,12 @@ using vh::costdata::detail::VisitColumns;
 namespace
 {
 
-/// Room for any double printed in fixed notation (the largest has 309 digits before the point).
-constexpr std::size_t kFixedDoubleChars = 400;
-
 /// A price as a currency column holds it: rounded to ten-thousandths, and as the double nearest
 /// to that decimal figure.
 double AsCurrency(double value)
 {
-    char text[kFixedDoubleChars];
-    const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
-    if (printed.ec != std::errc())
-        return value;
-    double parsed = value;
-    std::from_chars(text, printed.ptr, parsed);
-    return parsed;
+    const COleCurrency amount = COleCurrency::FromDouble(value);
+    return amount.GetStatus() == COleCurrency::valid ? amount.ToDouble() : value;
 }
 
 /// Columns of PREZZI CAMERA DI MISCELA before its prices: [ID SERRANDA], two others, the height.

@@ -2,14 +2,15 @@
 """Fails when a library includes one above or beside it.
 
     platform/core
-      < platform/crypto, platform/db, platform/xlsx, platform/rest, platform/net  (each on core alone)
+      < platform/crypto, platform/db, platform/xlsx, platform/rest, platform/net  (each on core alone;
+                                              rest and net also on platform/curl, libcurl's handles)
       < costdata, cloud                                                           (never each other)
       < app                                   (the only code that may include a wx GUI header)
     res (dialog templates and icons compiled into the program) is for app alone.
 
 A library's internals (its detail/ folder) are its own: other libraries include only its public
-headers. A third-party library is reached through the platform library that stands in for it, so
-costdata and cloud do not include SQLite, libcurl, OpenSSL, libzip, pugixml or the JSON library.
+headers. A third-party library is reached through the platform library that wraps it, so costdata
+and cloud do not include SQLite, libcurl, OpenSSL, libzip, pugixml or the JSON library.
 
 Usage: check-layering.py [source root]    (default: the checkout that holds this script)
 Prints one line per offending include and exits 1 when there is any.
@@ -25,6 +26,7 @@ LIBRARIES = {
     "crypto": "platform/crypto",
     "db": "platform/db",
     "xlsx": "platform/xlsx",
+    "curl": "platform/curl",
     "rest": "platform/rest",
     "net": "platform/net",
     "costdata": "costdata",
@@ -41,8 +43,9 @@ MAY_INCLUDE = {
     "crypto": {"core"},
     "db": {"core"},
     "xlsx": {"core"},
-    "rest": {"core"},
-    "net": {"core"},
+    "curl": {"core"},
+    "rest": {"core", "curl"},
+    "net": {"core", "curl"},
     "costdata": PLATFORM,
     "cloud": PLATFORM,
     "res": set(),
@@ -50,7 +53,7 @@ MAY_INCLUDE = {
 }
 
 # Height in the layering, for the messages.
-RANK = {"core": 0, "crypto": 1, "db": 1, "xlsx": 1, "rest": 1, "net": 1, "costdata": 2, "cloud": 2, "res": 2, "app": 3}
+RANK = {"core": 0, "crypto": 1, "db": 1, "xlsx": 1, "curl": 1, "rest": 1, "net": 1, "costdata": 2, "cloud": 2, "res": 2, "app": 3}
 
 # The libraries that link the wx GUI.
 GUI_LIBRARIES = {"app", "res"}
@@ -58,7 +61,7 @@ GUI_LIBRARIES = {"app", "res"}
 # Third-party headers (a file name or a folder ending in "/") and the libraries that wrap them.
 THIRD_PARTY = {
     "sqlite3.h": {"db"},
-    "curl/": {"rest", "net"},
+    "curl/": {"curl", "rest", "net"},
     "openssl/": {"crypto", "rest"},
     "zip.h": {"xlsx"},
     "zlib.h": {"xlsx"},

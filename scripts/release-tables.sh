@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Stands in for the design program on the demo workstations: once it has taken a database's tables,
+# Plays the design program on the demo workstations: once it has taken a database's tables,
 # it sets the company's slots of that database to "0: Download available".
 #   scripts/release-tables.sh [--folder DIR] prices|machines
 # The local servers must run (scripts/run.sh); their endpoints come from DIR/run/servers, the

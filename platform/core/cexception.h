@@ -1,6 +1,6 @@
 /**
  * @file cexception.h
- * @brief Base of the exceptions that the MFC stand-in types raise.
+ * @brief Base of the exceptions that the MFC-named types (CArray and its kin) raise.
  *
  * MFC throws its exceptions as heap pointers that the catcher deletes. Here they are ordinary
  * C++ exceptions thrown by value and caught by reference; `what()` names the failure.

@@ -4,9 +4,7 @@
  */
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 /**
  * @brief A currency amount with its status. A small value type; copy freely.
@@ -53,20 +51,32 @@ public:
     }
 
     /**
-     * @brief From a double, rounded to the nearest ten-thousandth (halves to even, as the OLE
-     *        conversion does); invalid when the value does not fit.
+     * @brief From a double, rounded to the nearest ten-thousandth, halves away from zero; invalid
+     *        when the value does not fit.
+     *
+     * The one rounding of an amount to currency: prices read from workbooks, master cost files
+     * and real-valued database columns all go through here, so an amount rounds alike wherever
+     * it comes from. Inline and without a library call: a price column pays it on every row.
      * @param[in] dValue the amount in units
      */
     static COleCurrency FromDouble(double dValue) noexcept
     {
         COleCurrency c;
-        const double scaled = std::nearbyint(dValue * kScale);
-        // 2^63 is exactly representable; anything at or beyond it does not fit.
+        const double scaled = dValue * kScale;
+        // 2^63 is exactly representable; anything at or beyond it does not fit (NaN fails too).
         constexpr double kLimit = 9223372036854775808.0;
-        if (!std::isfinite(scaled) || scaled >= kLimit || scaled < -kLimit)
+        if (!(scaled < kLimit && scaled >= -kLimit))
+        {
             c.m_status = invalid;
-        else
-            c.m_cur = static_cast<std::int64_t>(scaled);
+            return c;
+        }
+        auto whole = static_cast<std::int64_t>(scaled); // toward zero; the rest is exact
+        const double rest = scaled - static_cast<double>(whole);
+        if (rest >= 0.5)
+            ++whole;
+        else if (rest <= -0.5)
+            --whole;
+        c.m_cur = whole;
         return c;
     }
 

@@ -1,10 +1,10 @@
 /**
  * @file settings.h
- * @brief Settings that replace values the original program had built in.
+ * @brief Settings: the servers, accounts, limits and files that a site or a test may change.
  *
  * Each setting is an environment variable named VARNHOLT_<NAME>; the README lists them. A setting
- * that is not set (or set to the empty text) gives the caller's default, which is the value the
- * original program had built in, so files and peers keep working unchanged.
+ * that is not set (or set to the empty text) gives the caller's default: the value the
+ * workstations and their peers use in production, so files and peers keep working unchanged.
  */
 #pragma once
 

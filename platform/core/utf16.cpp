@@ -72,58 +72,6 @@ void AppendAsUtf8(const Unit* units, std::size_t n, std::string& out)
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-/// Decodes one UTF-8 sequence at text[i] (not ASCII), advancing i; an invalid one gives U+FFFD
-/// and advances one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) noexcept
-{
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0)
-    {
-        extra = 1;
-        cp = b0 & 0x1F;
-    }
-    else if ((b0 & 0xF0) == 0xE0)
-    {
-        extra = 2;
-        cp = b0 & 0x0F;
-    }
-    else if ((b0 & 0xF8) == 0xF0)
-    {
-        extra = 3;
-        cp = b0 & 0x07;
-    }
-    else
-    {
-        ++i;
-        return b0 < 0x80 ? b0 : kReplacementCharacter;
-    }
-    if (i + extra >= text.size())
-    {
-        ++i;
-        return kReplacementCharacter;
-    }
-    for (std::size_t k = 1; k <= extra; ++k)
-    {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80)
-        {
-            ++i;
-            return kReplacementCharacter;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp))
-    {
-        ++i;
-        return kReplacementCharacter;
-    }
-    i += extra + 1;
-    return cp;
-}
-
 /// DecodeUtf8, with the two-byte sequences of accented Latin letters taken first.
 inline char32_t DecodeUtf8Fast(std::string_view text, std::size_t& i) noexcept
 {

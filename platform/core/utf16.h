@@ -27,9 +27,7 @@
 #include <wx/string.h>
 
 #include "core/simdtext.h"
-
-/// The character that stands in for an unpaired surrogate or a malformed UTF-8 sequence.
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+#include "core/utf8.h"
 
 /// @return true for the first half of a surrogate pair (U+D800 to U+DBFF)
 constexpr bool IsHighSurrogate(char32_t unit) noexcept

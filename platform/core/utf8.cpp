@@ -43,3 +43,22 @@ int HexDigitValue(char c) noexcept
         return c - 'A' + 10;
     return -1;
 }
+
+bool IsValidUtf8(std::string_view text) noexcept
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        if (static_cast<unsigned char>(text[i]) < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8Sequence(text.substr(i), cp);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}

@@ -7,7 +7,7 @@
 
 namespace
 {
-// The provider that the system names; the data source stands in for it.
+// The one provider that connection strings and data link files name; this data source opens its files.
 const wchar_t* const kJetProviderName = L"Microsoft.Jet.OLEDB.4.0";
 } // namespace
 

@@ -10,18 +10,21 @@
 
 #include <sys/statvfs.h>
 
+#include <curl/curl.h>
+
 #include "core/filereplacement.h"
 #include "core/operationdeadline.h"
 #include "core/runtempdir.h"
 #include "core/textcodec.h"
-#include "net/detail/curlhandles.h"
+#include "core/uniquefile.h"
+#include "curl/curlhandles.h"
 #include "net/detail/ftplistparser.h"
 
 namespace
 {
 using vh::net::detail::CFtpListParser;
-using vh::net::detail::unique_CURL;
-using vh::net::detail::unique_curl_slist;
+using vh::curl::unique_CURL;
+using vh::curl::unique_curl_slist;
 
 // FTP replies that mean "command not implemented or not understood".
 bool IsUnknownCommandReply(long reply)
@@ -83,12 +86,6 @@ std::string UrlPath(const std::string& path)
         return "%2F" + EncodePath(path.substr(1));
     return EncodePath(path);
 }
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
 size_t AppendToString(char* data, size_t size, size_t count, void* target)
 {
@@ -292,7 +289,7 @@ int CFtpSession::LogonBytes(const std::string& host, const std::string& userText
     if (HasControlCharacter(userText) || HasControlCharacter(passwordText))
         return m_impl->Fail(kInvalidArgument, wxS("user name or password holds a control character"));
 
-    m_impl->handle = vh::net::detail::MakeEasyHandle();
+    m_impl->handle = vh::curl::MakeEasyHandle();
     m_impl->host = hostText;
     m_impl->user = userText;
     m_impl->password = passwordText;
@@ -411,7 +408,7 @@ int CFtpSession::DownloadBytes(const std::string& remoteFile, const wxString& lo
     CFileReplacement replacement(target.string(), stagingFolder);
     if (!replacement.Create())
         return m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
-    unique_FILE file(std::fopen(replacement.PartialPath().c_str(), "wb"));
+    unique_FILE file = OpenFile(replacement.PartialPath().c_str(), "wb");
     if (!file)
         return m_impl->Fail(kLocalFileError, wxS("cannot write ") + localFile);
     FtpRequest request;
@@ -420,7 +417,7 @@ int CFtpSession::DownloadBytes(const std::string& remoteFile, const wxString& lo
     request.download = file.get();
     int result = m_impl->Perform(request);
     const bool flushed = std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
+    const bool closed = CloseFile(file);
     const bool written = result != CURLE_WRITE_ERROR && flushed && closed;
     // A write that failed on a disk without room left is told as such, before the partial copy
     // that took the room is removed.
@@ -445,7 +442,7 @@ int CFtpSession::UploadBytes(const wxString& localFile, const std::string& remot
     const std::string remote = m_impl->Resolve(remoteFile);
     if (remoteFile.empty() || HasControlCharacter(remote) || remote.back() == '/')
         return m_impl->Fail(kInvalidArgument, wxS("invalid remote file name"));
-    unique_FILE file(std::fopen(localFile.utf8_string().c_str(), "rb"));
+    unique_FILE file = OpenFile(localFile.utf8_string().c_str(), "rb");
     if (!file)
         return m_impl->Fail(kLocalFileError, wxS("cannot open ") + localFile);
     std::error_code error;
@@ -476,7 +473,7 @@ int CFtpSession::DeleteFileBytes(const std::string& remoteFile)
     // "*" lets libcurl go on after a refusal: a failed quote command would otherwise make it
     // drop the control connection and log on again for the next operation.
     unique_curl_slist quote;
-    vh::net::detail::AppendToList(quote, ("*DELE " + remote).c_str());
+    vh::curl::AppendToList(quote, ("*DELE " + remote).c_str());
     FtpRequest request;
     request.noBody = true;
     request.quote = quote.get();

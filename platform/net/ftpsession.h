@@ -2,9 +2,9 @@
  * @file ftpsession.h
  * @brief An FTP client session over one control connection (libcurl).
  *
- * Stands in for the FTP component of the original program. A session logs on once, keeps its
- * control connection for every following operation (change of remote folder, listing, download,
- * upload, delete) and logs off with QUIT. Each operation sends a fixed sequence of commands, so a
+ * The master cost files are fetched through it. A session logs on once, keeps its control
+ * connection for every following operation (change of remote folder, listing, download, upload,
+ * delete) and logs off with QUIT. Each operation sends a fixed sequence of commands, so a
  * test can compare what the server received.
  *
  * Results: 0 on success. A failure answers the server's FTP reply code when the server refused
@@ -16,8 +16,8 @@
  * UTF-8) and a form that takes the bytes to send (names read from a settings file or a listing
  * go back to the server as they came, whatever their code page).
  *
- * Events: like the component it replaces, the session reports through virtual methods that a
- * subclass overrides; they run on the calling thread while the operation runs.
+ * Events: the session reports through virtual methods that a subclass overrides; they run on the
+ * calling thread while the operation runs.
  *
  * Bounds: every operation keeps the limits set with SetLimits: the connect, each reply of the
  * server, a stalled transfer and the whole operation, which the calling thread's operation

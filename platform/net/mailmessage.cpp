@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/rfc1123date.h"
+
 namespace
 {
 bool IsPlainAscii(const std::string& text)
@@ -85,19 +87,6 @@ std::string FormatList(const wxString& list)
         out += FormatMailbox(mailbox);
     }
     return out;
-}
-
-std::string FormatDate(std::time_t when)
-{
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday], utc.tm_mday,
-                  kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
 }
 
 // Line ends become CR LF; a lone CR counts as a line end too.
@@ -309,7 +298,7 @@ std::string CMailMessage::Compose(std::time_t date, const std::string& messageId
         message += value;
         message += "\r\n";
     };
-    header("Date", FormatDate(date));
+    header("Date", FormatRfc1123Date(static_cast<long long>(date), ERfc1123Zone::NumericUtc));
     header("From", FormatList(from));
     header("To", FormatList(to));
     if (!ParseAddressList(cc).empty())

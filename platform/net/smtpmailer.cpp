@@ -9,8 +9,10 @@
 
 #include <sys/socket.h>
 
+#include <curl/curl.h>
+
 #include "core/operationdeadline.h"
-#include "net/detail/curlhandles.h"
+#include "curl/curlhandles.h"
 
 namespace
 {
@@ -150,14 +152,14 @@ int CSmtpMailer::Send()
     const std::string user = m_user.utf8_string();
     const std::string password = m_password.utf8_string();
     const std::string caBundle = m_caBundle.utf8_string();
-    vh::net::detail::unique_curl_slist rcpt;
+    vh::curl::unique_curl_slist rcpt;
     for (const auto& address : recipients)
-        vh::net::detail::AppendToList(rcpt, ("<" + address + ">").c_str());
+        vh::curl::AppendToList(rcpt, ("<" + address + ">").c_str());
     Source source{&message};
     Connection connection;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    vh::net::detail::unique_CURL handle = vh::net::detail::MakeEasyHandle();
+    vh::curl::unique_CURL handle = vh::curl::MakeEasyHandle();
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");

@@ -2,7 +2,7 @@
  * @file smtpmailer.h
  * @brief Sends one plain-text mail through an SMTP server (libcurl).
  *
- * Stands in for the mailer component of the original program: set the server, login, sender,
+ * The notices and change requests go out through it: set the server, login, sender,
  * recipients, subject and text, then Send. The session uses STARTTLS whenever the server offers
  * it, verifying the server's certificate (against the system's store, or the CA bundle given
  * with SetCaBundle); it logs in only when a user is set, and then only over TLS: a server that

@@ -22,6 +22,8 @@ TEST(MasterCostFile, ParsesRecordsAndNamesTheFirstLineWithoutAPrice)
         {"only a header; with a separator", 0, {}},
         // A price too large for a currency column once rounded, and prices that are no numbers.
         {"h\n1;2;3;1;A\n1;2;3;1e305;B\n", 3, {{1, "A"}}},
+        {"h\n1;2;3;1e15;A\n", 2, {}}, // finite, but past the largest currency amount
+        {"h\n1;2;3;-922337203685477.5;A\n1;2;3;0.03125;B\n", 0, {{-922337203685477.5, "A"}, {0.0313, "B"}}},
         {"h\n1;2;3;nan;A\n", 2, {}},
         {"h\n1;2;3;inf;A\n", 2, {}},
         {"h\n1;2;3; ;A\n", 2, {}},

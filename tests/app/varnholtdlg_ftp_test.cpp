@@ -314,7 +314,7 @@ private:
 
 // Folder and file names in the workstation's code page (here Windows-1252 bytes that are not
 // UTF-8) reach the same entries when they go back to the server; a relative processed folder
-// lies inside the remote folder, as a relative remote file did with the original FTP component.
+// lies inside the remote folder, as a relative remote file does.
 TEST_F(MasterCostImportByteNames, Windows1252FolderAndFileNamesGoBackAsTheirBytes)
 {
     struct Case

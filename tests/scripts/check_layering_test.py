@@ -16,6 +16,7 @@ EXISTING = [
     "platform/db/session.h",
     "platform/db/detail/connection.h",
     "platform/xlsx/book.h",
+    "platform/curl/curlhandles.h",
     "platform/rest/tableentity.h",
     "platform/net/smtpmailer.h",
     "costdata/costdatabase.h",
@@ -46,7 +47,9 @@ class LayeringCheck(unittest.TestCase):
             {
                 "platform/core/a.cpp": '#include "core/settings.h"\n#include <wx/string.h>\n#include <wx/filename.h>\n',
                 "platform/db/a.cpp": '#include "core/settings.h"\n#include "session.h"\n#include <sqlite3.h>\n',
-                "platform/net/a.cpp": "#include <net/if.h>\n#include <curl/curl.h>\n",
+                "platform/net/a.cpp": '#include <net/if.h>\n#include <curl/curl.h>\n#include "curl/curlhandles.h"\n',
+                "platform/curl/a.cpp": '#include "curl/curlhandles.h"\n#include <curl/curl.h>\n',
+                "platform/rest/b.cpp": '#include "curl/curlhandles.h"\n',
                 "platform/rest/detail/a.h": '#include "../tableentity.h"\n#include <openssl/hmac.h>\n',
                 "platform/db/b.cpp": '#include "db/detail/connection.h"\n#include "detail/connection.h"\n',
                 "costdata/a.cpp": '#include "db/session.h"\n#include "xlsx/book.h"\n#include "costdata/costdatabase.h"\n',
@@ -80,7 +83,10 @@ class LayeringCheck(unittest.TestCase):
             ("costdata/a.h", "#include <wx/generic/grid.h>", "only app/ may include a GUI header"),
             ("platform/db/a.cpp", "#include <gtk/gtk.h>", "only app/ may include a GUI header"),
             ("costdata/a.cpp", "#include <sqlite3.h>", "costdata reaches this library through db"),
-            ("cloud/a.cpp", "#include <curl/curl.h>", "cloud reaches this library through net or rest"),
+            ("cloud/a.cpp", "#include <curl/curl.h>", "cloud reaches this library through curl or net or rest"),
+            ("cloud/a.cpp", '#include "curl/curlhandles.h"', "cloud may not include curl (below it)"),
+            ("platform/db/a.cpp", '#include "curl/curlhandles.h"', "db may not include curl (beside it)"),
+            ("platform/curl/a.cpp", '#include "net/smtpmailer.h"', "curl may not include net (beside it)"),
             ("platform/db/a.cpp", "#include <pugixml.hpp>", "db reaches this library through xlsx"),
         ]
         for path, line, expected in cases:

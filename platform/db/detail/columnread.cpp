@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/colecurrency.h"
 #include "core/utf16.h"
 #include "db/detail/valueconvert.h"
 
@@ -37,18 +38,6 @@ bool ColumnNumber(sqlite3_value* column, int storage, double& number, long long&
     if (storage == SQLITE_TEXT)
         return ParseDouble(ColumnText(column), number) && std::isfinite(number);
     return false;
-}
-
-// llround, without the library call a price column would pay on every row; |value| < 2^63.
-std::int64_t RoundHalfAway(double value)
-{
-    auto whole = static_cast<std::int64_t>(value); // toward zero; the rest is exact
-    const double rest = value - static_cast<double>(whole);
-    if (rest >= 0.5)
-        ++whole;
-    else if (rest <= -0.5)
-        --whole;
-    return whole;
 }
 
 template <class T>
@@ -126,7 +115,7 @@ DBSTATUS ReadColumn(sqlite3_value* column, DBTYPE type, std::size_t width, void*
             const double units = sqlite3_value_double(column);
             if (!std::isfinite(units) || std::fabs(units) >= 9.2e14)
                 return DBSTATUS_E_DATAOVERFLOW;
-            tenThousandths = RoundHalfAway(units * 10000.0);
+            tenThousandths = COleCurrency::FromDouble(units).GetTenThousandths();
         }
         else if (storage == SQLITE_TEXT)
         {

@@ -103,14 +103,16 @@ HRESULT CConnection::Open(const wxString& path, const wxString& password, std::s
     if (filePath.empty())
         return RecordError(E_FAIL, wxS("No database file is named."), kGuidIDBInitialize);
 
-    // SQLite would take an empty file for an empty database; the original provider refuses it.
+    // SQLite would take an empty file for an empty database; a cost database is never empty, so an
+    // empty file is a damaged or foreign one.
     if (wxFileName::FileExists(filePath) && wxFileName::GetSize(filePath) == 0)
         return RecordError(DB_SEC_E_AUTH_FAILED, wxS("Not a valid password, or the file is not a database."),
                            kGuidIDBInitialize, SQLITE_NOTADB);
 
     sqlite3* raw = nullptr;
-    // Never create a file: a missing database is an error, as with the original provider. One
-    // thread at a time uses a connection, so SQLite need not lock it on every call.
+    // Never create a file: a missing database is an error (a mistyped path must not leave an empty
+    // database behind). One thread at a time uses a connection, so SQLite need not lock it on
+    // every call.
     int rc = sqlite3_open_v2(filePath.utf8_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     unique_sqlite3 db(raw);
     if (rc != SQLITE_OK)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/colecurrency.h"
 #include "core/coledatetime.h"
 
 namespace vh::db::detail
@@ -146,7 +147,7 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
         double value = 0;
         if (!ParseDouble(text, value) || std::fabs(value) * 10000.0 >= 9.2e18)
             return false;
-        result = std::llround((negative ? -value : value) * 10000.0);
+        result = COleCurrency::FromDouble(negative ? -value : value).GetTenThousandths();
         return true;
     }
     // Largest whole amount whose ten-thousandths (plus a rounding step) still fit.

@@ -9,44 +9,24 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include <curl/curl.h>
 
 #include "core/operationdeadline.h"
+#include "core/uniquefile.h"
+#include "curl/curlhandles.h"
 #include "rest/detail/storageexception.h"
 
 namespace vh::rest::detail
 {
 namespace
 {
-struct CurlDeleter
-{
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using unique_CURL = std::unique_ptr<CURL, CurlDeleter>;
-
-struct SlistDeleter
-{
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using unique_curl_slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
+using vh::curl::unique_CURL;
+using vh::curl::unique_curl_slist;
 
 /// Error bodies are short; more than this is not kept in memory.
 constexpr std::size_t MaxErrorBodyBytes = 1 << 20;
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 /// What the write callback needs to know where the body goes.
 struct BodySink
@@ -206,12 +186,12 @@ void Check(CURLcode code, const char* what)
 
 CCurlTransport::CCurlTransport(CCurlTransportOptions options) : m_options(options)
 {
-    GlobalInit();
+    vh::curl::GlobalInit();
 }
 
 CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
 {
-    unique_CURL handle(curl_easy_init());
+    unique_CURL handle = vh::curl::TryMakeEasyHandle();
     if (!handle)
         throw CStorageException("TransportError", "cannot create a curl handle", StorageFailureKind::Other);
     CURL* curl = handle.get();
@@ -225,22 +205,16 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
         if (name == "content-length")
             continue;
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
-        if (!appended)
+        if (!vh::curl::TryAppendToList(headers, line.c_str()))
             throw CStorageException("ClientError", "out of memory");
-        headers.release();
-        headers.reset(appended);
     }
     // No "Expect: 100-continue" round trip, and no header that the signature does not cover.
     for (const char* suppressed : {"Expect:", "Accept:", "Content-Type:"})
     {
         if (request.Header(std::string(suppressed, std::string_view(suppressed).size() - 1)).empty())
         {
-            curl_slist* appended = curl_slist_append(headers.get(), suppressed);
-            if (!appended)
+            if (!vh::curl::TryAppendToList(headers, suppressed))
                 throw CStorageException("ClientError", "out of memory");
-            headers.release();
-            headers.reset(appended);
         }
     }
 
@@ -278,7 +252,7 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     unique_FILE bodyFile;
     if (!request.BodyFilePath().empty())
     {
-        bodyFile.reset(std::fopen(request.BodyFilePath().c_str(), "rb"));
+        bodyFile = OpenFile(request.BodyFilePath().c_str(), "rb");
         if (!bodyFile)
             throw CStorageException("ClientError", "cannot open the file to upload: " + request.BodyFilePath(),
                                     StorageFailureKind::LocalFile);
@@ -304,7 +278,7 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
     unique_FILE responseFile;
     if (!request.ResponseBodyFilePath().empty())
     {
-        responseFile.reset(std::fopen(request.ResponseBodyFilePath().c_str(), "wb"));
+        responseFile = OpenFile(request.ResponseBodyFilePath().c_str(), "wb");
         if (!responseFile)
             throw CStorageException("ClientError", "cannot create the download file: " + request.ResponseBodyFilePath(),
                                     LocalWriteFailure(errno));
@@ -335,7 +309,7 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
                                 std::string(curl_easy_strerror(code)) + ": " + detail,
                                 FailureKind(curl, code, stall.stalled, https));
     }
-    if (responseFile && std::fclose(responseFile.release()) != 0)
+    if (responseFile && !CloseFile(responseFile))
         throw CStorageException("ClientError",
                                 "cannot write the download file: " + request.ResponseBodyFilePath() + ": " +
                                     std::strerror(errno),

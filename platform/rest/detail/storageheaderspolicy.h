@@ -20,11 +20,4 @@ public:
 private:
     std::string m_serviceVersion;
 };
-
-/**
- * @brief Formats a time as an HTTP date.
- * @param[in] secondsSinceEpoch UTC seconds
- * @return e.g. "Sun, 13 Dec 2026 14:05:09 GMT"
- */
-std::string FormatHttpDate(long long secondsSinceEpoch);
 } // namespace vh::rest::detail

@@ -1,9 +1,10 @@
 #include "rest/detail/storageresponse.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
+
+#include "core/rfc1123date.h"
 
 namespace vh::rest::detail
 {
@@ -37,7 +38,7 @@ CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer
 
     result.ErrorCode = response.Header("x-ms-error-code");
     // A service refuses requests whose date is too far from its own; the offset tells the user why.
-    if (const auto serviceTime = ParseHttpDate(response.Header("date")))
+    if (const auto serviceTime = ParseRfc1123Date(response.Header("date")))
         result.ServiceClockOffsetSeconds = *serviceTime - static_cast<long long>(std::time(nullptr));
     std::string message;
     const auto json = nlohmann::json::parse(response.Body, nullptr, false);
@@ -73,29 +74,5 @@ CStorageResult MakeStorageResult(const CStorageException& error)
     result.Message = error.what();
     result.Failure = error.Kind();
     return result;
-}
-
-std::optional<long long> ParseHttpDate(const std::string& text)
-{
-    // "Sun, 06 Nov 1994 08:49:37 GMT", the one form the services send; names in English.
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char day[4] = {};
-    char month[4] = {};
-    char zone[4] = {};
-    std::tm fields{};
-    if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", day, &fields.tm_mday, month, &fields.tm_year,
-                    &fields.tm_hour, &fields.tm_min, &fields.tm_sec, zone) != 8 ||
-        std::string(zone) != "GMT")
-        return std::nullopt;
-    fields.tm_mon = -1;
-    for (int i = 0; i < 12; ++i)
-        if (std::string(month) == months[i])
-            fields.tm_mon = i;
-    if (fields.tm_mon < 0 || fields.tm_mday < 1 || fields.tm_mday > 31 || fields.tm_hour > 23 || fields.tm_min > 59 ||
-        fields.tm_sec > 60)
-        return std::nullopt;
-    fields.tm_year -= 1900;
-    return static_cast<long long>(timegm(&fields));
 }
 } // namespace vh::rest::detail

@@ -22,10 +22,4 @@ CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer
 
 /// @return a failed result carrying the exception's code, message and kind (no HTTP status)
 CStorageResult MakeStorageResult(const CStorageException& error);
-
-/**
- * @brief Reads an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
- * @return seconds since the epoch, or nothing when the text is not such a date
- */
-std::optional<long long> ParseHttpDate(const std::string& text);
 } // namespace vh::rest::detail

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "core/uniquefile.h"
 #include "xlsx/detail/contenttypes.h"
 #include "xlsx/detail/partreadahead.h"
 #include "xlsx/detail/relationships.h"
@@ -17,12 +18,6 @@ namespace vh::xlsx::detail
 
 namespace
 {
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using unique_FILE = std::unique_ptr<std::FILE, FileCloser>;
 
 /// A part read into a DOM (workbook, relationships, content types).
 std::optional<std::string> ReadSmallPart(const CZipArchive& archive, const std::string& name)
@@ -41,7 +36,7 @@ std::string Require(std::optional<std::string> part, XlsxError error, const std:
 
 std::unique_ptr<CPackage> CPackage::LoadFile(const std::string& path)
 {
-    unique_FILE file(std::fopen(path.c_str(), "rb"));
+    unique_FILE file = OpenFile(path.c_str(), "rb");
     if (!file)
         throw CXlsxException(XlsxError::FileRead, path);
     struct stat st;

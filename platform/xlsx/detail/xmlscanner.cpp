@@ -25,66 +25,26 @@ bool IsNameEnd(char c)
 
 void AppendValidUtf8(std::string_view text, std::string& out)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end)
+    std::size_t pos = 0;
+    while (pos < text.size())
     {
         // Copy plain ASCII runs at once; they are nearly all of a workbook's text.
-        const auto* run = p;
-        while (p < end && *p < 0x80)
-            ++p;
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        if (p == end)
+        const std::size_t run = pos;
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        out.append(text.data() + run, pos - run);
+        if (pos == text.size())
             break;
-        unsigned cp = 0;
-        int extra = 0;
-        unsigned char c = *p;
-        if (c >= 0xC2 && c <= 0xDF)
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8Sequence(text.substr(pos), cp);
+        if (length == 0)
         {
-            cp = c & 0x1F;
-            extra = 1;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            cp = c & 0x0F;
-            extra = 2;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            cp = c & 0x07;
-            extra = 3;
-        }
-        else
-        {
-            AppendCodePointUtf8(out, 0xFFFD);
-            ++p;
+            AppendCodePointUtf8(out, kReplacementCharacter);
+            ++pos;
             continue;
         }
-        if (end - p <= extra)
-        {
-            AppendCodePointUtf8(out, 0xFFFD);
-            ++p;
-            continue;
-        }
-        bool ok = true;
-        for (int i = 1; i <= extra; ++i)
-        {
-            if ((p[i] & 0xC0) != 0x80)
-            {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        {
-            AppendCodePointUtf8(out, 0xFFFD);
-            ++p;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(extra + 1));
-        p += extra + 1;
+        out.append(text.data() + pos, length);
+        pos += length;
     }
 }
 

@@ -258,9 +258,7 @@ wxString FromUtf8(std::string_view text)
     // (a cell may spell it as _x0000_); anything malformed becomes U+FFFD.
     std::wstring out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    auto put = [&out](unsigned cp) {
+    auto put = [&out](char32_t cp) {
         if constexpr (sizeof(wchar_t) == 2)
         {
             if (cp >= 0x10000)
@@ -273,31 +271,17 @@ wxString FromUtf8(std::string_view text)
         }
         out += static_cast<wchar_t>(cp);
     };
-    while (p < end)
+    std::size_t i = 0;
+    while (i < text.size())
     {
-        unsigned char c = *p;
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80)
         {
             out += static_cast<wchar_t>(c);
-            ++p;
+            ++i;
             continue;
         }
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        unsigned cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
-        bool ok = extra > 0 && end - p > extra;
-        for (int i = 1; ok && i <= extra; ++i)
-        {
-            ok = (p[i] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        {
-            put(0xFFFD);
-            ++p;
-            continue;
-        }
-        put(cp);
-        p += extra + 1;
+        put(DecodeUtf8(text, i));
     }
     return wxString(out.data(), out.size());
 }

@@ -34,6 +34,8 @@ TEST(COleCurrency, FromDoubleRoundsToTheNearestTenThousandth)
     const Case cases[] = {
         {12.5, 125000},        {0.00004, 0},      {0.00006, 1},      {-0.00006, -1},
         {1234.5678, 12345678}, {-1.0001, -10001}, {0.1 + 0.2, 3000}, // 0.30000000000000004 rounds back to the amount meant
+        // Exact halves (1/32 is exact in binary) go away from zero, as every price column rounds.
+        {0.03125, 313}, {-0.03125, -313}, {1.03125, 10313}, {0.09375, 938},
     };
     for (const auto& c : cases)
         EXPECT_EQ(COleCurrency::FromDouble(c.value).GetTenThousandths(), c.expected) << c.value;

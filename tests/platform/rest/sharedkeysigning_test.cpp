@@ -13,7 +13,6 @@ using vh::rest::detail::CHttpRequest;
 using vh::rest::detail::CStorageException;
 using vh::rest::detail::DecodeBase64;
 using vh::rest::detail::EncodeBase64;
-using vh::rest::detail::FormatHttpDate;
 using vh::rest::detail::GetSharedKeyStringToSign;
 using vh::rest::detail::HmacSha256Base64;
 
@@ -121,10 +120,4 @@ TEST(SharedKeySigning, Base64RoundTripsEveryPaddingLength)
                                      std::string("\0\xff\x10", 3), std::string("abcd")})
         EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes) << EncodeBase64(bytes);
     EXPECT_EQ(EncodeBase64("ab"), "YWI=");
-}
-
-TEST(SharedKeySigning, HttpDateIsRfc1123InGmt)
-{
-    EXPECT_EQ(FormatHttpDate(1797170709LL), FixedDate);
-    EXPECT_EQ(FormatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
 }

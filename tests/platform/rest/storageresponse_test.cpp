@@ -6,16 +6,6 @@
 
 using vh::rest::detail::CHttpResponse;
 using vh::rest::detail::MakeStorageResult;
-using vh::rest::detail::ParseHttpDate;
-
-TEST(StorageResponse, ReadsTheServicesDate)
-{
-    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
-    EXPECT_EQ(ParseHttpDate("Thu, 01 Jan 1970 00:00:00 GMT"), 0);
-    for (const char* text : {"", "Sun, 06 Nov 1994 08:49:37", "Sun, 06 Foo 1994 08:49:37 GMT",
-                             "Sunday, 06-Nov-94 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT"})
-        EXPECT_FALSE(ParseHttpDate(text).has_value()) << text;
-}
 
 TEST(StorageResponse, ARefusalCarriesHowFarTheServicesClockIsFromOurs)
 {

@@ -99,3 +99,10 @@ TEST(XmlText, TextsWithAnyCharacterReachWxStringWhole)
     EXPECT_EQ(text[4], wxUniChar(0xFFFD));
     EXPECT_EQ(vh::xlsx::detail::ToUtf8(text.Left(4)), utf8.substr(0, 7));
 }
+
+// Overlong forms and encoded surrogates are not UTF-8: an overlong "/" must not read as "/".
+TEST(XmlText, OverlongFormsAndEncodedSurrogatesAreReplaced)
+{
+    EXPECT_EQ(vh::xlsx::detail::FromUtf8("a\xC0\xAF\xE0\x80\xAF" "b"), wxString(L"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"));
+    EXPECT_EQ(vh::xlsx::detail::FromUtf8("\xED\xA0\x80\xC3\xA0"), wxString(L"\uFFFD\uFFFD\uFFFD\u00E0"));
+}
