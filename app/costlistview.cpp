@@ -37,44 +37,55 @@ wxString TextCell(const TText& text)
     return text.ToString();
 }
 
-wxString PriceCell(const InfoPrice& r, long column)
+/// The text of one list column of a record, by the record's column list; empty where no column
+/// of the record stands at that position.
+class CListCell
 {
-    switch (column)
-    {
-    case 0:
-        return IntCell(r.IdPrezzo);
-    case 1:
-        return TextCell(r.CodInterno);
-    case 2:
-        return CCostListView::FormatDate(r.Data);
-    case 3:
-        return CurrencyCell(r.Prezzo);
-    case 4:
-        return TextCell(r.CODART);
-    case 5:
-        return TextCell(r.DESCR);
-    default:
-        return wxString();
-    }
-}
+public:
+    explicit CListCell(long column) : m_column(column) {}
 
-wxString ComponentPriceCell(const InfoComponentPrice& r, long column)
-{
-    switch (column)
+    void operator()(const CCostColumn& c, std::int32_t value)
     {
-    case 0:
-        return TextCell(r.CODICE);
-    case 1:
-        return TextCell(r.CODARTICOLO);
-    case 2:
-        return IntCell(r.TIPOCOMP);
-    case 3:
-        return CurrencyCell(r.PREZZO);
-    case 4:
-        return DoubleCell(r.PESO);
-    default:
-        return wxString();
+        Take(c, [&] { return IntCell(value); });
     }
+    void operator()(const CCostColumn& c, double value)
+    {
+        Take(c, [&] { return DoubleCell(value); });
+    }
+    void operator()(const CCostColumn& c, std::int64_t currency)
+    {
+        Take(c, [&] { return CurrencyCell(currency); });
+    }
+    void operator()(const CCostColumn& c, const COleDateTime& date)
+    {
+        Take(c, [&] { return CCostListView::FormatDate(date); });
+    }
+    template <std::size_t N>
+    void operator()(const CCostColumn& c, const CFixedText<N>& text)
+    {
+        Take(c, [&] { return TextCell(text); });
+    }
+
+    wxString& Text() { return m_text; }
+
+private:
+    template <class TMake>
+    void Take(const CCostColumn& c, TMake make)
+    {
+        if (c.listColumn == m_column)
+            m_text = make();
+    }
+
+    long m_column;
+    wxString m_text;
+};
+
+template <class TRecord>
+wxString RecordCell(const TRecord& r, long column)
+{
+    CListCell cell(column);
+    VisitColumns(r, cell);
+    return cell.Text();
 }
 
 wxString MixtureChambersPriceCell(const InfoMixtureChambersPrice& r, long column)
@@ -85,124 +96,6 @@ wxString MixtureChambersPriceCell(const InfoMixtureChambersPrice& r, long column
         return IntCell(r.Height);
     const auto price = static_cast<std::size_t>(column - 2);
     return column >= 2 && price < r.Prices.size() ? DoubleCell(r.Prices[price]) : wxString();
-}
-
-wxString LamieratiCell(const InfoLamierati& r, long column)
-{
-    switch (column)
-    {
-    case 0:
-        return IntCell(r.IDLAMIERA);
-    case 1:
-        return IntCell(r.IDSEZIONE);
-    case 2:
-        return TextCell(r.CODICE);
-    case 3:
-        return TextCell(r.CODPREZZO);
-    case 4:
-        return TextCell(r.DESCR);
-    case 5:
-        return TextCell(r.QTA);
-    case 6:
-        return TextCell(r.COND);
-    case 7:
-        return TextCell(r.COND1);
-    default:
-        return wxString();
-    }
-}
-
-wxString ForiCell(const InfoFori& r, long column)
-{
-    switch (column)
-    {
-    case 0:
-        return IntCell(r.IDFORO);
-    case 1:
-        return TextCell(r.CODICELAM);
-    case 2:
-        return TextCell(r.DESCRIZIONE);
-    case 3:
-        return TextCell(r.COND);
-    case 4:
-        return TextCell(r.DIAMETRO);
-    case 5:
-        return TextCell(r.DIAMETRO1);
-    case 6:
-        return TextCell(r.NUMERO);
-    default:
-        return wxString();
-    }
-}
-
-wxString LenSezioniCell(const InfoLenSezioni& r, long column)
-{
-    switch (column)
-    {
-    case 0:
-        return IntCell(r.idLEN);
-    case 1:
-        return IntCell(r.IDSEZIONE);
-    case 2:
-        return IntCell(r.IDMACCHINA);
-    case 3:
-        return TextCell(r.VAL);
-    case 4:
-        return TextCell(r.COND);
-    case 5:
-        return IntCell(r.order);
-    case 6:
-        return IntCell(r.INCREMENTO);
-    default:
-        return wxString();
-    }
-}
-
-wxString PressureDropCell(const InfoPCarico& r, long column)
-{
-    const std::int32_t drops[] = {r.C15, r.C20, r.C25, r.C30, r.C35, r.C40, r.C45,
-                                  r.C50, r.C55, r.C60, r.C70, r.C80, r.C90, r.C100};
-    if (column == 0)
-        return IntCell(r.IDSEZIONE);
-    if (column >= 1 && column <= static_cast<long>(std::size(drops)))
-        return IntCell(drops[column - 1]);
-    if (column == 15)
-        return TextCell(r.DESCR);
-    if (column == 16)
-        return IntCell(r.IDSERIE);
-    return wxString();
-}
-
-wxString AttenuationCell(const InfoAtt& r, long column)
-{
-    const double values[] = {r.IDSEZIONE, r.db63, r.db125, r.db250, r.db500, r.db1000, r.db2000, r.db4000, r.db8000};
-    if (column == 0)
-        return IntCell(r.IDATT);
-    if (column >= 1 && column <= static_cast<long>(std::size(values)))
-        return DoubleCell(values[column - 1]);
-    if (column == 10)
-        return TextCell(r.DESCR);
-    return wxString();
-}
-
-wxString EuroventCell(const InfoEurovent& r, long column)
-{
-    const std::int32_t ids[] = {r.IDCARATTSTRUT, r.SERIEMAC, r.ISOLANTE, r.TIPOPROF, r.TIPOPANN, r.MATINT, r.MATEST};
-    if (column >= 0 && column < static_cast<long>(std::size(ids)))
-        return IntCell(ids[column]);
-    switch (column)
-    {
-    case 7:
-        return DoubleCell(r.LAMINT);
-    case 8:
-        return DoubleCell(r.LAMEST);
-    case 9:
-        return TextCell(r.MODELBOX);
-    case 10:
-        return TextCell(r.DESCR_RIGA);
-    default:
-        return wxString();
-    }
 }
 
 wxString Strftime(const std::string& format, const std::tm& fields)
@@ -395,12 +288,12 @@ void CCostListView::Fill(const TArray& array, TCell cell)
 
 void CCostListView::FillPrices(const CPriceArray& array)
 {
-    Fill(array, &PriceCell);
+    Fill(array, &RecordCell<InfoPrice>);
 }
 
 void CCostListView::FillComponentPrices(const CComponentPriceArray& array)
 {
-    Fill(array, &ComponentPriceCell);
+    Fill(array, &RecordCell<InfoComponentPrice>);
 }
 
 void CCostListView::FillMixtureChambersPrices(const CMixtureChambersPriceArray& array)
@@ -410,30 +303,30 @@ void CCostListView::FillMixtureChambersPrices(const CMixtureChambersPriceArray& 
 
 void CCostListView::FillLamierati(const CLamieratiArray& array)
 {
-    Fill(array, &LamieratiCell);
+    Fill(array, &RecordCell<InfoLamierati>);
 }
 
 void CCostListView::FillFori(const CForiArray& array)
 {
-    Fill(array, &ForiCell);
+    Fill(array, &RecordCell<InfoFori>);
 }
 
 void CCostListView::FillLenSezioni(const CLenSezioniArray& array)
 {
-    Fill(array, &LenSezioniCell);
+    Fill(array, &RecordCell<InfoLenSezioni>);
 }
 
 void CCostListView::FillPressureDrops(const CPCaricoArray& array)
 {
-    Fill(array, &PressureDropCell);
+    Fill(array, &RecordCell<InfoPCarico>);
 }
 
 void CCostListView::FillAttenuations(const CAttArray& array)
 {
-    Fill(array, &AttenuationCell);
+    Fill(array, &RecordCell<InfoAtt>);
 }
 
 void CCostListView::FillEurovent(const CEuroventArray& array)
 {
-    Fill(array, &EuroventCell);
+    Fill(array, &RecordCell<InfoEurovent>);
 }

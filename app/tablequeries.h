@@ -28,8 +28,6 @@
 constexpr int kComponentCategory = 101;
 /// Category-1 item that stands for PREZZI CAMERA DI MISCELA.
 constexpr int kMixtureCategory = 102;
-/// Columns of PREZZI CAMERA DI MISCELA in front of its prices.
-constexpr int kMixtureLeadingColumns = 4;
 
 /**
  * @brief The table type that the price database's category items stand for, with the category-2
@@ -49,19 +47,50 @@ wxString BuildComponentPricesQueryText(bool unfiltered, bool category2Selected, 
 /// @return the PREZZI CAMERA DI MISCELA query, filtered on IDLISTINO (and then MAT) unless @p unfiltered
 wxString BuildMixtureChambersPricesQueryText(bool unfiltered, int idListino, int mat);
 
-/// @name Row copies
-/// Each empties its array, then appends one record per row from the first row to the end of the
-/// rowset. A text longer than its record field's limit is cut. A failed move (a read error) empties
-/// the array and throws std::runtime_error: part of a table never passes for the whole.
-/// @{
-void CopyPriceRows(CCommand<CAccessor<CPriceAccessor>>& command, CPriceArray& records);
-void CopyComponentPriceRows(CCommand<CAccessor<CComponentPriceAccessor>>& command, CComponentPriceArray& records);
-/// @return the number of price columns: the rowset's column count minus 4, rows or not
+namespace vh::app::detail
+{
+/// @return true while a move left the command on a row (a row with a column in error still counts)
+inline bool OnRow(HRESULT hr)
+{
+    return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
+}
+/// @throw std::runtime_error for rows that could not be read to the end
+[[noreturn]] void ThrowReadFailed();
+} // namespace vh::app::detail
+
+/**
+ * @brief The row copy of a table with a column list: empties the array, then appends one record
+ *        per row from the first row to the end of the rowset. A text longer than its record
+ *        field's limit is cut.
+ *
+ * Each element is appended as a copy of a record with its defaults and then filled in place by
+ * the accessor's CopyInto (made from the table's column list, which sets every column's field on
+ * every row), so the record is written once, where it stays. A failed move (a read error) is not
+ * the end of the rows: part of a table must never pass for the whole (it would be exported or
+ * uploaded short), so the array is emptied and std::runtime_error thrown for the loader to report.
+ */
+template <class TAccessor, class TArray>
+void CopyRows(CCommand<CAccessor<TAccessor>>& command, TArray& records)
+{
+    records.RemoveAll();
+    const typename TAccessor::Record defaults{};
+    HRESULT hr = command.MoveFirst();
+    for (; vh::app::detail::OnRow(hr); hr = command.MoveNext())
+    {
+        const std::ptrdiff_t index = records.Add(defaults);
+        command.CopyInto(records.GetData()[index]);
+    }
+    if (FAILED(hr))
+    {
+        records.RemoveAll();
+        vh::app::detail::ThrowReadFailed();
+    }
+}
+
+/**
+ * @brief The row copy of PREZZI CAMERA DI MISCELA, whose price columns are the table's own: as
+ *        CopyRows, through the dynamic accessor.
+ * @return the number of price columns: the rowset's column count minus kMixtureLeadingColumns,
+ *         rows or not
+ */
 int CopyMixtureChambersPriceRows(CCommand<CDynamicAccessor>& command, CMixtureChambersPriceArray& records);
-void CopyLamieratiRows(CCommand<CAccessor<CLamieratiAccessor>>& command, CLamieratiArray& records);
-void CopyForiRows(CCommand<CAccessor<CForiAccessor>>& command, CForiArray& records);
-void CopyLenSezioniRows(CCommand<CAccessor<CLenSezioniAccessor>>& command, CLenSezioniArray& records);
-void CopyPressureDropRows(CCommand<CAccessor<CPCaricoAccessor>>& command, CPCaricoArray& records);
-void CopyAttenuationRows(CCommand<CAccessor<CAttAccessor>>& command, CAttArray& records);
-void CopyEuroventRows(CCommand<CAccessor<CEuroventAccessor>>& command, CEuroventArray& records);
-/// @}

@@ -201,12 +201,12 @@ bool CVarnholtDlg::LoadMixtureChambersPrices(bool unfiltered)
 
 void CVarnholtDlg::FetchPrices(CCommand<CAccessor<CPriceAccessor>>& command)
 {
-    CopyPriceRows(command, m_arPrices);
+    CopyRows(command, m_arPrices);
 }
 
 void CVarnholtDlg::FetchComponentPrices(CCommand<CAccessor<CComponentPriceAccessor>>& command)
 {
-    CopyComponentPriceRows(command, m_arComponentPrices);
+    CopyRows(command, m_arComponentPrices);
 }
 
 void CVarnholtDlg::FetchMixtureChambersPrices(CCommand<CDynamicAccessor>& command)
@@ -307,30 +307,30 @@ bool CVarnholtDlg::LoadEurovent()
 
 void CVarnholtDlg::FetchLamierati(CCommand<CAccessor<CLamieratiAccessor>>& command)
 {
-    CopyLamieratiRows(command, m_arLamierati);
+    CopyRows(command, m_arLamierati);
 }
 
 void CVarnholtDlg::FetchFori(CCommand<CAccessor<CForiAccessor>>& command)
 {
-    CopyForiRows(command, m_arFori);
+    CopyRows(command, m_arFori);
 }
 
 void CVarnholtDlg::FetchLenSezioni(CCommand<CAccessor<CLenSezioniAccessor>>& command)
 {
-    CopyLenSezioniRows(command, m_arLenSezioni);
+    CopyRows(command, m_arLenSezioni);
 }
 
 void CVarnholtDlg::FetchPressureDrops(CCommand<CAccessor<CPCaricoAccessor>>& command)
 {
-    CopyPressureDropRows(command, m_arPCarico);
+    CopyRows(command, m_arPCarico);
 }
 
 void CVarnholtDlg::FetchAttenuations(CCommand<CAccessor<CAttAccessor>>& command)
 {
-    CopyAttenuationRows(command, m_arAtt);
+    CopyRows(command, m_arAtt);
 }
 
 void CVarnholtDlg::FetchEurovent(CCommand<CAccessor<CEuroventAccessor>>& command)
 {
-    CopyEuroventRows(command, m_arEurovent);
+    CopyRows(command, m_arEurovent);
 }

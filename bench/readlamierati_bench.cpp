@@ -37,7 +37,7 @@ public:
         if (intoArray)
         {
             CLamieratiArray sheets;
-            CopyLamieratiRows(command, sheets);
+            CopyRows(command, sheets);
             m_capacity = sheets.GetCapacity();
             return static_cast<long>(sheets.GetSize());
         }

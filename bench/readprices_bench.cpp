@@ -40,7 +40,7 @@ public:
         if (intoArray)
         {
             CPriceArray prices;
-            CopyPriceRows(command, prices);
+            CopyRows(command, prices);
             m_capacity = prices.GetCapacity();
             return static_cast<long>(prices.GetSize());
         }

@@ -4,35 +4,18 @@
  */
 #pragma once
 
-#include <cstdint>
-
-#include "db/columnmap.h"
-#include "db/oledbtypes.h"
+#include "costdata/costtables.h"
+#include "costdata/infocomponentprice.h"
 
 /**
- * @brief Accessor of COMPONENTI STRUTTURA: one member per column of kQuery, in its order.
+ * @brief Accessor of COMPONENTI STRUTTURA: one member and one status per column of VH_COMPONENT_PRICE_COLUMNS, in its
+ *        order, and kQuery, which reads them.
  *
  * Used as CCommand<CAccessor<CComponentPriceAccessor>>; after each move the members hold the row (a NULL column
- * reads as 0 or the empty text).
+ * reads as 0 or the empty text), and CopyInto puts it into a record.
  */
 class CComponentPriceAccessor
 {
-public:
-    /// The table's query; filters are appended to it.
-    static constexpr const wchar_t* kQuery =
-        L"SELECT CODICE, CODARTICOLO, TIPOCOMP, PREZZO, PESO FROM [COMPONENTI STRUTTURA]";
-
-    char16_t m_CODICE[31];
-    char16_t m_CODARTICOLO[31];
-    std::int32_t m_TIPOCOMP;
-    std::int64_t m_PREZZO;
-    double m_PESO;
-
-    BEGIN_COLUMN_MAP(CComponentPriceAccessor)
-    COLUMN_ENTRY_TYPE_SIZE(1, DBTYPE_WSTR, 31, m_CODICE)
-    COLUMN_ENTRY_TYPE_SIZE(2, DBTYPE_WSTR, 31, m_CODARTICOLO)
-    COLUMN_ENTRY_TYPE_SIZE(3, DBTYPE_I4, 0, m_TIPOCOMP)
-    COLUMN_ENTRY_TYPE_SIZE(4, DBTYPE_CY, 0, m_PREZZO)
-    COLUMN_ENTRY_TYPE_SIZE(5, DBTYPE_R8, 0, m_PESO)
-    END_COLUMN_MAP()
+    VH_COST_ACCESSOR(CComponentPriceAccessor, InfoComponentPrice, VH_COMPONENT_PRICE_COLUMNS,
+                     kCostTables[ctComponentiStruttura].tableName)
 };

@@ -12,7 +12,6 @@
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
 #include "costdata/detail/workbookcells.h"
-#include "costdata/detail/workbookcolumns.h"
 #include "db/errorinfo.h"
 #include "xlsx/book.h"
 
@@ -20,13 +19,10 @@ using vh::costdata::detail::CellInt;
 using vh::costdata::detail::CellText;
 using vh::costdata::detail::FieldText;
 using vh::costdata::detail::ReadCellText;
-using vh::costdata::detail::VisitColumns;
 
 namespace
 {
 
-/// First data row of every workbook; rows 0 and 1 are the stamp and the header.
-constexpr int kFirstDataRow = CCostWorkbook::kFirstDataRow;
 /// Prices a mixing-box row carries in a workbook: columns 2 to 45.
 constexpr int kMixturePriceCount = 44;
 /// Most characters of a price row's internal code, article code and description; the two codes
@@ -75,7 +71,7 @@ bool ReadWeight(const Sheet& sheet, int row, int col, double& value)
 std::vector<int> DataRows(const Sheet& sheet)
 {
     std::vector<int> rows;
-    for (int row = sheet.nextRow(kFirstDataRow); row < kMaxRows; row = sheet.nextRow(row + 1))
+    for (int row = sheet.nextRow(CCostWorkbook::kFirstDataRow); row < kMaxRows; row = sheet.nextRow(row + 1))
         rows.push_back(row);
     return rows;
 }
@@ -101,17 +97,18 @@ int MixturePriceColumns(const Sheet& sheet, const std::vector<int>& rows)
     return last - 1;
 }
 
-/// Fills one record's fields from one row; texts stripped and cut to what their field holds.
+/// Fills one record's fields from one row by its column list; texts stripped and cut to what
+/// their field holds.
 class CRowReader
 {
 public:
     CRowReader(const Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
-    void Int(int col, const char*, std::int32_t& value) { value = CellInt(m_sheet, m_row, col); }
-    void Dbl(int col, const char*, double& value) { value = m_sheet.readNum(m_row, col); }
+    void operator()(const CCostColumn& c, std::int32_t& value) { value = CellInt(m_sheet, m_row, c.workbookColumn); }
+    void operator()(const CCostColumn& c, double& value) { value = m_sheet.readNum(m_row, c.workbookColumn); }
     template <std::size_t N>
-    void Text(int col, const char*, CFixedText<N>& value)
+    void operator()(const CCostColumn& c, CFixedText<N>& value)
     {
-        ReadCellText(m_sheet, m_row, col, N - 1, true, value);
+        ReadCellText(m_sheet, m_row, c.workbookColumn, N - 1, true, value);
     }
 
 private:
@@ -119,12 +116,11 @@ private:
     int m_row;
 };
 
-/// The row reader of a machine table: every column through its column map, no checks.
+/// The row reader of a machine table: every column through its column list, no checks.
 auto MachineRow(const Sheet* sheet)
 {
     return [sheet](int row, auto& record) -> const char* {
-        CRowReader reader(*sheet, row);
-        VisitColumns(record, reader);
+        VisitWorkbookColumns(record, CRowReader(*sheet, row));
         return nullptr;
     };
 }
@@ -323,18 +319,18 @@ bool CCostWorkbook::ReadMixtureChambersPrices(Sheet* pSheet, CMixtureChambersPri
     return ReadRows(
         pSheet, ar,
         [&](int row, InfoMixtureChambersPrice& record) -> const char* {
-        if (!priceCount)
-            priceCount = MixturePriceColumns(*pSheet, m_dataRows);
-        record.IdSerranda = CellInt(*pSheet, row, 0);
-        record.Prices.reserve(static_cast<std::size_t>(*priceCount));
-        for (int k = 0; k < *priceCount; ++k)
-        {
-            double price = 0;
-            if (!ReadPrice(*pSheet, row, 2 + k, price))
-                return kPriceMessage;
-            record.Prices.push_back(price);
-        }
-        return nullptr;
+            if (!priceCount)
+                priceCount = MixturePriceColumns(*pSheet, m_dataRows);
+            record.IdSerranda = CellInt(*pSheet, row, 0);
+            record.Prices.reserve(static_cast<std::size_t>(*priceCount));
+            for (int k = 0; k < *priceCount; ++k)
+            {
+                double price = 0;
+                if (!ReadPrice(*pSheet, row, 2 + k, price))
+                    return kPriceMessage;
+                record.Prices.push_back(price);
+            }
+            return nullptr;
         },
         &rows);
 }

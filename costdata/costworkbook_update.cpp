@@ -14,14 +14,12 @@
 #include "core/messagebox.h"
 #include "costdata/costdatabase.h"
 #include "costdata/detail/workbookcells.h"
-#include "costdata/detail/workbookcolumns.h"
 #include "db/command.h"
 #include "db/dbvalue.h"
 #include "db/dynamicaccessor.h"
 #include "xlsx/book.h"
 
 using vh::costdata::detail::FieldText;
-using vh::costdata::detail::VisitColumns;
 
 namespace
 {
@@ -34,23 +32,17 @@ double AsCurrency(double value)
     return amount.GetStatus() == COleCurrency::valid ? amount.ToDouble() : value;
 }
 
-/// Columns of PREZZI CAMERA DI MISCELA before its prices: [ID SERRANDA], two others, the height.
-constexpr DBORDINAL kMixtureLeadingColumns = 4;
-
 /// The names of the mixing-box price columns, in table order, as the table's own rowset gives them.
 bool GetMixtureChambersPriceColumns(const CSession& session, std::vector<wxString>& names)
 {
     CCommand<CDynamicAccessor> query;
     if (FAILED(query.Open(session, "SELECT * FROM [PREZZI CAMERA DI MISCELA]")))
         return false;
-    for (DBORDINAL ordinal = kMixtureLeadingColumns + 1; ordinal <= query.GetColumnCount(); ++ordinal)
+    for (DBORDINAL ordinal = DBORDINAL{kMixtureLeadingColumns} + 1; ordinal <= query.GetColumnCount(); ++ordinal)
         names.push_back(query.GetColumnName(ordinal));
     query.Close();
     return true;
 }
-
-/// First data row of every workbook; rows 0 and 1 are the stamp and the header.
-constexpr int kFirstDataRow = CCostWorkbook::kFirstDataRow;
 
 /// Counts the records whose statements changed no row of the table, and keeps the first.
 class CUnmatchedRows
@@ -90,7 +82,8 @@ public:
 private:
     int SheetRow(std::ptrdiff_t index) const
     {
-        return m_rowsKnown ? m_dataRows[static_cast<std::size_t>(index)] : kFirstDataRow + static_cast<int>(index);
+        return m_rowsKnown ? m_dataRows[static_cast<std::size_t>(index)]
+                           : CCostWorkbook::kFirstDataRow + static_cast<int>(index);
     }
 
     const std::vector<int>& m_dataRows;
@@ -103,29 +96,38 @@ private:
 };
 
 /**
- * Collects one statement of a machine table: the SET list in column order and the values bound to
- * it. The first record's pass also builds the statement text.
+ * Collects one statement of a machine table from its column list: the SET list of every column in
+ * workbook order (the key column set to the value it already has) and the values bound to it,
+ * then the WHERE clause on the key, the workbook's first column. The first record's pass also
+ * builds the statement text.
  */
 class CSetList
 {
 public:
     CSetList(const char* table, bool buildText) : m_table(table), m_buildText(buildText) {}
 
-    void Int(int, const char* column, std::int32_t value) { Add(column, CDBValue(value)); }
-    void Dbl(int, const char* column, double value) { Add(column, CDBValue(value)); }
-    template <std::size_t N>
-    void Text(int, const char* column, const CFixedText<N>& value)
+    void operator()(const CCostColumn& c, std::int32_t value)
     {
-        Add(column, CDBValue(FieldText(value)));
+        if (c.workbookColumn == 0)
+        {
+            m_keyColumn = c.sql;
+            m_key = value;
+        }
+        Add(c.sql, CDBValue(value));
+    }
+    void operator()(const CCostColumn& c, double value) { Add(c.sql, CDBValue(value)); }
+    template <std::size_t N>
+    void operator()(const CCostColumn& c, const CFixedText<N>& value)
+    {
+        Add(c.sql, CDBValue(FieldText(value)));
     }
 
     /// @brief Ends the statement with its WHERE clause on the key column.
-    void Where(const char* keyColumn, std::int32_t key)
+    void Where()
     {
         if (m_buildText)
-            m_text += wxString::Format(" WHERE [%s].%s = ?", m_table, keyColumn);
-        m_values.emplace_back(key);
-        m_key = key;
+            m_text += wxString::Format(" WHERE [%s].%s = ?", m_table, m_keyColumn);
+        m_values.emplace_back(m_key);
     }
 
     std::int32_t Key() const { return m_key; }
@@ -148,53 +150,9 @@ private:
     bool m_buildText;
     wxString m_text;
     std::vector<CDBValue> m_values;
+    const char* m_keyColumn = "";
     std::int32_t m_key = 0;
 };
-
-// The SET list of a machine table: every field of the record, in the column order of its
-// workbook; the key column is set to the value it already has.
-
-template <class V>
-void SetList(const InfoLamierati& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("IDLAMIERA", r.IDLAMIERA);
-}
-
-template <class V>
-void SetList(const InfoFori& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("IDFORO", r.IDFORO);
-}
-
-template <class V>
-void SetList(const InfoLenSezioni& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("idLEN", r.idLEN);
-}
-
-template <class V>
-void SetList(const InfoPCarico& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("IDSEZIONE", r.IDSEZIONE);
-}
-
-template <class V>
-void SetList(const InfoAtt& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("IDATT", r.IDATT);
-}
-
-template <class V>
-void SetList(const InfoEurovent& r, V& v)
-{
-    VisitColumns(r, v);
-    v.Where("IDCARATTSTRUT", r.IDCARATTSTRUT);
-}
 
 /// Runs one statement per record of a machine table; false at the first that fails.
 template <class Array>
@@ -204,7 +162,8 @@ bool UpdateRecords(CCostDatabase& db, CSession&, const char* table, const Array&
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
     {
         CSetList list(table, text.empty());
-        SetList(ar[i], list);
+        VisitWorkbookColumns(ar[i], list);
+        list.Where();
         if (text.empty())
             text = list.Text();
         std::int64_t changed = 0;

@@ -7,13 +7,11 @@
 #include "core/messagebox.h"
 
 #include "costdata/detail/workbookcells.h"
-#include "costdata/detail/workbookcolumns.h"
 #include "xlsx/book.h"
 
 using vh::costdata::detail::FieldUnits;
 using vh::costdata::detail::FormatRecordDateUnits;
 using vh::costdata::detail::FormatStampDate;
-using vh::costdata::detail::VisitColumns;
 
 namespace
 {
@@ -21,22 +19,38 @@ namespace
 /// Price columns of the mixing-box header row that the template may carry (columns 2 to 45).
 constexpr int kMixtureLastHeaderColumn = 45;
 
-/// Writes one record's cells into one row; a text is always a text cell, also when empty.
+/// A currency value (ten-thousandths) as the number a cell shows.
+double CurrencyToDouble(std::int64_t tenThousandths)
+{
+    return static_cast<double>(tenThousandths) / 10000.0;
+}
+
+/// Writes one record's cells into one row by its column list; a text is always a text cell, also
+/// when empty.
 class CRowWriter
 {
 public:
     CRowWriter(Sheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
-    void Int(int col, const char*, std::int32_t value) { m_sheet.writeNum(m_row, col, value); }
-    void Dbl(int col, const char*, double value) { m_sheet.writeNum(m_row, col, value); }
-    template <std::size_t N>
-    void Text(int col, const char*, const CFixedText<N>& value)
+    void operator()(const CCostColumn& c, std::int32_t value) { m_sheet.writeNum(m_row, c.workbookColumn, value); }
+    void operator()(const CCostColumn& c, double value) { m_sheet.writeNum(m_row, c.workbookColumn, value); }
+    void operator()(const CCostColumn& c, std::int64_t currency)
     {
-        m_sheet.writeStr(m_row, col, FieldUnits(value));
+        m_sheet.writeNum(m_row, c.workbookColumn, CurrencyToDouble(currency));
+    }
+    void operator()(const CCostColumn& c, const COleDateTime& date)
+    {
+        m_sheet.writeStr(m_row, c.workbookColumn, FormatRecordDateUnits(date, m_date));
+    }
+    template <std::size_t N>
+    void operator()(const CCostColumn& c, const CFixedText<N>& value)
+    {
+        m_sheet.writeStr(m_row, c.workbookColumn, FieldUnits(value));
     }
 
 private:
     Sheet& m_sheet;
     int m_row;
+    char16_t m_date[40];
 };
 
 void WriteStamp(Sheet& sheet, const wxString& strVersion, int nTableType)
@@ -57,25 +71,16 @@ int StartRecords(Sheet& sheet)
     return sheet.lastRow();
 }
 
-/// A currency value (ten-thousandths) as the number a cell shows.
-double CurrencyToDouble(std::int64_t tenThousandths)
-{
-    return static_cast<double>(tenThousandths) / 10000.0;
-}
-
-/// The writer of a machine table: stamp, then every record through its column map.
+/// The writer of a table: stamp, then every record through its column list, in column order.
 template <class Array>
-void WriteMachineTable(Sheet* pSheet, const wxString& strVersion, int nTableType, const Array& ar)
+void WriteTable(Sheet* pSheet, const wxString& strVersion, int nTableType, const Array& ar)
 {
     if (pSheet == nullptr)
         return;
     WriteStamp(*pSheet, strVersion, nTableType);
     const int firstRow = StartRecords(*pSheet);
     for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
-    {
-        CRowWriter writer(*pSheet, firstRow + static_cast<int>(i));
-        VisitColumns(ar[i], writer);
-    }
+        VisitWorkbookColumns(ar[i], CRowWriter(*pSheet, firstRow + static_cast<int>(i)));
 }
 
 } // namespace
@@ -121,40 +126,12 @@ bool CCostWorkbook::ExportTable(const wxString& strVersion, int nTableType, CPri
 
 void CCostWorkbook::WritePrices(Sheet* pSheet, const wxString& strVersion, const CPriceArray& ar)
 {
-    if (pSheet == nullptr)
-        return;
-    WriteStamp(*pSheet, strVersion, ctPrezzi);
-    const int firstRow = StartRecords(*pSheet);
-    char16_t date[40];
-    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
-    {
-        const InfoPrice& r = ar[i];
-        const int row = firstRow + static_cast<int>(i);
-        pSheet->writeNum(row, 0, r.IdPrezzo);
-        pSheet->writeStr(row, 1, FieldUnits(r.CodInterno));
-        pSheet->writeStr(row, 2, FormatRecordDateUnits(r.Data, date));
-        pSheet->writeNum(row, 3, CurrencyToDouble(r.Prezzo));
-        pSheet->writeStr(row, 4, FieldUnits(r.CODART));
-        pSheet->writeStr(row, 5, FieldUnits(r.DESCR));
-    }
+    WriteTable(pSheet, strVersion, ctPrezzi, ar);
 }
 
 void CCostWorkbook::WriteComponentPrices(Sheet* pSheet, const wxString& strVersion, const CComponentPriceArray& ar)
 {
-    if (pSheet == nullptr)
-        return;
-    WriteStamp(*pSheet, strVersion, ctComponentiStruttura);
-    const int firstRow = StartRecords(*pSheet);
-    for (std::ptrdiff_t i = 0; i < ar.GetSize(); ++i)
-    {
-        const InfoComponentPrice& r = ar[i];
-        const int row = firstRow + static_cast<int>(i);
-        pSheet->writeStr(row, 0, FieldUnits(r.CODICE));
-        pSheet->writeStr(row, 1, FieldUnits(r.CODARTICOLO));
-        pSheet->writeNum(row, 2, r.TIPOCOMP);
-        pSheet->writeNum(row, 3, CurrencyToDouble(r.PREZZO));
-        pSheet->writeNum(row, 4, r.PESO);
-    }
+    WriteTable(pSheet, strVersion, ctComponentiStruttura, ar);
 }
 
 void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& strVersion,
@@ -184,30 +161,30 @@ void CCostWorkbook::WriteMixtureChambersPrices(Sheet* pSheet, const wxString& st
 
 void CCostWorkbook::WriteLamierati(Sheet* pSheet, const wxString& strVersion, const CLamieratiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctLamierati, ar);
+    WriteTable(pSheet, strVersion, ctLamierati, ar);
 }
 
 void CCostWorkbook::WriteFori(Sheet* pSheet, const wxString& strVersion, const CForiArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctForiPerLamiere, ar);
+    WriteTable(pSheet, strVersion, ctForiPerLamiere, ar);
 }
 
 void CCostWorkbook::WriteLenSezioni(Sheet* pSheet, const wxString& strVersion, const CLenSezioniArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctInfoLenSezioni, ar);
+    WriteTable(pSheet, strVersion, ctInfoLenSezioni, ar);
 }
 
 void CCostWorkbook::WritePressureDrops(Sheet* pSheet, const wxString& strVersion, const CPCaricoArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar);
+    WriteTable(pSheet, strVersion, ctPerditeDiCaricoVar, ar);
 }
 
 void CCostWorkbook::WriteAttenuations(Sheet* pSheet, const wxString& strVersion, const CAttArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctAttenuazioniSez, ar);
+    WriteTable(pSheet, strVersion, ctAttenuazioniSez, ar);
 }
 
 void CCostWorkbook::WriteEurovent(Sheet* pSheet, const wxString& strVersion, const CEuroventArray& ar)
 {
-    WriteMachineTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar);
+    WriteTable(pSheet, strVersion, ctCaratteristicheStrutturali, ar);
 }

@@ -4,90 +4,18 @@
  */
 #pragma once
 
-#include <cstdint>
-
-#include "db/columnmap.h"
-#include "db/oledbtypes.h"
+#include "costdata/costtables.h"
+#include "costdata/infoeurovent.h"
 
 /**
- * @brief Accessor of CARATTERISTICHE_STRUTTURALI: one member per column of kQuery, in its order.
+ * @brief Accessor of CARATTERISTICHE_STRUTTURALI: one member and one status per column of VH_EUROVENT_COLUMNS, in its
+ *        order, and kQuery, which reads them.
  *
- * Each column also binds its status.
  * Used as CCommand<CAccessor<CEuroventAccessor>>; after each move the members hold the row (a NULL column
- * reads as 0 or the empty text).
- *
- * LAMINT and LAMEST are double columns and are bound as doubles, as the record holds them, so a
- * fractional thickness (0.6) arrives whole and an export and import give it back unchanged.
+ * reads as 0 or the empty text), and CopyInto puts it into a record.
  */
 class CEuroventAccessor
 {
-public:
-    /// The table's query; filters are appended to it.
-    static constexpr const wchar_t* kQuery =
-        L"SELECT IDCARATTSTRUT, "
-        L"SERIEMAC,ISOLANTE,TIPOPROF,TIPOPANN,MATINT,MATEST,LAMINT,LAMEST,MODELBOX,RESISTENZAMECCANICA,TRAFILAMENTO400_"
-        L"MB,TRAFILAMENTO700_MB,FATTOREBYPASSFILTRI,TRASMITTANZATERMICA,TAGLIOTERMICO,TRAFILAMENTO400_RU,"
-        L"TRAFILAMENTO700_RU,DESCR_RIGA FROM[CARATTERISTICHE_STRUTTURALI]";
-
-    std::int32_t m_IDCARATTSTRUT;
-    std::int32_t m_SERIEMAC;
-    std::int32_t m_ISOLANTE;
-    std::int32_t m_TIPOPROF;
-    std::int32_t m_TIPOPANN;
-    std::int32_t m_MATINT;
-    std::int32_t m_MATEST;
-    double m_LAMINT;
-    double m_LAMEST;
-    char16_t m_MODELBOX[30];
-    char16_t m_RESISTENZAMECCANICA[10];
-    char16_t m_TRAFILAMENTO400_MB[10];
-    char16_t m_TRAFILAMENTO700_MB[10];
-    char16_t m_FATTOREBYPASSFILTRI[10];
-    char16_t m_TRASMITTANZATERMICA[10];
-    char16_t m_TAGLIOTERMICO[10];
-    char16_t m_TRAFILAMENTO400_RU[10];
-    char16_t m_TRAFILAMENTO700_RU[10];
-    char16_t m_DESCR_RIGA[255];
-
-    DBSTATUS m_IDCARATTSTRUTStatus;
-    DBSTATUS m_SERIEMACStatus;
-    DBSTATUS m_ISOLANTEStatus;
-    DBSTATUS m_TIPOPROFStatus;
-    DBSTATUS m_TIPOPANNStatus;
-    DBSTATUS m_MATINTStatus;
-    DBSTATUS m_MATESTStatus;
-    DBSTATUS m_LAMINTStatus;
-    DBSTATUS m_LAMESTStatus;
-    DBSTATUS m_MODELBOXStatus;
-    DBSTATUS m_RESISTENZAMECCANICAStatus;
-    DBSTATUS m_TRAFILAMENTO400_MBStatus;
-    DBSTATUS m_TRAFILAMENTO700_MBStatus;
-    DBSTATUS m_FATTOREBYPASSFILTRIStatus;
-    DBSTATUS m_TRASMITTANZATERMICAStatus;
-    DBSTATUS m_TAGLIOTERMICOStatus;
-    DBSTATUS m_TRAFILAMENTO400_RUStatus;
-    DBSTATUS m_TRAFILAMENTO700_RUStatus;
-    DBSTATUS m_DESCR_RIGAStatus;
-
-    BEGIN_COLUMN_MAP(CEuroventAccessor)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(1, DBTYPE_I4, 0, m_IDCARATTSTRUT, m_IDCARATTSTRUTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(2, DBTYPE_I4, 0, m_SERIEMAC, m_SERIEMACStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(3, DBTYPE_I4, 0, m_ISOLANTE, m_ISOLANTEStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(4, DBTYPE_I4, 0, m_TIPOPROF, m_TIPOPROFStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(5, DBTYPE_I4, 0, m_TIPOPANN, m_TIPOPANNStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(6, DBTYPE_I4, 0, m_MATINT, m_MATINTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(7, DBTYPE_I4, 0, m_MATEST, m_MATESTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(8, DBTYPE_R8, 0, m_LAMINT, m_LAMINTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(9, DBTYPE_R8, 0, m_LAMEST, m_LAMESTStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(10, DBTYPE_WSTR, 30, m_MODELBOX, m_MODELBOXStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(11, DBTYPE_WSTR, 10, m_RESISTENZAMECCANICA, m_RESISTENZAMECCANICAStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(12, DBTYPE_WSTR, 10, m_TRAFILAMENTO400_MB, m_TRAFILAMENTO400_MBStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(13, DBTYPE_WSTR, 10, m_TRAFILAMENTO700_MB, m_TRAFILAMENTO700_MBStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(14, DBTYPE_WSTR, 10, m_FATTOREBYPASSFILTRI, m_FATTOREBYPASSFILTRIStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(15, DBTYPE_WSTR, 10, m_TRASMITTANZATERMICA, m_TRASMITTANZATERMICAStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(16, DBTYPE_WSTR, 10, m_TAGLIOTERMICO, m_TAGLIOTERMICOStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(17, DBTYPE_WSTR, 10, m_TRAFILAMENTO400_RU, m_TRAFILAMENTO400_RUStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(18, DBTYPE_WSTR, 10, m_TRAFILAMENTO700_RU, m_TRAFILAMENTO700_RUStatus)
-    COLUMN_ENTRY_TYPE_SIZE_STATUS(19, DBTYPE_WSTR, 255, m_DESCR_RIGA, m_DESCR_RIGAStatus)
-    END_COLUMN_MAP()
+    VH_COST_ACCESSOR(CEuroventAccessor, InfoEurovent, VH_EUROVENT_COLUMNS,
+                     kCostTables[ctCaratteristicheStrutturali].tableName)
 };

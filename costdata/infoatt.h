@@ -1,30 +1,33 @@
 /**
  * @file infoatt.h
- * @brief One row of ATTENUAZIONI_SEZ.
+ * @brief One row of ATTENUAZIONI_SEZ, and the table's column list.
  */
 #pragma once
 
-#include <cstdint>
+#include "costdata/costcolumns.h"
 
-#include "costdata/fixedtext.h"
+/// The columns of ATTENUAZIONI_SEZ in the order of its query: COLUMN(Name, Kind, SQL name, workbook
+/// column, list column), as costcolumns.h describes.
+/// IDSEZIONE is a double here.
+#define VH_ATT_COLUMNS(COLUMN)                                                                                         \
+    COLUMN(IDATT, Int, "IDATT", 0, 0)                                                                                  \
+    COLUMN(IDSEZIONE, Dbl, "IDSEZIONE", 1, 1)                                                                          \
+    COLUMN(db63, Dbl, "db63", 2, 2)                                                                                    \
+    COLUMN(db125, Dbl, "db125", 3, 3)                                                                                  \
+    COLUMN(db250, Dbl, "db250", 4, 4)                                                                                  \
+    COLUMN(db500, Dbl, "db500", 5, 5)                                                                                  \
+    COLUMN(db1000, Dbl, "db1000", 6, 6)                                                                                \
+    COLUMN(db2000, Dbl, "db2000", 7, 7)                                                                                \
+    COLUMN(db4000, Dbl, "db4000", 8, 8)                                                                                \
+    COLUMN(db8000, Dbl, "db8000", 9, 9)                                                                                \
+    COLUMN(DESCR, Text(50), "DESCR", 10, 10)
 
 /**
  * @brief One row of ATTENUAZIONI_SEZ in memory: plain fixed-size value, fields named after the columns
  *        in their declared order. Copies every field whole.
- *        IDSEZIONE is a double here, an integer in the other machine tables.
  */
 class InfoAtt
 {
 public:
-    std::int32_t IDATT = 0; ///< column IDATT
-    double IDSEZIONE = 0.0; ///< column IDSEZIONE
-    double db63 = 0.0;      ///< column db63
-    double db125 = 0.0;     ///< column db125
-    double db250 = 0.0;     ///< column db250
-    double db500 = 0.0;     ///< column db500
-    double db1000 = 0.0;    ///< column db1000
-    double db2000 = 0.0;    ///< column db2000
-    double db4000 = 0.0;    ///< column db4000
-    double db8000 = 0.0;    ///< column db8000
-    CFixedText<50> DESCR;   ///< column DESCR
+    VH_RECORD_COLUMNS(InfoAtt, VH_ATT_COLUMNS)
 };

@@ -1,12 +1,63 @@
 /**
  * @file infolamierati.h
- * @brief One row of LAMIERATI.
+ * @brief One row of LAMIERATI, and the table's column list.
  */
 #pragma once
 
-#include <cstdint>
+#include "costdata/costcolumns.h"
 
-#include "costdata/fixedtext.h"
+/// The columns of LAMIERATI in the order of its query: COLUMN(Name, Kind, SQL name, workbook
+/// column, list column), as costcolumns.h describes.
+/// The workbook has an order of its own.
+#define VH_LAMIERATI_COLUMNS(COLUMN)                                                                                   \
+    COLUMN(EXTRA, Dbl, "EXTRA", 16, -1)                                                                                \
+    COLUMN(REGOLAZIONE, Int, "REGOLAZIONE", 17, -1)                                                                    \
+    COLUMN(IDLAMIERA, Int, "IDLAMIERA", 0, 0)                                                                          \
+    COLUMN(IDSEZIONE, Int, "IDSEZIONE", 1, 1)                                                                          \
+    COLUMN(TIPO, Int, "TIPO", 3, -1)                                                                                   \
+    COLUMN(IDMACCHINA, Int, "IDMACCHINA", 2, -1)                                                                       \
+    COLUMN(CODICE, Text(100), "CODICE", 5, 2)                                                                          \
+    COLUMN(ORDER, Int, "[ORDER]", 15, -1)                                                                              \
+    COLUMN(L, Text(100), "L", 24, -1)                                                                                  \
+    COLUMN(H, Text(100), "H", 25, -1)                                                                                  \
+    COLUMN(P1, Text(100), "P1", 26, -1)                                                                                \
+    COLUMN(P2, Text(100), "P2", 27, -1)                                                                                \
+    COLUMN(P3, Text(100), "P3", 28, -1)                                                                                \
+    COLUMN(P4, Text(100), "P4", 29, -1)                                                                                \
+    COLUMN(H1, Text(100), "H1", 30, -1)                                                                                \
+    COLUMN(H2, Text(100), "H2", 31, -1)                                                                                \
+    COLUMN(H3, Text(100), "H3", 32, -1)                                                                                \
+    COLUMN(H4, Text(100), "H4", 33, -1)                                                                                \
+    COLUMN(H5, Text(100), "H5", 34, -1)                                                                                \
+    COLUMN(SC1, Text(100), "SC1", 35, -1)                                                                              \
+    COLUMN(SC2, Text(100), "SC2", 36, -1)                                                                              \
+    COLUMN(SC3, Text(100), "SC3", 37, -1)                                                                              \
+    COLUMN(SC4, Text(100), "SC4", 38, -1)                                                                              \
+    COLUMN(SC5, Text(100), "SC5", 39, -1)                                                                              \
+    COLUMN(SC6, Text(100), "SC6", 40, -1)                                                                              \
+    COLUMN(SC7, Text(100), "SC7", 41, -1)                                                                              \
+    COLUMN(SC8, Text(100), "SC8", 42, -1)                                                                              \
+    COLUMN(QTA, Text(100), "QTA", 6, 5)                                                                                \
+    COLUMN(MATER, Text(100), "MATER", 7, -1)                                                                           \
+    COLUMN(SPESSORE, Text(50), "SPESSORE", 8, -1)                                                                      \
+    COLUMN(CODPREZZO, Text(100), "CODPREZZO", 9, 3)                                                                    \
+    COLUMN(IDDESCRDB, Int, "IDDESCRDB", 11, -1)                                                                        \
+    COLUMN(UM, Text(10), "UM", 12, -1)                                                                                 \
+    COLUMN(COND, Text(200), "COND", 13, 6)                                                                             \
+    COLUMN(CODICEQUOTE, Text(100), "CODICEQUOTE", 19, -1)                                                              \
+    COLUMN(NOMELAMSALVATO, Text(100), "NOMELAMSALVATO", 20, -1)                                                        \
+    COLUMN(NOMEDWG, Text(100), "NOMEDWG", 21, -1)                                                                      \
+    COLUMN(NOMEBLOCCO, Text(100), "NOMEBLOCCO", 22, -1)                                                                \
+    COLUMN(VAL1, Text(100), "VAL1", 43, -1)                                                                            \
+    COLUMN(VAL2, Text(100), "VAL2", 44, -1)                                                                            \
+    COLUMN(VAL3, Text(100), "VAL3", 45, -1)                                                                            \
+    COLUMN(VAL4, Text(100), "VAL4", 46, -1)                                                                            \
+    COLUMN(VAL411, Text(255), "VAL411", 47, -1)                                                                        \
+    COLUMN(DESCR, Text(255), "DESCR", 10, 4)                                                                           \
+    COLUMN(RICARICO, Text(100), "RICARICO", 18, -1)                                                                    \
+    COLUMN(TIPOLAMIERA, Text(100), "TIPOLAMIERA", 4, -1)                                                               \
+    COLUMN(LP, Text(255), "LP", 23, -1)                                                                                \
+    COLUMN(COND1, Text(200), "COND1", 14, 7)
 
 /**
  * @brief One row of LAMIERATI in memory: plain fixed-size value, fields named after the columns
@@ -18,52 +69,5 @@ public:
     /// @brief Back to the defaults: numbers 0, texts empty.
     void Clear() { *this = InfoLamierati(); }
 
-    double EXTRA = 0.0;             ///< column EXTRA
-    std::int32_t REGOLAZIONE = 0;   ///< column REGOLAZIONE
-    std::int32_t IDLAMIERA = 0;     ///< column IDLAMIERA
-    std::int32_t IDSEZIONE = 0;     ///< column IDSEZIONE
-    std::int32_t TIPO = 0;          ///< column TIPO
-    std::int32_t IDMACCHINA = 0;    ///< column IDMACCHINA
-    CFixedText<100> CODICE;         ///< column CODICE
-    std::int32_t ORDER = 0;         ///< column ORDER
-    CFixedText<100> L;              ///< column L
-    CFixedText<100> H;              ///< column H
-    CFixedText<100> P1;             ///< column P1
-    CFixedText<100> P2;             ///< column P2
-    CFixedText<100> P3;             ///< column P3
-    CFixedText<100> P4;             ///< column P4
-    CFixedText<100> H1;             ///< column H1
-    CFixedText<100> H2;             ///< column H2
-    CFixedText<100> H3;             ///< column H3
-    CFixedText<100> H4;             ///< column H4
-    CFixedText<100> H5;             ///< column H5
-    CFixedText<100> SC1;            ///< column SC1
-    CFixedText<100> SC2;            ///< column SC2
-    CFixedText<100> SC3;            ///< column SC3
-    CFixedText<100> SC4;            ///< column SC4
-    CFixedText<100> SC5;            ///< column SC5
-    CFixedText<100> SC6;            ///< column SC6
-    CFixedText<100> SC7;            ///< column SC7
-    CFixedText<100> SC8;            ///< column SC8
-    CFixedText<100> QTA;            ///< column QTA
-    CFixedText<100> MATER;          ///< column MATER
-    CFixedText<50> SPESSORE;        ///< column SPESSORE
-    CFixedText<100> CODPREZZO;      ///< column CODPREZZO
-    std::int32_t IDDESCRDB = 0;     ///< column IDDESCRDB
-    CFixedText<10> UM;              ///< column UM
-    CFixedText<200> COND;           ///< column COND
-    CFixedText<100> CODICEQUOTE;    ///< column CODICEQUOTE
-    CFixedText<100> NOMELAMSALVATO; ///< column NOMELAMSALVATO
-    CFixedText<100> NOMEDWG;        ///< column NOMEDWG
-    CFixedText<100> NOMEBLOCCO;     ///< column NOMEBLOCCO
-    CFixedText<100> VAL1;           ///< column VAL1
-    CFixedText<100> VAL2;           ///< column VAL2
-    CFixedText<100> VAL3;           ///< column VAL3
-    CFixedText<100> VAL4;           ///< column VAL4
-    CFixedText<255> VAL411;         ///< column VAL411
-    CFixedText<255> DESCR;          ///< column DESCR
-    CFixedText<100> RICARICO;       ///< column RICARICO
-    CFixedText<100> TIPOLAMIERA;    ///< column TIPOLAMIERA
-    CFixedText<255> LP;             ///< column LP
-    CFixedText<200> COND1;          ///< column COND1
+    VH_RECORD_COLUMNS(InfoLamierati, VH_LAMIERATI_COLUMNS)
 };

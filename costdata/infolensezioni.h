@@ -1,12 +1,22 @@
 /**
  * @file infolensezioni.h
- * @brief One row of INFO LEN SEZIONI.
+ * @brief One row of INFO LEN SEZIONI, and the table's column list.
  */
 #pragma once
 
-#include <cstdint>
+#include "costdata/costcolumns.h"
 
-#include "costdata/fixedtext.h"
+/// The columns of INFO LEN SEZIONI in the order of its query: COLUMN(Name, Kind, SQL name, workbook
+/// column, list column), as costcolumns.h describes.
+/// The value and the condition are kept to 100 characters.
+#define VH_LENSEZIONI_COLUMNS(COLUMN)                                                                                  \
+    COLUMN(idLEN, Int, "idLEN", 0, 0)                                                                                  \
+    COLUMN(IDSEZIONE, Int, "IDSEZIONE", 1, 1)                                                                          \
+    COLUMN(IDMACCHINA, Int, "IDMACCHINA", 2, 2)                                                                        \
+    COLUMN(VAL, Text(255, 100), "VAL", 3, 3)                                                                           \
+    COLUMN(COND, Text(255, 100), "COND", 4, 4)                                                                         \
+    COLUMN(order, Int, "[order]", 5, 5)                                                                                \
+    COLUMN(INCREMENTO, Int, "INCREMENTO", 6, 6)
 
 /**
  * @brief One row of INFO LEN SEZIONI in memory: plain fixed-size value, fields named after the columns
@@ -18,11 +28,5 @@ public:
     /// @brief Back to the defaults: numbers 0, texts empty.
     void Clear() { *this = InfoLenSezioni(); }
 
-    std::int32_t idLEN = 0;      ///< column idLEN
-    std::int32_t IDSEZIONE = 0;  ///< column IDSEZIONE
-    std::int32_t IDMACCHINA = 0; ///< column IDMACCHINA
-    CFixedText<255> VAL;         ///< column VAL
-    CFixedText<255> COND;        ///< column COND
-    std::int32_t order = 0;      ///< column order
-    std::int32_t INCREMENTO = 0; ///< column INCREMENTO
+    VH_RECORD_COLUMNS(InfoLenSezioni, VH_LENSEZIONI_COLUMNS)
 };

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+/// Columns of PREZZI CAMERA DI MISCELA in front of its prices: [ID SERRANDA], two others, the height.
+constexpr int kMixtureLeadingColumns = 4;
+
 /**
  * @brief One row of PREZZI CAMERA DI MISCELA in memory. The only record that owns memory: its
  *        list of prices, which a copy replaces by a copy of the source's list and a move takes

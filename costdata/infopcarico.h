@@ -1,12 +1,32 @@
 /**
  * @file infopcarico.h
- * @brief One row of PERDITE DI CARICO VAR.
+ * @brief One row of PERDITE DI CARICO VAR, and the table's column list.
  */
 #pragma once
 
-#include <cstdint>
+#include "costdata/costcolumns.h"
 
-#include "costdata/fixedtext.h"
+/// The columns of PERDITE DI CARICO VAR in the order of its query: COLUMN(Name, Kind, SQL name, workbook
+/// column, list column), as costcolumns.h describes.
+/// The fourteen pressure drops are the columns named after their air speed, [15] to [100].
+#define VH_PCARICO_COLUMNS(COLUMN)                                                                                     \
+    COLUMN(IDSEZIONE, Int, "IDSEZIONE", 0, 0)                                                                          \
+    COLUMN(C15, Int, "[15]", 1, 1)                                                                                     \
+    COLUMN(C20, Int, "[20]", 2, 2)                                                                                     \
+    COLUMN(C25, Int, "[25]", 3, 3)                                                                                     \
+    COLUMN(C30, Int, "[30]", 4, 4)                                                                                     \
+    COLUMN(C35, Int, "[35]", 5, 5)                                                                                     \
+    COLUMN(C40, Int, "[40]", 6, 6)                                                                                     \
+    COLUMN(C45, Int, "[45]", 7, 7)                                                                                     \
+    COLUMN(C50, Int, "[50]", 8, 8)                                                                                     \
+    COLUMN(C55, Int, "[55]", 9, 9)                                                                                     \
+    COLUMN(C60, Int, "[60]", 10, 10)                                                                                   \
+    COLUMN(C70, Int, "[70]", 11, 11)                                                                                   \
+    COLUMN(C80, Int, "[80]", 12, 12)                                                                                   \
+    COLUMN(C90, Int, "[90]", 13, 13)                                                                                   \
+    COLUMN(C100, Int, "[100]", 14, 14)                                                                                 \
+    COLUMN(DESCR, Text(100), "DESCR", 15, 15)                                                                          \
+    COLUMN(IDSERIE, Int, "IDSERIE", 16, 16)
 
 /**
  * @brief One row of PERDITE DI CARICO VAR in memory: plain fixed-size value, fields named after the columns
@@ -18,21 +38,5 @@ public:
     /// @brief Back to the defaults: numbers 0, texts empty.
     void Clear() { *this = InfoPCarico(); }
 
-    std::int32_t IDSEZIONE = 0; ///< column IDSEZIONE
-    std::int32_t C15 = 0;       ///< column [15]
-    std::int32_t C20 = 0;       ///< column [20]
-    std::int32_t C25 = 0;       ///< column [25]
-    std::int32_t C30 = 0;       ///< column [30]
-    std::int32_t C35 = 0;       ///< column [35]
-    std::int32_t C40 = 0;       ///< column [40]
-    std::int32_t C45 = 0;       ///< column [45]
-    std::int32_t C50 = 0;       ///< column [50]
-    std::int32_t C55 = 0;       ///< column [55]
-    std::int32_t C60 = 0;       ///< column [60]
-    std::int32_t C70 = 0;       ///< column [70]
-    std::int32_t C80 = 0;       ///< column [80]
-    std::int32_t C90 = 0;       ///< column [90]
-    std::int32_t C100 = 0;      ///< column [100]
-    CFixedText<100> DESCR;      ///< column DESCR
-    std::int32_t IDSERIE = 0;   ///< column IDSERIE
+    VH_RECORD_COLUMNS(InfoPCarico, VH_PCARICO_COLUMNS)
 };

@@ -4,17 +4,13 @@
 
 InfoPrice::InfoPrice() noexcept
 {
-    Clear();
+    IdPrezzo = -1;
+    // The value MFC makes of units -1 and ten-thousandths -1.
+    Prezzo = COleCurrency(-1, -1).GetTenThousandths();
+    Data = COleDateTime::GetCurrentTime();
 }
 
 void InfoPrice::Clear() noexcept
 {
-    IdPrezzo = -1;
-    // The value MFC makes of units -1 and ten-thousandths -1.
-    Prezzo = COleCurrency(-1, -1).GetTenThousandths();
-    CodInterno.Clear();
-    DESCR.Clear();
-    CODART.Clear();
-    PrezzoExcel = 0.0;
-    Data = COleDateTime::GetCurrentTime();
+    *this = InfoPrice();
 }

@@ -1,13 +1,21 @@
 /**
  * @file infoprice.h
- * @brief One row of PREZZI.
+ * @brief One row of PREZZI, and the table's column list.
  */
 #pragma once
 
-#include <cstdint>
+#include "costdata/costcolumns.h"
 
-#include "core/coledatetime.h"
-#include "costdata/fixedtext.h"
+/// The columns of PREZZI in the order of its query: COLUMN(Name, Kind, SQL name, workbook
+/// column, list column), as costcolumns.h describes. CodInterno is read 256 wide although the
+/// record keeps fewer characters; the description is kept to 254.
+#define VH_PRICE_COLUMNS(COLUMN)                                                                                       \
+    COLUMN(IdPrezzo, Int, "IdPrezzo", 0, 0)                                                                            \
+    COLUMN(CodInterno, Text(50, 49, 256), "CodInterno", 1, 1)                                                          \
+    COLUMN(Prezzo, Cy, "Prezzo", 3, 3)                                                                                 \
+    COLUMN(Data, Date, "Data", 2, 2)                                                                                   \
+    COLUMN(DESCR, Text(256, 254), "DESCR", 5, 5)                                                                       \
+    COLUMN(CODART, Text(51), "CODART", 4, 4)
 
 /**
  * @brief One row of PREZZI in memory: plain value, fields named after the columns.
@@ -25,11 +33,6 @@ public:
     /// @brief Back to the defaults; Data reads the clock again.
     void Clear() noexcept;
 
-    std::int32_t IdPrezzo;     ///< column IdPrezzo
-    std::int64_t Prezzo;       ///< column Prezzo, in ten-thousandths (OLE currency)
-    CFixedText<50> CodInterno; ///< column CodInterno
-    CFixedText<256> DESCR;     ///< column DESCR
-    CFixedText<51> CODART;     ///< column CODART
-    double PrezzoExcel;        ///< price read from an imported workbook; the PREZZI update writes it
-    COleDateTime Data;         ///< column Data
+    VH_RECORD_COLUMNS(InfoPrice, VH_PRICE_COLUMNS)
+    double PrezzoExcel = 0.0; ///< price read from an imported workbook; the PREZZI update writes it
 };

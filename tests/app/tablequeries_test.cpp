@@ -106,7 +106,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
     prices.Add(InfoPrice());
     CCommand<CAccessor<CPriceAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(false, 1, -1, -1)), S_OK);
-    CopyPriceRows(command, prices);
+    CopyRows(command, prices);
     EXPECT_EQ(prices.GetSize(), m_fixture->QueryInt("SELECT COUNT(*) FROM PREZZI WHERE CATEGORIA1 = 1"));
     for (std::ptrdiff_t i = 0; i < prices.GetSize(); ++i)
         EXPECT_EQ(
@@ -114,7 +114,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
             1);
 
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(false, 7, 70, 700)), S_OK);
-    CopyPriceRows(command, prices);
+    CopyRows(command, prices);
     ASSERT_EQ(prices.GetSize(), 1);
     EXPECT_EQ(prices[0].IdPrezzo, 9001);
     EXPECT_EQ(prices[0].Prezzo, 125000);
@@ -124,7 +124,7 @@ TEST_F(RowCopyTest, PricesFollowTheFilterAndCutLongTexts)
     EXPECT_EQ(prices[0].Data.GetYear(), 2023);
 
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(false, 7, 71, -1)), S_OK);
-    CopyPriceRows(command, prices);
+    CopyRows(command, prices);
     EXPECT_EQ(prices.GetSize(), 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(RowCopyTest, AReadErrorIsNotTheEndOfTheTable)
     prices.Add(InfoPrice());
     CCommand<CAccessor<CPriceAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, BuildPricesQueryText(true, -1, -1, -1)), S_OK);
-    EXPECT_THROW(CopyPriceRows(command, prices), std::runtime_error);
+    EXPECT_THROW(CopyRows(command, prices), std::runtime_error);
     EXPECT_EQ(prices.GetSize(), 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(RowCopyTest, ComponentCodesFillingTheirColumnsArriveWhole)
     CComponentPriceArray components;
     CCommand<CAccessor<CComponentPriceAccessor>> command;
     ASSERT_EQ(command.Open(m_db.m_session, BuildComponentPricesQueryText(false, true, 9)), S_OK);
-    CopyComponentPriceRows(command, components);
+    CopyRows(command, components);
     ASSERT_EQ(components.GetSize(), 1);
     EXPECT_EQ(components[0].CODICE.ToString(), wxString(30, 'K'));
     EXPECT_EQ(components[0].CODARTICOLO.ToString(), wxString(30, 'R'));
@@ -174,7 +174,7 @@ TEST_F(RowCopyTest, ComponentCodesFillingTheirColumnsArriveWhole)
     EXPECT_DOUBLE_EQ(components[0].PrezzoExcel, -1.0);
 
     ASSERT_EQ(command.Open(m_db.m_session, BuildComponentPricesQueryText(false, false, -1001)), S_OK);
-    CopyComponentPriceRows(command, components);
+    CopyRows(command, components);
     EXPECT_EQ(components.GetSize(), 10);
 }
 
@@ -240,7 +240,7 @@ TEST_F(RowCopyTest, MachineTablesCutOrKeepTheirTexts)
     CForiArray fori;
     CCommand<CAccessor<CForiAccessor>> foriCommand;
     ASSERT_EQ(foriCommand.Open(m_db.m_session, CForiAccessor::kQuery), S_OK);
-    CopyForiRows(foriCommand, fori);
+    CopyRows(foriCommand, fori);
     ASSERT_EQ(fori.GetSize(), 6);
     const InfoFori& hole = fori[5];
     EXPECT_EQ(hole.IDFORO, 900);
@@ -252,7 +252,7 @@ TEST_F(RowCopyTest, MachineTablesCutOrKeepTheirTexts)
     CLenSezioniArray lengths;
     CCommand<CAccessor<CLenSezioniAccessor>> lenCommand;
     ASSERT_EQ(lenCommand.Open(m_db.m_session, CLenSezioniAccessor::kQuery), S_OK);
-    CopyLenSezioniRows(lenCommand, lengths);
+    CopyRows(lenCommand, lengths);
     ASSERT_EQ(lengths.GetSize(), 6);
     EXPECT_EQ(lengths[5].VAL.Length(), 100u);
     EXPECT_EQ(lengths[5].COND.Length(), 100u);
@@ -262,7 +262,7 @@ TEST_F(RowCopyTest, MachineTablesCutOrKeepTheirTexts)
     CEuroventArray eurovent;
     CCommand<CAccessor<CEuroventAccessor>> euroCommand;
     ASSERT_EQ(euroCommand.Open(m_db.m_session, CEuroventAccessor::kQuery), S_OK);
-    CopyEuroventRows(euroCommand, eurovent);
+    CopyRows(euroCommand, eurovent);
     ASSERT_EQ(eurovent.GetSize(), 6);
     EXPECT_DOUBLE_EQ(eurovent[5].LAMINT, 12.0);
     EXPECT_DOUBLE_EQ(eurovent[5].LAMEST, 15.0);
@@ -278,7 +278,7 @@ TEST_F(RowCopyTest, MachineTablesCopyEveryRowInOrder)
     CLamieratiArray lamierati;
     CCommand<CAccessor<CLamieratiAccessor>> lamCommand;
     ASSERT_EQ(lamCommand.Open(m_db.m_session, CLamieratiAccessor::kQuery), S_OK);
-    CopyLamieratiRows(lamCommand, lamierati);
+    CopyRows(lamCommand, lamierati);
     const auto lamRows = m_fixture->QueryRows(CJetDialect::ToSqlite(CLamieratiAccessor::kQuery));
     ASSERT_EQ(lamierati.GetSize(), static_cast<std::ptrdiff_t>(lamRows.size()));
     for (std::size_t i = 0; i < lamRows.size(); ++i)
@@ -291,7 +291,7 @@ TEST_F(RowCopyTest, MachineTablesCopyEveryRowInOrder)
     CPCaricoArray drops;
     CCommand<CAccessor<CPCaricoAccessor>> dropCommand;
     ASSERT_EQ(dropCommand.Open(m_db.m_session, CPCaricoAccessor::kQuery), S_OK);
-    CopyPressureDropRows(dropCommand, drops);
+    CopyRows(dropCommand, drops);
     const auto dropRows = ids("SELECT IDSEZIONE, [15], [100], DESCR, IDSERIE FROM [PERDITE DI CARICO VAR]");
     ASSERT_EQ(drops.GetSize(), static_cast<std::ptrdiff_t>(dropRows.size()));
     for (std::size_t i = 0; i < dropRows.size(); ++i)
@@ -306,7 +306,7 @@ TEST_F(RowCopyTest, MachineTablesCopyEveryRowInOrder)
     CAttArray attenuations;
     CCommand<CAccessor<CAttAccessor>> attCommand;
     ASSERT_EQ(attCommand.Open(m_db.m_session, CAttAccessor::kQuery), S_OK);
-    CopyAttenuationRows(attCommand, attenuations);
+    CopyRows(attCommand, attenuations);
     const auto attRows = ids("SELECT IDATT, db63, db8000, DESCR FROM [ATTENUAZIONI_SEZ]");
     ASSERT_EQ(attenuations.GetSize(), static_cast<std::ptrdiff_t>(attRows.size()));
     for (std::size_t i = 0; i < attRows.size(); ++i)

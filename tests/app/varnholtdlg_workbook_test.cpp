@@ -111,7 +111,7 @@ protected:
     {
         CCommand<CAccessor<CPriceAccessor>> command;
         ASSERT_EQ(command.Open(dlg.m_costDb.m_session, BuildPricesQueryText(false, category1, -1, -1)), S_OK);
-        CopyPriceRows(command, dlg.m_arPrices);
+        CopyRows(command, dlg.m_arPrices);
     }
 
     /// Exports the loaded prices to "AHU_Costs.xlsx" and answers its message.
