@@ -30,9 +30,11 @@
 #include "app/tablequeries.h"
 #include "costdata/costarrays.h"
 #include "costdata/costdatabase.h"
+#include "costdata/costtables.h"
 #include "costdata/costtabletype.h"
 
 class CDAOCombo;
+class CTransaction;
 class wxButton;
 class wxCheckBox;
 class wxGauge;
@@ -80,7 +82,8 @@ public:
 
     /**
      * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
-     *        transaction, after backing the database file up into "./Backup".
+     *        transaction, after backing the database file up into "./Backup" (ImportCostWorkbook),
+     *        and tells the user how it went.
      * @param[in] silent true leaves out the success message only (a download's import)
      * @return true when the workbook's values were committed
      */
@@ -151,9 +154,10 @@ public:
 
     /// @name Table loading (varnholtdlg_load.cpp)
     /// Every loader runs on the signed-in database; the price loaders read the whole table when
-    /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns and
-    /// starts a read transaction unless one runs; the caller commits. A loader answers whether
-    /// it read the table (false after telling the user; the array is then not the table's).
+    /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns. The
+    /// commands run the loads inside a read transaction of their own (LoadInReadTransaction). A
+    /// loader answers whether it read the table (false after telling the user; the array is then
+    /// not the table's).
     /// @{
     /// @brief Reads the category selections and loads the current table inside one read transaction.
     void ReloadList();
@@ -248,14 +252,35 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
-    /// Backs the signed-in database up into "./Backup" before an import (one committed state, keyed
-    /// as the database); false after telling the user why not.
-    bool BackUpForImport();
+    /// @return the nine record arrays, in the order the workbook functions take them
+    CCostArrays Arrays();
+
+    /// Tells the user that the database could not be backed up before an import, and why.
+    void ShowBackupFailure(const wxString& reason);
+
+    /// Empties the three price arrays after an import that failed.
+    void ForgetImportedPrices();
+
+    /**
+     * Runs @p load (a loader, or the dispatch on the table type) inside a read transaction that
+     * ends with it, whatever leaves it; a loader whose query cannot open rolls it back.
+     * @return true when the transaction was committed
+     */
+    bool LoadInReadTransaction(const std::function<void()>& load);
+
+    /// The loader's steps around its row copy and fill (varnholtdlg_load.cpp).
+    template <class TCommand, class TLoad>
+    bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load);
+    template <class TCommand, class TLoad>
+    bool RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load);
+
+    /// The read transaction of the load that runs now; null between loads.
+    CTransaction* m_pReadTransaction = nullptr;
 
     /// Forgets what the list was loaded for and the category values of the last reload.
     void ForgetListSelection();
 
-    /// Column set-up and read transaction of a machine loader.
+    /// Column set-up of a machine loader.
     void BeginMachineLoad();
 
     /// Binds a command event to a handler without arguments, inside the handler boundary.
