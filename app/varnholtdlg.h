@@ -117,9 +117,6 @@ public:
      */
     void DownloadLastVersion();
 
-    /// The local time that names an import's backup; tests fix it.
-    std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
-
     /**
      * @brief Switches combo 1003 between the categories of the price database (false) and the
      *        six tables of the machine database (true), with its label and the controls of the
@@ -146,11 +143,6 @@ public:
 
     /// @return the selection the three boxes show now
     CListSelection GetChosenSelection() const;
-
-    /// The selection whose rows the list and the current table's array hold; none after a failed
-    /// load, a sign-in or sign-out, and once an import has replaced an array. Export writes only
-    /// what the list holds for the chosen selection.
-    std::optional<CListSelection> m_listHolds;
 
     /// @name Table loading (varnholtdlg_load.cpp)
     /// Every loader runs on the signed-in database; the price loaders read the whole table when
@@ -211,39 +203,6 @@ public:
      */
     wxIcon OnQueryDragIcon() const;
 
-    wxIcon m_hIcon;                                       ///< the small icon (128 until OnInitDialog sets 132)
-    wxIcon m_hBigIcon;                                    ///< the big icon (133), set by OnInitDialog
-    CPriceArray m_arPrices;                               ///< rows of PREZZI
-    CLamieratiArray m_arLamierati;                        ///< rows of LAMIERATI
-    CForiArray m_arFori;                                  ///< rows of FORI PER LAMIERE
-    CPCaricoArray m_arPCarico;                            ///< rows of PERDITE DI CARICO VAR
-    CLenSezioniArray m_arLenSezioni;                      ///< rows of INFO LEN SEZIONI
-    CAttArray m_arAtt;                                    ///< rows of ATTENUAZIONI_SEZ
-    CEuroventArray m_arEurovent;                          ///< rows of CARATTERISTICHE_STRUTTURALI
-    CComponentPriceArray m_arComponentPrices;             ///< rows of COMPONENTI STRUTTURA
-    CMixtureChambersPriceArray m_arMixtureChambersPrices; ///< rows of PREZZI CAMERA DI MISCELA
-    int m_nMixturePriceColumns = 45;                      ///< price columns of the mixing-box table
-    CCostDatabase m_costDb;                               ///< the signed-in cost database
-    int m_nTableType = ctPrezzi;                          ///< the current CostTableType
-    CCostListView m_listView;                             ///< column sets and rows of list control 1021
-    CListCtrl* m_list = nullptr;                          ///< control 1021
-    CDAOCombo* m_comboCategory1 = nullptr;                ///< control 1003
-    CDAOCombo* m_comboCategory2 = nullptr;                ///< control 1004
-    CDAOCombo* m_comboCategory3 = nullptr;                ///< control 1005
-    int m_nCategory1 = -1;                                ///< item value of category 1 at the last reload; -1 none
-    int m_nCategory2 = -1;                                ///< the same for category 2
-    int m_nCategory3 = -1;                                ///< the same for category 3
-    wxString m_strDbPath;                                 ///< path of the cost database (control 1015)
-    wxString m_strExcelPath;                              ///< path of the workbook to import (control 1018)
-    wxString m_strDbPassword;                             ///< password of the last sign-in
-    wxCheckBox* m_btnAppend = nullptr;                    ///< check box 1017
-    wxButton* m_btnSignIn = nullptr;                      ///< button 1011
-    wxButton* m_btnSignOut = nullptr;                     ///< button 1014
-    wxButton* m_btnClearCategory2 = nullptr;              ///< button 1022
-    wxButton* m_btnClearCategory3 = nullptr;              ///< button 1023
-    wxButton* m_btnUpload = nullptr;                      ///< button 1024
-    wxGauge* m_progress = nullptr;                        ///< progress bar 1038
-
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
@@ -276,6 +235,51 @@ private:
 
     /// The read transaction of the load that runs now; null between loads.
     CTransaction* m_pReadTransaction = nullptr;
+
+    /// The tests and benchmarks drive the dialog as the user does and look at what it holds
+    /// (tests/support/varnholtdlgtesting.h); the program never uses it.
+    friend struct CVarnholtDlgTesting;
+
+    /// The local time that names an import's backup; tests fix it.
+    std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
+
+    /// The selection whose rows the list and the current table's array hold; none after a failed
+    /// load, a sign-in or sign-out, and once an import has replaced an array. Export writes only
+    /// what the list holds for the chosen selection.
+    std::optional<CListSelection> m_listHolds;
+
+    wxIcon m_hIcon;                                       ///< the small icon (128 until OnInitDialog sets 132)
+    wxIcon m_hBigIcon;                                    ///< the big icon (133), set by OnInitDialog
+    CPriceArray m_arPrices;                               ///< rows of PREZZI
+    CLamieratiArray m_arLamierati;                        ///< rows of LAMIERATI
+    CForiArray m_arFori;                                  ///< rows of FORI PER LAMIERE
+    CPCaricoArray m_arPCarico;                            ///< rows of PERDITE DI CARICO VAR
+    CLenSezioniArray m_arLenSezioni;                      ///< rows of INFO LEN SEZIONI
+    CAttArray m_arAtt;                                    ///< rows of ATTENUAZIONI_SEZ
+    CEuroventArray m_arEurovent;                          ///< rows of CARATTERISTICHE_STRUTTURALI
+    CComponentPriceArray m_arComponentPrices;             ///< rows of COMPONENTI STRUTTURA
+    CMixtureChambersPriceArray m_arMixtureChambersPrices; ///< rows of PREZZI CAMERA DI MISCELA
+    int m_nMixturePriceColumns = 45;                      ///< price columns of the mixing-box table
+    CCostDatabase m_costDb;                               ///< the signed-in cost database
+    int m_nTableType = ctPrezzi;                          ///< the current CostTableType
+    CCostListView m_listView;                             ///< column sets and rows of list control 1021
+    CListCtrl* m_list = nullptr;                          ///< control 1021
+    CDAOCombo* m_comboCategory1 = nullptr;                ///< control 1003
+    CDAOCombo* m_comboCategory2 = nullptr;                ///< control 1004
+    CDAOCombo* m_comboCategory3 = nullptr;                ///< control 1005
+    int m_nCategory1 = -1;                                ///< item value of category 1 at the last reload; -1 none
+    int m_nCategory2 = -1;                                ///< the same for category 2
+    int m_nCategory3 = -1;                                ///< the same for category 3
+    wxString m_strDbPath;                                 ///< path of the cost database (control 1015)
+    wxString m_strExcelPath;                              ///< path of the workbook to import (control 1018)
+    wxString m_strDbPassword;                             ///< password of the last sign-in
+    wxCheckBox* m_btnAppend = nullptr;                    ///< check box 1017
+    wxButton* m_btnSignIn = nullptr;                      ///< button 1011
+    wxButton* m_btnSignOut = nullptr;                     ///< button 1014
+    wxButton* m_btnClearCategory2 = nullptr;              ///< button 1022
+    wxButton* m_btnClearCategory3 = nullptr;              ///< button 1023
+    wxButton* m_btnUpload = nullptr;                      ///< button 1024
+    wxGauge* m_progress = nullptr;                        ///< progress bar 1038
 
     /// Forgets what the list was loaded for and the category values of the last reload.
     void ForgetListSelection();
