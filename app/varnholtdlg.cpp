@@ -55,6 +55,12 @@ CVarnholtDlg::~CVarnholtDlg()
     DestroyChildren();
 }
 
+CCostArrays CVarnholtDlg::Arrays()
+{
+    return CCostArrays{m_arPrices,     m_arComponentPrices, m_arMixtureChambersPrices, m_arLamierati, m_arFori,
+                       m_arLenSezioni, m_arPCarico,         m_arAtt,                   m_arEurovent};
+}
+
 wxWindow* CVarnholtDlg::GetCategory1Label() const
 {
     return FindWindow(XRCID(kCategory1LabelName));

@@ -30,9 +30,11 @@
 #include "app/tablequeries.h"
 #include "costdata/costarrays.h"
 #include "costdata/costdatabase.h"
+#include "costdata/costtables.h"
 #include "costdata/costtabletype.h"
 
 class CDAOCombo;
+class CTransaction;
 class wxButton;
 class wxCheckBox;
 class wxGauge;
@@ -80,7 +82,8 @@ public:
 
     /**
      * @brief Imports the workbook at m_strExcelPath into the signed-in database, in one
-     *        transaction, after backing the database file up into "./Backup".
+     *        transaction, after backing the database file up into "./Backup" (ImportCostWorkbook),
+     *        and tells the user how it went.
      * @param[in] silent true leaves out the success message only (a download's import)
      * @return true when the workbook's values were committed
      */
@@ -114,9 +117,6 @@ public:
      */
     void DownloadLastVersion();
 
-    /// The local time that names an import's backup; tests fix it.
-    std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
-
     /**
      * @brief Switches combo 1003 between the categories of the price database (false) and the
      *        six tables of the machine database (true), with its label and the controls of the
@@ -144,16 +144,12 @@ public:
     /// @return the selection the three boxes show now
     CListSelection GetChosenSelection() const;
 
-    /// The selection whose rows the list and the current table's array hold; none after a failed
-    /// load, a sign-in or sign-out, and once an import has replaced an array. Export writes only
-    /// what the list holds for the chosen selection.
-    std::optional<CListSelection> m_listHolds;
-
     /// @name Table loading (varnholtdlg_load.cpp)
     /// Every loader runs on the signed-in database; the price loaders read the whole table when
-    /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns and
-    /// starts a read transaction unless one runs; the caller commits. A loader answers whether
-    /// it read the table (false after telling the user; the array is then not the table's).
+    /// @p unfiltered, otherwise the category filters. A machine loader sets up the columns. The
+    /// commands run the loads inside a read transaction of their own (LoadInReadTransaction). A
+    /// loader answers whether it read the table (false after telling the user; the array is then
+    /// not the table's).
     /// @{
     /// @brief Reads the category selections and loads the current table inside one read transaction.
     void ReloadList();
@@ -207,6 +203,51 @@ public:
      */
     wxIcon OnQueryDragIcon() const;
 
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+private:
+    /// @return the nine record arrays, in the order the workbook functions take them
+    CCostArrays Arrays();
+
+    /// Tells the user that the database could not be backed up before an import, and why.
+    void ShowBackupFailure(const wxString& reason);
+
+    /// Empties the three price arrays after an import that failed.
+    void ForgetImportedPrices();
+
+    /**
+     * Runs @p load (a loader, or the dispatch on the table type) inside a read transaction that
+     * ends with it, whatever leaves it; a loader whose query cannot open rolls it back.
+     * @return true when the transaction was committed
+     */
+    bool LoadInReadTransaction(const std::function<void()>& load);
+
+    /// The loader's steps around its row copy and fill (varnholtdlg_load.cpp).
+    template <class TCommand, class TLoad>
+    bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load);
+    template <class TCommand, class TLoad>
+    bool RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load);
+
+    /// The read transaction of the load that runs now; null between loads.
+    CTransaction* m_pReadTransaction = nullptr;
+
+    /// The tests and benchmarks drive the dialog as the user does and look at what it holds
+    /// (tests/support/varnholtdlgtesting.h); the program never uses it.
+    friend struct CVarnholtDlgTesting;
+
+    /// The local time that names an import's backup; tests fix it.
+    std::function<wxDateTime()> m_backupClock = [] { return wxDateTime::Now(); };
+
+    /// The selection whose rows the list and the current table's array hold; none after a failed
+    /// load, a sign-in or sign-out, and once an import has replaced an array. Export writes only
+    /// what the list holds for the chosen selection.
+    std::optional<CListSelection> m_listHolds;
+
     wxIcon m_hIcon;                                       ///< the small icon (128 until OnInitDialog sets 132)
     wxIcon m_hBigIcon;                                    ///< the big icon (133), set by OnInitDialog
     CPriceArray m_arPrices;                               ///< rows of PREZZI
@@ -240,22 +281,10 @@ public:
     wxButton* m_btnUpload = nullptr;                      ///< button 1024
     wxGauge* m_progress = nullptr;                        ///< progress bar 1038
 
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    bool OnInitDialog() override;
-
-    void OnPaint(wxPaintEvent& event);
-    void OnClose(wxCloseEvent& event);
-
-private:
-    /// Backs the signed-in database up into "./Backup" before an import (one committed state, keyed
-    /// as the database); false after telling the user why not.
-    bool BackUpForImport();
-
     /// Forgets what the list was loaded for and the category values of the last reload.
     void ForgetListSelection();
 
-    /// Column set-up and read transaction of a machine loader.
+    /// Column set-up of a machine loader.
     void BeginMachineLoad();
 
     /// Binds a command event to a handler without arguments, inside the handler boundary.

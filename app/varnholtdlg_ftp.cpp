@@ -17,6 +17,7 @@
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
 #include "costdata/costdatabase.h"
+#include "db/transaction.h"
 
 namespace
 {
@@ -116,7 +117,9 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         m_progress->SetValue(0);
     }
     const CSession session = m_costDb.m_session;
-    if (FAILED(session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED)))
+    // All or nothing: leaving before the commit rolls the file's lines back.
+    CTransaction transaction(session);
+    if (FAILED(transaction.StartResult()))
         return refuse(records.empty() ? 1 : records.front().lineNumber, TakeDatabaseFailureReason());
     const wxString sql(kMasterCostUpdate);
     std::vector<CDBValue> params(2);
@@ -127,7 +130,8 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
         if (!ExecuteSql(session, sql, params))
         {
             const wxString reason = TakeDatabaseFailureReason();
-            session.Abort();
+            // Ended before the message, so the database is free while the box is open.
+            transaction.Abort();
             return refuse(records[i].lineNumber, reason);
         }
         const std::size_t done = i + 1;
@@ -138,7 +142,7 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
             m_progress->Update();
         }
     }
-    if (FAILED(session.Commit(false, XACTTC_SYNC, 0)))
+    if (FAILED(transaction.Commit()))
         return refuse(records.empty() ? 1 : records.back().lineNumber, TakeDatabaseFailureReason());
     return true;
 }

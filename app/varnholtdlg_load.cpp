@@ -2,10 +2,13 @@
 // their query builders and row copies.
 #include "app/varnholtdlg.h"
 
+#include <utility>
+
 #include "app/daocombo.h"
 #include "app/tablequeries.h"
 #include "costdata/costtables.h"
 #include "core/messagebox.h"
+#include "db/transaction.h"
 
 namespace
 {
@@ -22,14 +25,16 @@ int SelectedItemData(const CDAOCombo* combo)
     return selected == wxNOT_FOUND ? -1 : static_cast<int>(combo->GetItemData(selected));
 }
 
+} // namespace
+
 /**
  * One loader: opens @p query through the command, copies the rows into the array and fills the
- * list. A failed open aborts the running transaction and leaves the array alone; with @p guarded,
- * an exception while opening, copying or filling is reported, and the caller's commit follows.
- * Both answer whether the rows were read.
+ * list. A failed open rolls the load's read transaction back and leaves the array alone; with
+ * @p guarded, an exception while opening, copying or filling is reported, and the caller's commit
+ * follows. Both answer whether the rows were read.
  */
 template <class TCommand, class TLoad>
-bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
+bool CVarnholtDlg::RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
 {
     TCommand command;
     // A command binds through a copy of the session, as the loaders always did.
@@ -38,7 +43,9 @@ bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
     {
         command.Close();
         AfxMessageBox(kOpenFailedText, 0);
-        db.m_session.Abort();
+        // The read ends with the failure, so the commit that closes the load fails too.
+        if (m_pReadTransaction != nullptr)
+            m_pReadTransaction->Abort();
         return false;
     }
     load(command);
@@ -47,7 +54,7 @@ bool RunLoader(CCostDatabase& db, const wxString& query, TLoad load)
 }
 
 template <class TCommand, class TLoad>
-bool RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
+bool CVarnholtDlg::RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
 {
     try
     {
@@ -59,7 +66,20 @@ bool RunGuardedLoader(CCostDatabase& db, const wxString& query, TLoad load)
         return false;
     }
 }
-} // namespace
+
+bool CVarnholtDlg::LoadInReadTransaction(const std::function<void()>& load)
+{
+    CTransaction read(m_costDb.m_session);
+    // Whatever leaves the load, the read transaction does not outlive it.
+    struct CCurrentRead
+    {
+        CTransaction*& slot;
+        CTransaction* outer;
+        ~CCurrentRead() { slot = outer; }
+    } current{m_pReadTransaction, std::exchange(m_pReadTransaction, &read)};
+    load();
+    return SUCCEEDED(read.Commit());
+}
 
 void CVarnholtDlg::ReloadList()
 {
@@ -69,18 +89,7 @@ void CVarnholtDlg::ReloadList()
     if (m_nCategory1 == -1)
         return;
     SetupListColumns();
-    m_costDb.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-    try
-    {
-        LoadCurrentTable();
-    }
-    catch (...)
-    {
-        // Whatever escaped the loader, the read transaction does not outlive the command.
-        m_costDb.m_session.Abort();
-        throw;
-    }
-    if (FAILED(m_costDb.m_session.Commit(false, XACTTC_SYNC, 0)))
+    if (!LoadInReadTransaction([this] { LoadCurrentTable(); }))
         AfxMessageBox(kCommitFailedText, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -151,11 +160,8 @@ void CVarnholtDlg::SetupListColumns()
 
 void CVarnholtDlg::BeginMachineLoad()
 {
+    // The read transaction is the caller's (LoadInReadTransaction), which ends it with the load.
     SetupListColumns();
-    // Called from a reload, the reload's transaction is the one: a second start would be refused
-    // anyway, and only one commit follows.
-    if (!m_costDb.m_session.InTransaction())
-        m_costDb.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
 }
 
 // ---------------------------------------------------------------- price database

@@ -281,8 +281,7 @@ void CVarnholtDlg::OnCbnSelchangeCategory1()
     const int value = SelectedItemValue(m_comboCategory1);
     if (value >= ctLamierati + 1 && value <= ctCaratteristicheStrutturali + 1)
         m_nTableType = value - 1;
-    LoadCurrentTable();
-    if (FAILED(m_costDb.m_session.Commit(false, XACTTC_SYNC, 0)))
+    if (!LoadInReadTransaction([this] { LoadCurrentTable(); }))
         AfxMessageBox(wxS("An error occurred during the committing of AHU_Costs.xlsx"), MB_ICONEXCLAMATION);
 }
 

@@ -20,18 +20,6 @@ namespace
 {
 /// UploadExchange's answer when the lock refuses a slot.
 constexpr int kSlotLocked = -300;
-
-/// Ends the read transaction that a machine loader started; false when it could not be committed.
-bool EndLoadTransaction(CSession& session)
-{
-    if (!session.InTransaction())
-        return true;
-    if (SUCCEEDED(session.Commit(false, XACTTC_SYNC, 0)))
-        return true;
-    if (session.InTransaction())
-        session.Abort();
-    return false;
-}
 } // namespace
 
 bool CVarnholtDlg::WriteUploadWorkbook(int slot, wxString* reason)
@@ -107,17 +95,9 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
             if (m_list != nullptr)
                 m_list->DeleteAllItems();
             bool loaded = false;
-            try
-            {
-                loaded = LoadTable(table->type, true);
-            }
-            catch (...)
-            {
-                EndLoadTransaction(m_costDb.m_session);
-                throw;
-            }
-            // A machine loader starts a read transaction of its own; it ends with its load.
-            loaded = EndLoadTransaction(m_costDb.m_session) && loaded;
+            // Each table is read in a read transaction of its own, which ends with its load.
+            const bool committed = LoadInReadTransaction([&] { loaded = LoadTable(table->type, true); });
+            loaded = committed && loaded;
             wxString reason = wxS("the table could not be read from the database");
             if (!loaded || !WriteUploadWorkbook(table->cloudSlot, &reason))
                 notWritten += wxS("\n") + wxString::FromUTF8(table->cloudLabel) + wxS(": ") + reason;
@@ -130,8 +110,7 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
             ReloadList();
         else
         {
-            LoadCurrentTable();
-            if (!EndLoadTransaction(m_costDb.m_session))
+            if (!LoadInReadTransaction([this] { LoadCurrentTable(); }))
                 AfxMessageBox(wxS("An error occurred during the committing of AHU_Costs.xlsx"), MB_ICONEXCLAMATION);
         }
         if (!notWritten.empty())

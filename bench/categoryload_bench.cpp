@@ -24,6 +24,7 @@
 #include "db/jetdialect.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -97,15 +98,15 @@ int main(int argc, char** argv)
             // Made and initialised as its modal run does, then left open for the measured changes.
             CDialogEx::SetModalRunner([](CDialogEx&) { return IDOK; });
             dlg.DoModal();
-            if (dlg.m_comboCategory1 == nullptr)
+            if (Inside(dlg).m_comboCategory1 == nullptr)
                 throw std::runtime_error("the main dialog cannot be made");
             dlg.Show();
             static_cast<wxTextCtrl*>(dlg.FindWindow(IDC_DATABASE_PATH))->ChangeValue(wxString::FromUTF8(path));
             dlg.OnBnClickedSignIn();
-            if (!dlg.m_costDb.IsOpen())
+            if (!Inside(dlg).m_costDb.IsOpen())
                 throw std::runtime_error("the sign-in failed");
-            Choose(dlg, dlg.m_comboCategory1, 0);
-            if (dlg.m_arPrices.GetSize() != rows)
+            Choose(dlg, Inside(dlg).m_comboCategory1, 0);
+            if (Inside(dlg).m_arPrices.GetSize() != rows)
                 throw std::runtime_error("the category did not load every row");
 
             auto raw = bench::OpenRaw(path, bench::kKey);
@@ -116,11 +117,11 @@ int main(int argc, char** argv)
             bench::Runs change, reference, change1;
             for (int i = 0; i < repeats; ++i)
             {
-                change.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, dlg.m_comboCategory3, 0); }));
+                change.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, Inside(dlg).m_comboCategory3, 0); }));
                 reference.seconds.push_back(bench::BestSeconds(1, [&] { rawRows = RawLoop(raw.get(), sql); }));
-                change1.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, dlg.m_comboCategory1, 0); }));
+                change1.seconds.push_back(bench::BestSeconds(1, [&] { Choose(dlg, Inside(dlg).m_comboCategory1, 0); }));
             }
-            if (dlg.m_list->GetItemCount() != rows)
+            if (Inside(dlg).m_list->GetItemCount() != rows)
                 throw std::runtime_error("the list does not show every row");
             if (rawRows != rows)
                 throw std::runtime_error("the reference loop read another number of rows");

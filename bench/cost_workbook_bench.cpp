@@ -38,6 +38,7 @@
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
 #include "db/jetdialect.h"
+#include "db/transaction.h"
 #include "support/costfixture.h"
 #include "xlsx/book.h"
 #include "support/costarrayset.h"
@@ -295,11 +296,12 @@ int RunImport(const std::string& dir, bool plain)
                                a.eurovent))
         return 4;
     const double read = Seconds(start);
-    db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-    workbook.UpdateDatabase(db, a.prices, a.components, db.m_session, a.mixtures, a.lamierati, a.fori, a.len, a.pc,
-                            a.att, a.eurovent);
+    CTransaction transaction(db.m_session);
+    if (!workbook.UpdateDatabase(db, a.prices, a.components, db.m_session, a.mixtures, a.lamierati, a.fori, a.len,
+                                 a.pc, a.att, a.eurovent))
+        return 5;
     const double updated = Seconds(start);
-    if (FAILED(db.m_session.Commit()))
+    if (FAILED(transaction.Commit()))
         return 5;
     const double committed = Seconds(start);
     workbook.ReleaseBook();

@@ -17,6 +17,7 @@
 #include "benchsupport.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -83,9 +84,9 @@ int main(int argc, char** argv)
             CVarnholtDlg dlg;
             CDialogEx::SetModalRunner([&](CDialogEx& d) {
                 auto& main = static_cast<CVarnholtDlg&>(d);
-                if (!main.m_costDb.Open(wxString::FromUTF8(dbPath), bench::kKey))
+                if (!Inside(main).m_costDb.Open(wxString::FromUTF8(dbPath), bench::kKey))
                     throw std::runtime_error("cannot open the database");
-                main.m_progress->Show();
+                Inside(main).m_progress->Show();
                 for (int r = 0; r < repeats; ++r)
                 {
                     const std::string csv = dir.File("AHU_MAT_SAPTOBRENVIK_" + std::to_string(r) + ".csv");
@@ -94,9 +95,9 @@ int main(int argc, char** argv)
                         if (!main.ApplyMasterCostFile(wxString::FromUTF8(csv)))
                             throw std::runtime_error("the master cost file was refused");
                     }));
-                    main.m_costDb.Close();
+                    Inside(main).m_costDb.Close();
                     raw.seconds.push_back(RawLoop(dbPath, rows, ++round));
-                    main.m_costDb.Open(wxString::FromUTF8(dbPath), bench::kKey);
+                    Inside(main).m_costDb.Open(wxString::FromUTF8(dbPath), bench::kKey);
                 }
                 return 0;
             });

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 
 #include <wx/datetime.h>
@@ -16,6 +17,7 @@
 #include "db/connectionstring.h"
 #include "db/dynamicaccessor.h"
 #include "db/errorinfo.h"
+#include "db/transaction.h"
 
 const wchar_t* const kJetProvider = L"Microsoft.JET.OLEDB.4.0";
 
@@ -187,7 +189,13 @@ bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxStrin
     // Both statements or neither: a version row without the matching VERSIONE, or the reverse,
     // would tell the cloud a version that the database does not have. Inside a caller's
     // transaction the caller's commit or abort decides.
-    const bool own = !m_session.InTransaction() && SUCCEEDED(m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED));
+    std::optional<CTransaction> own;
+    if (!m_session.InTransaction())
+    {
+        own.emplace(m_session);
+        if (FAILED(own->StartResult()))
+            own.reset();
+    }
     // The texts come from the cloud: bound, so a quote in them is stored, not parsed.
     bool ok = ExecuteSql(m_session,
                          wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, "
@@ -201,13 +209,8 @@ bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxStrin
         const wxString newVersion = head + wxS(".") + version;
         ok = ExecuteSql(m_session, wxS("UPDATE [VERSIONE] SET DATA = ?, VERSIONE = ?"), {today, newVersion});
     }
-    if (own)
-    {
-        if (ok)
-            ok = SUCCEEDED(m_session.Commit());
-        else
-            m_session.Abort();
-    }
+    if (own && ok)
+        ok = SUCCEEDED(own->Commit());
     return ok;
 }
 

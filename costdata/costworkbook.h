@@ -9,8 +9,9 @@
  * - from row 2 on, one record per row, in the order of the record array, without gaps.
  *
  * An export: construct, (set m_strOutputPath), PrepareFile, LoadOutput, ExportTable, Save,
- * ReleaseBook. An import: construct, m_pBook->loadForReading(path) (or load), ReadWorkbook, start a transaction,
- * UpdateDatabase, commit, ReleaseBook.
+ * ReleaseBook. An import: construct, m_pBook->loadForReading(path) (or load), ReadWorkbook, start a
+ * transaction (CTransaction), UpdateDatabase, commit, ReleaseBook. The commands take both whole
+ * from workbooktransfer.h.
  */
 #pragma once
 
@@ -126,15 +127,17 @@ public:
      * @brief Writes the records of the workbook's table type into the database, one UPDATE per
      *        record (two for COMPONENTI STRUTTURA), with every value bound as a parameter.
      *
-     * Runs inside the transaction the caller started on db's session. At the first failure it
-     * tells the user, empties that array, releases the book and aborts the transaction; on
-     * success the transaction stays open and array and book are kept, and the records whose
-     * statement changed no row are counted (m_nUnmatchedRows; see ImportResultMessage). A price
-     * record that finds its row already holding its values is not counted.
+     * Runs inside the transaction that the caller holds on db's session (a CTransaction), whose
+     * rollback undoes a failed update. At the first failure it tells the user, empties that array
+     * and releases the book; on success array and book are kept, and the records whose statement
+     * changed no row are counted (m_nUnmatchedRows; see ImportResultMessage). A price record that
+     * finds its row already holding its values is not counted.
      * @param[in] db the signed-in database
      * @param[in] session the session on which the mixing-box columns are looked up (db's own)
+     * @return true when every record was written; false after telling the user (nothing is
+     *         written without a book)
      */
-    void UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+    bool UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
                         CSession session, CMixtureChambersPriceArray& arMixtureChambersPrices,
                         CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
                         CPCaricoArray& arPressureDrops, CAttArray& arAttenuations, CEuroventArray& arEurovent);

@@ -324,7 +324,7 @@ bool UpdateRecords(CCostDatabase& db, CSession& session, const char*, const CMix
 
 } // namespace
 
-void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
+bool CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CComponentPriceArray& arComponentPrices,
                                    CSession session, CMixtureChambersPriceArray& arMixtureChambersPrices,
                                    CLamieratiArray& arLamierati, CForiArray& arFori, CLenSezioniArray& arLenSezioni,
                                    CPCaricoArray& arPressureDrops, CAttArray& arAttenuations,
@@ -334,7 +334,7 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
     m_nFirstUnmatchedRow = -1;
     m_strFirstUnmatchedCode.clear();
     if (m_pBook == nullptr)
-        return;
+        return false;
     const CCostArrays arrays{arPrices,     arComponentPrices, arMixtureChambersPrices, arLamierati, arFori,
                              arLenSezioni, arPressureDrops,   arAttenuations,          arEurovent};
     // Every type runs its records through the UpdateRecords overload of its array. On a failure
@@ -366,10 +366,9 @@ void CCostWorkbook::UpdateDatabase(CCostDatabase& db, CPriceArray& arPrices, CCo
             ar.RemoveAll();
         },
         [] {});
-    if (ok)
-        return;
-    ReleaseBook();
-    db.m_session.Abort();
+    if (!ok)
+        ReleaseBook();
+    return ok;
 }
 
 wxString CCostWorkbook::ImportResultMessage() const

@@ -26,6 +26,7 @@
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -134,7 +135,7 @@ void SignIn(CVarnholtDlg& dlg, const fs::path& database)
 /// @return whether category 1 offers @p value; chooses it when it does
 bool ChooseCategory1(CVarnholtDlg& dlg, int value)
 {
-    CDAOCombo* combo = dlg.m_comboCategory1;
+    CDAOCombo* combo = Inside(dlg).m_comboCategory1;
     for (unsigned i = 0; i < combo->GetCount(); ++i)
         if (combo->GetItemData(static_cast<int>(i)) == value)
         {
@@ -218,12 +219,12 @@ TEST(DemoWorkstation, BothWorkstationsShowDataAndTheMasterCostImportRuns)
             for (int category = 1; category <= 8; ++category)
             {
                 ASSERT_TRUE(ChooseCategory1(dlg, category)) << category;
-                EXPECT_GT(dlg.m_arPrices.GetSize(), 0) << category;
+                EXPECT_GT(Inside(dlg).m_arPrices.GetSize(), 0) << category;
             }
             ASSERT_TRUE(ChooseCategory1(dlg, 101));
-            EXPECT_GT(dlg.m_arComponentPrices.GetSize(), 10);
+            EXPECT_GT(Inside(dlg).m_arComponentPrices.GetSize(), 10);
             ASSERT_TRUE(ChooseCategory1(dlg, 102));
-            EXPECT_GT(dlg.m_arMixtureChambersPrices.GetSize(), 10);
+            EXPECT_GT(Inside(dlg).m_arMixtureChambersPrices.GetSize(), 10);
             ASSERT_TRUE(dlg.FindWindow(IDC_IMPORT_FROM_FTP)->IsShown());
             Press(dlg, IDC_IMPORT_FROM_FTP);
         });
@@ -243,7 +244,7 @@ TEST(DemoWorkstation, BothWorkstationsShowDataAndTheMasterCostImportRuns)
             for (int table = 4; table <= 9; ++table)
             {
                 ASSERT_TRUE(ChooseCategory1(dlg, table)) << table;
-                EXPECT_FALSE(dlg.m_list->GetItemCount() == 0) << table;
+                EXPECT_FALSE(Inside(dlg).m_list->GetItemCount() == 0) << table;
             }
         });
         EXPECT_TRUE(app.m_bAdmin);

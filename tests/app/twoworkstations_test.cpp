@@ -30,6 +30,7 @@
 #include "support/smtptestserver.h"
 #include "support/stallproxy.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -142,7 +143,7 @@ public:
     /// @brief Chooses the category 1 item of @p value, as a user's choice does.
     void ChooseCategory1(int value)
     {
-        CDAOCombo* combo = m_dlg.m_comboCategory1;
+        CDAOCombo* combo = Inside(m_dlg).m_comboCategory1;
         int index = wxNOT_FOUND;
         for (unsigned i = 0; i < combo->GetCount(); ++i)
             if (combo->GetItemData(static_cast<int>(i)) == value)

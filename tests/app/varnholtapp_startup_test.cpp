@@ -25,6 +25,7 @@
 #include "support/smalldisk.h"
 #include "support/stallproxy.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 // Texts in failure messages as text, not as a list of code units.
 static void PrintTo(const wxString& text, std::ostream* os)
@@ -86,7 +87,7 @@ public:
                       wxCommandEvent click(wxEVT_BUTTON, IDC_SIGN_IN);
                       click.SetEventObject(main->FindWindow(IDC_SIGN_IN));
                       main->GetEventHandler()->SafelyProcessEvent(click);
-                      m_signedIn = main->m_costDb.IsOpen();
+                      m_signedIn = Inside(*main).m_costDb.IsOpen();
                       m_stateLabel = main->FindWindow(IDC_CLOUD_STATE)->GetLabel();
                   }
                   main->EndDialog(IDCANCEL);

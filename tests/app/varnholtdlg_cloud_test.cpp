@@ -29,6 +29,7 @@
 #include "support/smtptestserver.h"
 #include "support/stallproxy.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 using namespace cloudtest;
 
@@ -166,7 +167,7 @@ protected:
         static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))
             ->ChangeValue(wxString::FromUTF8(File(prices ? "Prezzi.mdb" : "Macchine.mdb")));
         Click(IDC_SIGN_IN);
-        ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+        ASSERT_TRUE(Inside(m_dlg).m_costDb.IsOpen());
         m_boxes.Take();
     }
 
@@ -184,9 +185,9 @@ protected:
     {
         const bool prices = slot <= 3;
         const int type = slot - 1;
-        EXPECT_TRUE(m_dlg.m_costDb.Open(wxString::FromUTF8(File(prices ? "src/Prezzi.mdb" : "src/Macchine.mdb")),
+        EXPECT_TRUE(Inside(m_dlg).m_costDb.Open(wxString::FromUTF8(File(prices ? "src/Prezzi.mdb" : "src/Macchine.mdb")),
                                         wxString::FromUTF8(prices ? kPrezziKey : kMacchineKey)));
-        m_dlg.m_nTableType = type;
+        Inside(m_dlg).m_nTableType = type;
         if (slot == 1)
             m_dlg.LoadPrices(true);
         else if (slot == 2)
@@ -195,19 +196,19 @@ protected:
             m_dlg.LoadMixtureChambersPrices(true);
         else
             m_dlg.LoadCurrentTable();
-        if (m_dlg.m_costDb.m_session.InTransaction())
-            m_dlg.m_costDb.m_session.Commit(false, XACTTC_SYNC, 0);
+        if (Inside(m_dlg).m_costDb.m_session.InTransaction())
+            Inside(m_dlg).m_costDb.m_session.Commit(false, XACTTC_SYNC, 0);
         const std::string path = File("out" + std::to_string(slot) + ".xlsx");
         CCostWorkbook workbook;
         workbook.m_strOutputPath = wxString::FromUTF8(path);
         EXPECT_TRUE(workbook.PrepareFile(true, type));
         workbook.LoadOutput();
-        workbook.ExportTable(m_dlg.m_costDb.GetDbVersion(), type, m_dlg.m_arPrices, m_dlg.m_arComponentPrices,
-                             m_dlg.m_arMixtureChambersPrices, m_dlg.m_arLamierati, m_dlg.m_arFori, m_dlg.m_arLenSezioni,
-                             m_dlg.m_arPCarico, m_dlg.m_arAtt, m_dlg.m_arEurovent);
+        workbook.ExportTable(Inside(m_dlg).m_costDb.GetDbVersion(), type, Inside(m_dlg).m_arPrices, Inside(m_dlg).m_arComponentPrices,
+                             Inside(m_dlg).m_arMixtureChambersPrices, Inside(m_dlg).m_arLamierati, Inside(m_dlg).m_arFori, Inside(m_dlg).m_arLenSezioni,
+                             Inside(m_dlg).m_arPCarico, Inside(m_dlg).m_arAtt, Inside(m_dlg).m_arEurovent);
         workbook.Save(true);
         workbook.ReleaseBook();
-        m_dlg.m_costDb.Close();
+        Inside(m_dlg).m_costDb.Close();
         return path;
     }
 
@@ -275,7 +276,7 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     SignIn(true);
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
     // All three imports fall in one second: the backup must still be the database before the download.
-    m_dlg.m_backupClock = [] { return wxDateTime(9, wxDateTime::Mar, 2021, 14, 5, 7); };
+    Inside(m_dlg).m_backupClock = [] { return wxDateTime(9, wxDateTime::Mar, 2021, 14, 5, 7); };
     // The three price tables' checked columns of a database, after its integrity check.
     const auto priceTables = [&](const std::string& path) {
         auto db = CCostFixture::OpenExisting(path, kPrezziKey);
@@ -304,9 +305,9 @@ TEST_F(CloudCommands, MakerDownloadsEveryWaitingPriceTableWithOneQuestionAndOneM
     EXPECT_EQ(std::distance(fs::directory_iterator(File("Backup")), fs::directory_iterator()), 1);
     EXPECT_TRUE(priceTables(File("Backup/Prezzi.mdb--2021-3-9--14-5-7.mdb")) == beforeDownload)
         << "the backup is not the database as it was before the download";
-    EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Inside(m_dlg).m_strExcelPath.empty());
     EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
     EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
 }
@@ -506,7 +507,7 @@ TEST_F(CloudCommands, ADownloadThatCannotFetchEverySlotIsFinishedLater)
                                           "di miscela 2: Locked by brenvik (download pending)"));
     EXPECT_TRUE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
     EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
-    EXPECT_TRUE(m_dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Inside(m_dlg).m_strExcelPath.empty());
 
     // The blob arrives: the retry fetches the missing slot and imports the three.
     Click(IDC_SIGN_OUT);
@@ -616,7 +617,7 @@ TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
         reader.End();
     }
     EXPECT_EQ((std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)}), before);
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
 
     // A new sign-in still shows it; the upload refuses to publish the database as it is.
     Click(IDC_SIGN_OUT);

@@ -12,6 +12,7 @@
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ TEST(CloudStateDisplay, EnablesWhatTheStoredStateAllowsInBothModes)
     // The commands work on a signed-in database; without one the display enables none.
     CScratchDir dir;
     { CCostFixture prezzi(dir.File("Prezzi.mdb"), CostSchema::Prezzi); }
-    ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
+    ASSERT_TRUE(Inside(dlg).m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
 
     const char* const labels[] = {"Prezzi", "Componenti Struttura", "Camere di miscela"};
     for (const DisplayCase& c : kDisplayCases)
@@ -71,7 +72,7 @@ TEST(CloudStateDisplay, EnablesWhatTheStoredStateAllowsInBothModes)
         {
             app.m_bAdmin = admin;
             // Table types 1 and 2 live in the price database too.
-            dlg.m_nTableType = c.state == 1 ? 2 : 1;
+            Inside(dlg).m_nTableType = c.state == 1 ? 2 : 1;
             dlg.RefreshCloudState();
             EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxString::FromUTF8(c.text)) << c.state;
             EXPECT_EQ(dlg.FindWindow(IDC_COMPANY_NAME)->GetLabel(), wxS("Brenvik & Co"));
@@ -83,7 +84,7 @@ TEST(CloudStateDisplay, EnablesWhatTheStoredStateAllowsInBothModes)
         }
         // The machine database has no entity: its state is unknown, and it has no master cost import.
         app.m_bAdmin = false;
-        dlg.m_nTableType = 5;
+        Inside(dlg).m_nTableType = 5;
         dlg.RefreshCloudState();
         EXPECT_EQ(dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("-"));
         app.m_bAdmin = true;
@@ -117,11 +118,11 @@ TEST(CloudStateDisplay, MixedSlotsAreShownAndOnlyTheUploaderMayGoOn)
     CVarnholtDlg dlg;
     CScriptedModalRun run([](CDialogEx&) {});
     dlg.DoModal();
-    dlg.m_nTableType = 0;
+    Inside(dlg).m_nTableType = 0;
     // The commands work on a signed-in database; without one the display enables none.
     CScratchDir dir;
     { CCostFixture prezzi(dir.File("Prezzi.mdb"), CostSchema::Prezzi); }
-    ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
+    ASSERT_TRUE(Inside(dlg).m_costDb.Open(wxString::FromUTF8(dir.File("Prezzi.mdb")), wxEmptyString));
 
     for (bool admin : {false, true})
     {

@@ -32,6 +32,7 @@
 #include "support/ftptestserver.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -85,11 +86,11 @@ protected:
         CVarnholtDlg dlg;
         CScriptedModalRun run([&](CDialogEx& d) {
             auto& main = static_cast<CVarnholtDlg&>(d);
-            ASSERT_TRUE(main.m_costDb.Open(wxString::FromUTF8(m_dbPath), "k3y"));
+            ASSERT_TRUE(Inside(main).m_costDb.Open(wxString::FromUTF8(m_dbPath), "k3y"));
             Click(main, IDC_IMPORT_FROM_FTP);
-            m_gaugeRange = main.m_progress->GetRange();
-            m_gaugeValue = main.m_progress->GetValue();
-            EXPECT_FALSE(main.m_costDb.m_session.InTransaction());
+            m_gaugeRange = Inside(main).m_progress->GetRange();
+            m_gaugeValue = Inside(main).m_progress->GetValue();
+            EXPECT_FALSE(Inside(main).m_costDb.m_session.InTransaction());
             if (after)
                 after(main);
         });
@@ -576,20 +577,20 @@ TEST_F(MasterCostImport, TheListShowsTheImportedPrices)
     CVarnholtDlg dlg;
     CScriptedModalRun run([&](CDialogEx& d) {
         auto& main = static_cast<CVarnholtDlg&>(d);
-        ASSERT_TRUE(main.m_costDb.Open(wxString::FromUTF8(m_dbPath), "k3y"));
-        for (CDAOCombo* combo : {main.m_comboCategory1, main.m_comboCategory2, main.m_comboCategory3})
-            combo->OpenSession(main.m_costDb.m_dataSource);
-        ASSERT_TRUE(main.m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
-        ASSERT_TRUE(main.m_comboCategory1->FillList());
-        for (unsigned i = 0; i < main.m_comboCategory1->GetCount(); ++i)
-            if (main.m_comboCategory1->GetItemData(static_cast<int>(i)) == 1)
-                main.m_comboCategory1->SetSelection(static_cast<int>(i));
+        ASSERT_TRUE(Inside(main).m_costDb.Open(wxString::FromUTF8(m_dbPath), "k3y"));
+        for (CDAOCombo* combo : {Inside(main).m_comboCategory1, Inside(main).m_comboCategory2, Inside(main).m_comboCategory3})
+            combo->OpenSession(Inside(main).m_costDb.m_dataSource);
+        ASSERT_TRUE(Inside(main).m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
+        ASSERT_TRUE(Inside(main).m_comboCategory1->FillList());
+        for (unsigned i = 0; i < Inside(main).m_comboCategory1->GetCount(); ++i)
+            if (Inside(main).m_comboCategory1->GetItemData(static_cast<int>(i)) == 1)
+                Inside(main).m_comboCategory1->SetSelection(static_cast<int>(i));
         main.ReloadList();
-        ASSERT_GT(main.m_list->GetItemCount(), 0);
-        ASSERT_EQ(main.m_list->GetItemText(0, 0), "1");
-        ASSERT_EQ(main.m_list->GetItemText(0, 3), "0.250000");
+        ASSERT_GT(Inside(main).m_list->GetItemCount(), 0);
+        ASSERT_EQ(Inside(main).m_list->GetItemText(0, 0), "1");
+        ASSERT_EQ(Inside(main).m_list->GetItemText(0, 3), "0.250000");
         Click(main, IDC_IMPORT_FROM_FTP);
-        shown = main.m_list->GetItemText(0, 3);
+        shown = Inside(main).m_list->GetItemText(0, 3);
     });
     dlg.DoModal();
     EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});

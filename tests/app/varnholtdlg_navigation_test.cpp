@@ -9,6 +9,7 @@
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
 #include "support/messageboxscript.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -46,9 +47,9 @@ TEST_F(Browse, DatabaseButtonAsksForAnMdbFileAndSetsThePath)
     EXPECT_EQ(chooser.m_filter, "MDB Files (*.mdb)|*.mdb|All Files (*.*)|*.*||");
     EXPECT_EQ(chooser.m_flags, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
     // A name chosen without extension gets the default one.
-    EXPECT_EQ(dlg.m_strDbPath, "/data/Prezzi.mdb");
+    EXPECT_EQ(Inside(dlg).m_strDbPath, "/data/Prezzi.mdb");
     EXPECT_EQ(EditText(dlg, IDC_DATABASE_PATH), "/data/Prezzi.mdb");
-    EXPECT_TRUE(dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Inside(dlg).m_strExcelPath.empty());
 }
 
 TEST_F(Browse, WorkbookButtonStartsInTheCurrentFolder)
@@ -62,7 +63,7 @@ TEST_F(Browse, WorkbookButtonStartsInTheCurrentFolder)
     EXPECT_EQ(chooser.m_fileName, "*.xlsx");
     EXPECT_EQ(chooser.m_filter, "XLSX Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*||");
     EXPECT_EQ(chooser.m_initialDir, wxGetCwd());
-    EXPECT_EQ(dlg.m_strExcelPath, "/data/AHU_Costs.xlsx");
+    EXPECT_EQ(Inside(dlg).m_strExcelPath, "/data/AHU_Costs.xlsx");
     EXPECT_EQ(EditText(dlg, IDC_EXCEL_PATH), "/data/AHU_Costs.xlsx");
 }
 
@@ -70,7 +71,7 @@ TEST_F(Browse, CancelLeavesPathAndEditAsTheyWere)
 {
     CScriptedFileDialog chooser("");
     CVarnholtDlg dlg;
-    dlg.m_strDbPath = "/old/Prezzi.mdb";
+    Inside(dlg).m_strDbPath = "/old/Prezzi.mdb";
     CScriptedModalRun run([](CDialogEx& d) {
         auto& main = static_cast<CVarnholtDlg&>(d);
         Click(main, IDC_BROWSE_DATABASE);
@@ -79,8 +80,8 @@ TEST_F(Browse, CancelLeavesPathAndEditAsTheyWere)
     dlg.DoModal();
 
     EXPECT_EQ(chooser.m_count, 2);
-    EXPECT_EQ(dlg.m_strDbPath, "/old/Prezzi.mdb");
+    EXPECT_EQ(Inside(dlg).m_strDbPath, "/old/Prezzi.mdb");
     EXPECT_EQ(EditText(dlg, IDC_DATABASE_PATH), "/old/Prezzi.mdb");
-    EXPECT_TRUE(dlg.m_strExcelPath.empty());
+    EXPECT_TRUE(Inside(dlg).m_strExcelPath.empty());
     EXPECT_TRUE(EditText(dlg, IDC_EXCEL_PATH).empty());
 }

@@ -22,6 +22,7 @@
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -105,17 +106,17 @@ TEST_F(MainDialogTest, SignInToThePriceDatabaseOffersItsCategories)
     SignIn(m_dir.File("Prezzi.mdb"));
     ASSERT_EQ(m_boxes.Texts(), std::vector<wxString>{wxS("Correctly logged in")});
     EXPECT_EQ(m_boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONINFORMATION));
-    EXPECT_TRUE(m_dlg.m_costDb.IsOpen());
-    EXPECT_EQ(m_dlg.m_strDbPath, wxString::FromUTF8(m_dir.File("Prezzi.mdb")));
-    EXPECT_EQ(m_dlg.m_nTableType, 0);
+    EXPECT_TRUE(Inside(m_dlg).m_costDb.IsOpen());
+    EXPECT_EQ(Inside(m_dlg).m_strDbPath, wxString::FromUTF8(m_dir.File("Prezzi.mdb")));
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 0);
     // Import (1008) and export (1002) are the cloud state's to switch, below.
     for (int id : {1003, 1004, 1005, 1017, 1021, 1018, 1012})
         EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {IDC_SIGN_IN, IDC_DATABASE_PATH, IDC_BROWSE_DATABASE, IDC_CHANGE})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(IDC_SIGN_OUT));
-    EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 5u);
-    EXPECT_EQ(m_dlg.m_comboCategory1->GetCurSel(), wxNOT_FOUND);
+    EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1).size(), 5u);
+    EXPECT_EQ(Inside(m_dlg).m_comboCategory1->GetCurSel(), wxNOT_FOUND);
     EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Category 1"));
     EXPECT_EQ(Label(IDC_DATABASE_NAME), wxS("Prezzi.mdb"));
     EXPECT_EQ(List().GetItemCount(), 0);
@@ -125,7 +126,7 @@ TEST_F(MainDialogTest, SignInToThePriceDatabaseOffersItsCategories)
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("-"));
     for (int id : {1008, 1002, 1024, 1016, 1020, 1009})
         EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
 }
 
 TEST_F(MainDialogTest, EmptyPathAsksForOne)
@@ -133,7 +134,7 @@ TEST_F(MainDialogTest, EmptyPathAsksForOne)
     Click(IDC_SIGN_IN);
     ASSERT_EQ(m_boxes.Texts(), std::vector<wxString>{wxS("Path not found.")});
     EXPECT_EQ(m_boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
-    EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.IsOpen());
 }
 
 TEST_F(MainDialogTest, LowerCasePrezziIsTheMachineDatabaseAndAFailedSignInSwitchesNothing)
@@ -145,21 +146,21 @@ TEST_F(MainDialogTest, LowerCasePrezziIsTheMachineDatabaseAndAFailedSignInSwitch
     SignIn(lower);
     ASSERT_EQ(m_boxes.Boxes().size(), 2u);
     EXPECT_TRUE(m_boxes.Texts()[0].StartsWith(wxS("The database could not be opened.\n"))) << m_boxes.Texts()[0];
-    EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.IsOpen());
     // The window is as before the attempts: no table list, no "Table" label.
-    EXPECT_TRUE(m_dlg.m_strDbPassword.empty());
-    EXPECT_EQ(m_dlg.m_nTableType, 0);
-    EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 0u);
+    EXPECT_TRUE(Inside(m_dlg).m_strDbPassword.empty());
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 0);
+    EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1).size(), 0u);
     EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Category 1"));
     EXPECT_TRUE(Enabled(IDC_SIGN_IN));
 
     // Then the machine database itself signs in with the machine password.
     m_boxes.Answer(IDOK);
     SignIn(m_dir.File("Macchine.mdb"));
-    EXPECT_TRUE(m_dlg.m_costDb.IsOpen());
-    EXPECT_EQ(m_dlg.m_strDbPassword, wxS("mc-key"));
-    EXPECT_EQ(m_dlg.m_nTableType, 3);
-    EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 6u);
+    EXPECT_TRUE(Inside(m_dlg).m_costDb.IsOpen());
+    EXPECT_EQ(Inside(m_dlg).m_strDbPassword, wxS("mc-key"));
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 3);
+    EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1).size(), 6u);
 }
 
 // Each way a database fails to open is told with its reason below the first line, and the window
@@ -221,9 +222,9 @@ TEST_F(MainDialogTest, EveryFailedSignInSaysWhatWentWrong)
         EXPECT_TRUE(text.StartsWith(wxS("The database could not be opened.\n"))) << text;
         EXPECT_TRUE(text.AfterFirst('\n').Contains(c.reason)) << text;
         EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(MB_ICONERROR));
-        EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
+        EXPECT_FALSE(Inside(m_dlg).m_costDb.IsOpen());
         EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Category 1"));
-        EXPECT_EQ(Items(m_dlg.m_comboCategory1).size(), 0u);
+        EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1).size(), 0u);
         EXPECT_TRUE(Shown(IDC_CATEGORY2));
         EXPECT_TRUE(Enabled(IDC_SIGN_IN));
         EXPECT_FALSE(Enabled(IDC_SIGN_OUT));
@@ -236,14 +237,14 @@ TEST_F(MainDialogTest, EveryFailedSignInSaysWhatWentWrong)
 TEST_F(MainDialogTest, MachineDatabaseListsItsSixTablesAndLoadsEach)
 {
     SignIn(m_dir.File("Macchine.mdb"));
-    ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+    ASSERT_TRUE(Inside(m_dlg).m_costDb.IsOpen());
     const std::vector<wxString> expected = {wxS("Additional Cutout/Fori per lamiere"),
                                             wxS("Attenuations/Attenuazioni"),
                                             wxS("Metal sheet/Lamierati"),
                                             wxS("Model box Eurovent"),
                                             wxS("Pressure drops/Perdite di carico var"),
                                             wxS("Section length/Info len sezioni")};
-    EXPECT_EQ(Items(m_dlg.m_comboCategory1), expected);
+    EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1), expected);
     EXPECT_EQ(m_dlg.GetCategory1Label()->GetLabel(), wxS("Table"));
     for (int id : {IDC_CATEGORY2, IDC_CATEGORY3, IDC_APPEND, IDC_CLEAR_CATEGORY2, IDC_CLEAR_CATEGORY3})
         EXPECT_FALSE(Shown(id)) << id;
@@ -257,21 +258,21 @@ TEST_F(MainDialogTest, MachineDatabaseListsItsSixTablesAndLoadsEach)
         std::function<std::ptrdiff_t()> size;
     };
     const TableCase tables[] = {
-        {4, "LAMIERATI", [&] { return m_dlg.m_arLamierati.GetSize(); }},
-        {5, "FORI PER LAMIERE", [&] { return m_dlg.m_arFori.GetSize(); }},
-        {6, "INFO LEN SEZIONI", [&] { return m_dlg.m_arLenSezioni.GetSize(); }},
-        {7, "PERDITE DI CARICO VAR", [&] { return m_dlg.m_arPCarico.GetSize(); }},
-        {8, "ATTENUAZIONI_SEZ", [&] { return m_dlg.m_arAtt.GetSize(); }},
-        {9, "CARATTERISTICHE_STRUTTURALI", [&] { return m_dlg.m_arEurovent.GetSize(); }},
+        {4, "LAMIERATI", [&] { return Inside(m_dlg).m_arLamierati.GetSize(); }},
+        {5, "FORI PER LAMIERE", [&] { return Inside(m_dlg).m_arFori.GetSize(); }},
+        {6, "INFO LEN SEZIONI", [&] { return Inside(m_dlg).m_arLenSezioni.GetSize(); }},
+        {7, "PERDITE DI CARICO VAR", [&] { return Inside(m_dlg).m_arPCarico.GetSize(); }},
+        {8, "ATTENUAZIONI_SEZ", [&] { return Inside(m_dlg).m_arAtt.GetSize(); }},
+        {9, "CARATTERISTICHE_STRUTTURALI", [&] { return Inside(m_dlg).m_arEurovent.GetSize(); }},
     };
     for (const TableCase& table : tables)
     {
-        Choose(m_dlg.m_comboCategory1, table.item);
-        EXPECT_EQ(m_dlg.m_nTableType, table.item - 1);
+        Choose(Inside(m_dlg).m_comboCategory1, table.item);
+        EXPECT_EQ(Inside(m_dlg).m_nTableType, table.item - 1);
         const long long rows = m_macchine->QueryInt(std::string("SELECT COUNT(*) FROM [") + table.table + "]");
         EXPECT_EQ(table.size(), rows) << table.table;
         EXPECT_EQ(List().GetItemCount(), rows) << table.table;
-        EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction()) << table.table;
+        EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction()) << table.table;
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{wxS("Correctly logged in")});
 }
@@ -279,21 +280,21 @@ TEST_F(MainDialogTest, MachineDatabaseListsItsSixTablesAndLoadsEach)
 TEST_F(MainDialogTest, SignOutClearsTheListAndOnlyThePriceArrays)
 {
     SignIn(m_dir.File("Macchine.mdb"));
-    Choose(m_dlg.m_comboCategory1, 4);
-    ASSERT_GT(m_dlg.m_arLamierati.GetSize(), 0);
+    Choose(Inside(m_dlg).m_comboCategory1, 4);
+    ASSERT_GT(Inside(m_dlg).m_arLamierati.GetSize(), 0);
     Click(IDC_SIGN_OUT);
     SignIn(m_dir.File("Prezzi.mdb"));
-    Choose(m_dlg.m_comboCategory1, 1);
-    ASSERT_GT(m_dlg.m_arPrices.GetSize(), 0);
+    Choose(Inside(m_dlg).m_comboCategory1, 1);
+    ASSERT_GT(Inside(m_dlg).m_arPrices.GetSize(), 0);
     Click(IDC_SIGN_OUT);
 
-    EXPECT_FALSE(m_dlg.m_costDb.IsOpen());
-    EXPECT_EQ(m_dlg.m_arPrices.GetSize(), 0);
-    EXPECT_EQ(m_dlg.m_arComponentPrices.GetSize(), 0);
-    EXPECT_EQ(m_dlg.m_arLamierati.GetSize(), m_macchine->QueryInt("SELECT COUNT(*) FROM LAMIERATI"));
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.IsOpen());
+    EXPECT_EQ(Inside(m_dlg).m_arPrices.GetSize(), 0);
+    EXPECT_EQ(Inside(m_dlg).m_arComponentPrices.GetSize(), 0);
+    EXPECT_EQ(Inside(m_dlg).m_arLamierati.GetSize(), m_macchine->QueryInt("SELECT COUNT(*) FROM LAMIERATI"));
     EXPECT_EQ(List().GetItemCount(), 0);
     EXPECT_EQ(List().GetColumnCount(), 0);
-    for (CDAOCombo* combo : {m_dlg.m_comboCategory1, m_dlg.m_comboCategory2, m_dlg.m_comboCategory3})
+    for (CDAOCombo* combo : {Inside(m_dlg).m_comboCategory1, Inside(m_dlg).m_comboCategory2, Inside(m_dlg).m_comboCategory3})
         EXPECT_EQ(combo->GetCount(), 0u);
     for (int id : kTableControls)
         EXPECT_FALSE(Enabled(id)) << id;
@@ -312,7 +313,7 @@ TEST_F(MainDialogTest, CategoriesComeFromTheDatabaseSignedInNow)
         other.Exec("INSERT INTO CATEGORIA1 VALUES (77, 'Only here')");
     }
     SignIn(m_dir.File("Prezzi2.mdb"));
-    EXPECT_EQ(Items(m_dlg.m_comboCategory1), std::vector<wxString>{wxS("Only here")});
+    EXPECT_EQ(Items(Inside(m_dlg).m_comboCategory1), std::vector<wxString>{wxS("Only here")});
 }
 
 TEST_F(MainDialogTest, FtpImportIsOfferedToItsCompanyOnThePriceDatabase)
@@ -334,82 +335,82 @@ TEST_F(MainDialogTest, FtpImportIsOfferedToItsCompanyOnThePriceDatabase)
 TEST_F(MainDialogTest, CategoriesNarrowThePrices)
 {
     SignIn(m_dir.File("Prezzi.mdb"));
-    Choose(m_dlg.m_comboCategory1, 2);
+    Choose(Inside(m_dlg).m_comboCategory1, 2);
     // The first category 2 and the first category 3 below it are chosen on the way.
-    const int category2 = static_cast<int>(m_dlg.m_comboCategory2->GetItemData(m_dlg.m_comboCategory2->GetCurSel()));
-    const int category3 = static_cast<int>(m_dlg.m_comboCategory3->GetItemData(m_dlg.m_comboCategory3->GetCurSel()));
+    const int category2 = static_cast<int>(Inside(m_dlg).m_comboCategory2->GetItemData(Inside(m_dlg).m_comboCategory2->GetCurSel()));
+    const int category3 = static_cast<int>(Inside(m_dlg).m_comboCategory3->GetItemData(Inside(m_dlg).m_comboCategory3->GetCurSel()));
     auto count = [&](const std::string& where) {
         return m_prezzi->QueryInt("SELECT COUNT(*) FROM PREZZI WHERE " + where);
     };
     const std::string c1 = "CATEGORIA1 = 2", c2 = " AND CATEGORIA2 = " + std::to_string(category2),
                       c3 = " AND CATEGORIA3 = " + std::to_string(category3);
-    EXPECT_EQ(m_dlg.m_arPrices.GetSize(), count(c1 + c2 + c3));
-    EXPECT_EQ(List().GetItemCount(), m_dlg.m_arPrices.GetSize());
+    EXPECT_EQ(Inside(m_dlg).m_arPrices.GetSize(), count(c1 + c2 + c3));
+    EXPECT_EQ(List().GetItemCount(), Inside(m_dlg).m_arPrices.GetSize());
     EXPECT_TRUE(Enabled(IDC_CLEAR_CATEGORY2));
     EXPECT_TRUE(Enabled(IDC_CLEAR_CATEGORY3));
 
     Click(IDC_CLEAR_CATEGORY3);
-    EXPECT_EQ(m_dlg.m_arPrices.GetSize(), count(c1 + c2));
+    EXPECT_EQ(Inside(m_dlg).m_arPrices.GetSize(), count(c1 + c2));
     EXPECT_FALSE(Enabled(IDC_CLEAR_CATEGORY3));
     Click(IDC_CLEAR_CATEGORY2);
-    EXPECT_EQ(m_dlg.m_arPrices.GetSize(), count(c1));
+    EXPECT_EQ(Inside(m_dlg).m_arPrices.GetSize(), count(c1));
     EXPECT_GT(count(c1), count(c1 + c2));
-    EXPECT_EQ(m_dlg.m_nTableType, 0);
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 0);
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
     EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{wxS("Correctly logged in")});
 }
 
 TEST_F(MainDialogTest, ComponentAndMixingBoxCategoriesSwitchTheTable)
 {
     SignIn(m_dir.File("Prezzi.mdb"));
-    Choose(m_dlg.m_comboCategory1, 101);
-    EXPECT_EQ(m_dlg.m_nTableType, 1);
-    const int item2 = static_cast<int>(m_dlg.m_comboCategory2->GetItemData(m_dlg.m_comboCategory2->GetCurSel()));
-    EXPECT_EQ(m_dlg.m_nCategory2, item2 - 1000);
-    EXPECT_EQ(m_dlg.m_arComponentPrices.GetSize(),
+    Choose(Inside(m_dlg).m_comboCategory1, 101);
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 1);
+    const int item2 = static_cast<int>(Inside(m_dlg).m_comboCategory2->GetItemData(Inside(m_dlg).m_comboCategory2->GetCurSel()));
+    EXPECT_EQ(Inside(m_dlg).m_nCategory2, item2 - 1000);
+    EXPECT_EQ(Inside(m_dlg).m_arComponentPrices.GetSize(),
               m_prezzi->QueryInt("SELECT COUNT(*) FROM [COMPONENTI STRUTTURA] WHERE TIPOCOMP = " +
                                  std::to_string(item2 - 1000)));
     Click(IDC_CLEAR_CATEGORY2);
-    EXPECT_EQ(m_dlg.m_arComponentPrices.GetSize(), m_prezzi->QueryInt("SELECT COUNT(*) FROM [COMPONENTI STRUTTURA]"));
+    EXPECT_EQ(Inside(m_dlg).m_arComponentPrices.GetSize(), m_prezzi->QueryInt("SELECT COUNT(*) FROM [COMPONENTI STRUTTURA]"));
 
     // Mixing boxes: 45 price columns before the table was read, then the table's own count.
     const long long priceColumns =
         static_cast<long long>(m_prezzi->QueryRows("PRAGMA table_info([PREZZI CAMERA DI MISCELA])").size()) - 4;
     ASSERT_NE(priceColumns, 45);
-    const int mixingBoxes = IndexOf(m_dlg.m_comboCategory1, 102);
+    const int mixingBoxes = IndexOf(Inside(m_dlg).m_comboCategory1, 102);
     ASSERT_GE(mixingBoxes, 0);
-    m_dlg.m_comboCategory1->SetSelection(mixingBoxes);
-    m_dlg.m_comboCategory2->SetSelection(wxNOT_FOUND);
-    m_dlg.m_comboCategory3->SetSelection(wxNOT_FOUND);
+    Inside(m_dlg).m_comboCategory1->SetSelection(mixingBoxes);
+    Inside(m_dlg).m_comboCategory2->SetSelection(wxNOT_FOUND);
+    Inside(m_dlg).m_comboCategory3->SetSelection(wxNOT_FOUND);
     m_dlg.ReloadList();
-    EXPECT_EQ(m_dlg.m_nTableType, 2);
+    EXPECT_EQ(Inside(m_dlg).m_nTableType, 2);
     EXPECT_EQ(List().GetColumnCount(), 47);
-    EXPECT_EQ(m_dlg.m_nMixturePriceColumns, priceColumns);
-    EXPECT_EQ(m_dlg.m_arMixtureChambersPrices.GetSize(),
+    EXPECT_EQ(Inside(m_dlg).m_nMixturePriceColumns, priceColumns);
+    EXPECT_EQ(Inside(m_dlg).m_arMixtureChambersPrices.GetSize(),
               m_prezzi->QueryInt("SELECT COUNT(*) FROM [PREZZI CAMERA DI MISCELA]"));
     m_dlg.ReloadList();
     EXPECT_EQ(List().GetColumnCount(), priceColumns + 2);
 
     // Through the category change: the price list and material of the chosen items.
-    Choose(m_dlg.m_comboCategory1, 102);
+    Choose(Inside(m_dlg).m_comboCategory1, 102);
     EXPECT_EQ(List().GetColumnCount(), priceColumns + 2);
     const int listino =
-        static_cast<int>(m_dlg.m_comboCategory2->GetItemData(m_dlg.m_comboCategory2->GetCurSel())) - 2000;
-    const int item3 = static_cast<int>(m_dlg.m_comboCategory3->GetItemData(m_dlg.m_comboCategory3->GetCurSel()));
+        static_cast<int>(Inside(m_dlg).m_comboCategory2->GetItemData(Inside(m_dlg).m_comboCategory2->GetCurSel())) - 2000;
+    const int item3 = static_cast<int>(Inside(m_dlg).m_comboCategory3->GetItemData(Inside(m_dlg).m_comboCategory3->GetCurSel()));
     const int mat = item3 - listino * 1000 - 999;
-    EXPECT_EQ(m_dlg.m_nCategory2, listino);
-    EXPECT_EQ(m_dlg.m_nCategory3, mat);
-    EXPECT_EQ(m_dlg.m_arMixtureChambersPrices.GetSize(),
+    EXPECT_EQ(Inside(m_dlg).m_nCategory2, listino);
+    EXPECT_EQ(Inside(m_dlg).m_nCategory3, mat);
+    EXPECT_EQ(Inside(m_dlg).m_arMixtureChambersPrices.GetSize(),
               m_prezzi->QueryInt("SELECT COUNT(*) FROM [PREZZI CAMERA DI MISCELA] WHERE IDLISTINO = " +
                                  std::to_string(listino) + " AND MAT = " + std::to_string(mat)));
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
 }
 
 TEST_F(MainDialogTest, QueryThatCannotOpenKeepsThePreviousRows)
 {
     SignIn(m_dir.File("Prezzi.mdb"));
-    Choose(m_dlg.m_comboCategory1, 1);
-    const std::ptrdiff_t before = m_dlg.m_arPrices.GetSize();
+    Choose(Inside(m_dlg).m_comboCategory1, 1);
+    const std::ptrdiff_t before = Inside(m_dlg).m_arPrices.GetSize();
     ASSERT_GT(before, 0);
     m_prezzi->Exec("ALTER TABLE PREZZI RENAME TO PREZZI_OLD");
     Click(IDC_CLEAR_CATEGORY3);
@@ -419,9 +420,9 @@ TEST_F(MainDialogTest, QueryThatCannotOpenKeepsThePreviousRows)
     EXPECT_EQ(boxes[1].flags, 0u);
     EXPECT_EQ(boxes[2].text, wxS("An error occurred during the committing of AHU_Costs.xlsx"));
     EXPECT_EQ(boxes[2].flags, static_cast<unsigned>(MB_OK | MB_ICONEXCLAMATION));
-    EXPECT_EQ(m_dlg.m_arPrices.GetSize(), before);
+    EXPECT_EQ(Inside(m_dlg).m_arPrices.GetSize(), before);
     EXPECT_EQ(List().GetItemCount(), 0);
-    EXPECT_FALSE(m_dlg.m_costDb.m_session.InTransaction());
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
 }
 
 TEST_F(MainDialogTest, ChangeChoosesAnotherCompanyAndReadsThePathsBack)
@@ -443,7 +444,7 @@ TEST_F(MainDialogTest, ChangeChoosesAnotherCompanyAndReadsThePathsBack)
     EXPECT_EQ(Label(IDC_COMPANY_NAME), wxS("Beta Srl"));
     EXPECT_EQ(m_app.m_strPrezziPassword, wxS("pz34"));
     EXPECT_EQ(m_app.m_cloudManager.m_strCompanyCode, wxS("00034"));
-    EXPECT_EQ(m_dlg.m_strDbPath, wxS("/typed/Prezzi.mdb"));
+    EXPECT_EQ(Inside(m_dlg).m_strDbPath, wxS("/typed/Prezzi.mdb"));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
@@ -517,13 +518,13 @@ TEST_F(SignedOutCommands, SignOutAndChangeLeaveNoDatabaseCommandEnabled)
     static_cast<wxTextCtrl*>(m_dlg.FindWindow(IDC_DATABASE_PATH))
         ->ChangeValue(wxString::FromUTF8(m_env.Scratch().File("Prezzi.mdb")));
     Click(IDC_SIGN_IN);
-    ASSERT_TRUE(m_dlg.m_costDb.IsOpen());
+    ASSERT_TRUE(Inside(m_dlg).m_costDb.IsOpen());
     ExpectOneOfSignInAndSignOut();
     ASSERT_EQ(m_dlg.FindWindow(IDC_CLOUD_STATE)->GetLabel(), wxS("1: Brenvik uploaded a new db version"));
     for (int id : {1008, 1002, 1009})
         ASSERT_TRUE(Enabled(id)) << id;
     // A category with rows below it enables the clearing of category 2.
-    m_dlg.m_comboCategory1->SetSelection(0);
+    Inside(m_dlg).m_comboCategory1->SetSelection(0);
     wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
     m_dlg.GetEventHandler()->SafelyProcessEvent(change);
     ASSERT_TRUE(Enabled(IDC_CLEAR_CATEGORY2));

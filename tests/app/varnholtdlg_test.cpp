@@ -17,6 +17,7 @@
 #include "app/varnholtdlg.h"
 #include "apptesting.h"
 #include "support/messageboxscript.h"
+#include "support/varnholtdlgtesting.h"
 
 namespace
 {
@@ -204,31 +205,31 @@ TEST_F(MainDialog, SignInIsTheDefaultButton)
 TEST_F(MainDialog, MembersStartWithTheirValues)
 {
     CVarnholtDlg dlg;
-    EXPECT_TRUE(dlg.m_hIcon.IsOk());
-    EXPECT_FALSE(dlg.m_hBigIcon.IsOk());
-    EXPECT_EQ(dlg.m_nMixturePriceColumns, 45);
-    EXPECT_EQ(dlg.m_nTableType, 0);
-    EXPECT_EQ(dlg.m_nCategory1, -1);
-    EXPECT_EQ(dlg.m_nCategory2, -1);
-    EXPECT_EQ(dlg.m_nCategory3, -1);
-    EXPECT_FALSE(dlg.m_costDb.IsOpen());
-    EXPECT_TRUE(dlg.m_strDbPath.empty());
-    EXPECT_TRUE(dlg.m_strExcelPath.empty());
-    EXPECT_TRUE(dlg.m_strDbPassword.empty());
-    EXPECT_EQ(dlg.m_arPrices.GetSize(), 0);
-    EXPECT_EQ(dlg.m_arMixtureChambersPrices.GetSize(), 0);
-    EXPECT_EQ(dlg.m_arEurovent.GetSize(), 0);
-    EXPECT_EQ(dlg.m_listView.scale, 1.0f);
-    EXPECT_EQ(dlg.m_listView.columnCount, 55);
-    EXPECT_EQ(dlg.m_listView.currentRow, 0);
+    EXPECT_TRUE(Inside(dlg).m_hIcon.IsOk());
+    EXPECT_FALSE(Inside(dlg).m_hBigIcon.IsOk());
+    EXPECT_EQ(Inside(dlg).m_nMixturePriceColumns, 45);
+    EXPECT_EQ(Inside(dlg).m_nTableType, 0);
+    EXPECT_EQ(Inside(dlg).m_nCategory1, -1);
+    EXPECT_EQ(Inside(dlg).m_nCategory2, -1);
+    EXPECT_EQ(Inside(dlg).m_nCategory3, -1);
+    EXPECT_FALSE(Inside(dlg).m_costDb.IsOpen());
+    EXPECT_TRUE(Inside(dlg).m_strDbPath.empty());
+    EXPECT_TRUE(Inside(dlg).m_strExcelPath.empty());
+    EXPECT_TRUE(Inside(dlg).m_strDbPassword.empty());
+    EXPECT_EQ(Inside(dlg).m_arPrices.GetSize(), 0);
+    EXPECT_EQ(Inside(dlg).m_arMixtureChambersPrices.GetSize(), 0);
+    EXPECT_EQ(Inside(dlg).m_arEurovent.GetSize(), 0);
+    EXPECT_EQ(Inside(dlg).m_listView.scale, 1.0f);
+    EXPECT_EQ(Inside(dlg).m_listView.columnCount, 55);
+    EXPECT_EQ(Inside(dlg).m_listView.currentRow, 0);
 }
 
 TEST_F(MainDialog, DataExchangeBindsTheControlsAndFillsThemFromTheMembers)
 {
     m_app.m_strCompanyName = "Aria & Clima S.r.l.";
     CVarnholtDlg dlg;
-    dlg.m_strDbPath = "/data/Prezzi.mdb";
-    dlg.m_strExcelPath = "/data/AHU_Costs.xlsx";
+    Inside(dlg).m_strDbPath = "/data/Prezzi.mdb";
+    Inside(dlg).m_strExcelPath = "/data/AHU_Costs.xlsx";
     OpenMainDialog(dlg, [&](CVarnholtDlg& d) {
         EXPECT_EQ(static_cast<wxTextCtrl*>(d.FindWindow(IDC_DATABASE_PATH))->GetValue(), "/data/Prezzi.mdb");
         EXPECT_EQ(static_cast<wxTextCtrl*>(d.FindWindow(IDC_EXCEL_PATH))->GetValue(), "/data/AHU_Costs.xlsx");
@@ -236,17 +237,17 @@ TEST_F(MainDialog, DataExchangeBindsTheControlsAndFillsThemFromTheMembers)
         EXPECT_EQ(static_cast<wxStaticText*>(d.FindWindow(IDC_COMPANY_NAME))->GetLabelText(), "Aria & Clima S.r.l.");
 
         const std::pair<wxWindow*, int> bound[] = {
-            {d.m_progress, IDC_PROGRESS},
-            {d.m_btnSignIn, IDC_SIGN_IN},
-            {d.m_comboCategory1, IDC_CATEGORY1},
-            {d.m_comboCategory2, IDC_CATEGORY2},
-            {d.m_comboCategory3, IDC_CATEGORY3},
-            {d.m_btnAppend, IDC_APPEND},
-            {d.m_list, IDC_LIST},
-            {d.m_btnSignOut, IDC_SIGN_OUT},
-            {d.m_btnClearCategory2, IDC_CLEAR_CATEGORY2},
-            {d.m_btnClearCategory3, IDC_CLEAR_CATEGORY3},
-            {d.m_btnUpload, IDC_UPLOAD_NEW_VERSION},
+            {Inside(d).m_progress, IDC_PROGRESS},
+            {Inside(d).m_btnSignIn, IDC_SIGN_IN},
+            {Inside(d).m_comboCategory1, IDC_CATEGORY1},
+            {Inside(d).m_comboCategory2, IDC_CATEGORY2},
+            {Inside(d).m_comboCategory3, IDC_CATEGORY3},
+            {Inside(d).m_btnAppend, IDC_APPEND},
+            {Inside(d).m_list, IDC_LIST},
+            {Inside(d).m_btnSignOut, IDC_SIGN_OUT},
+            {Inside(d).m_btnClearCategory2, IDC_CLEAR_CATEGORY2},
+            {Inside(d).m_btnClearCategory3, IDC_CLEAR_CATEGORY3},
+            {Inside(d).m_btnUpload, IDC_UPLOAD_NEW_VERSION},
         };
         for (const auto& [member, id] : bound)
         {
@@ -266,11 +267,11 @@ TEST_F(MainDialog, DataExchangeReadsTheControlsBackIntoTheMembers)
         static_cast<wxTextCtrl*>(d.FindWindow(IDC_EXCEL_PATH))->ChangeValue("/typed/book.xlsx");
         static_cast<wxStaticText*>(d.FindWindow(IDC_COMPANY_NAME))->SetLabelText("After & Co");
         // Typing alone does not reach the members: only an exchange does.
-        EXPECT_TRUE(d.m_strDbPath.empty());
+        EXPECT_TRUE(Inside(d).m_strDbPath.empty());
         EXPECT_TRUE(d.UpdateData(true));
     });
-    EXPECT_EQ(dlg.m_strDbPath, "/typed/Macchine.mdb");
-    EXPECT_EQ(dlg.m_strExcelPath, "/typed/book.xlsx");
+    EXPECT_EQ(Inside(dlg).m_strDbPath, "/typed/Macchine.mdb");
+    EXPECT_EQ(Inside(dlg).m_strExcelPath, "/typed/book.xlsx");
     EXPECT_EQ(m_app.m_strCompanyName, "After & Co");
 }
 
@@ -293,18 +294,18 @@ TEST_F(MainDialog, InitialisationSetsTheIconsAndTheListView)
 {
     CVarnholtDlg dlg;
     OpenMainDialog(dlg, [&](CVarnholtDlg& d) {
-        ASSERT_TRUE(d.m_hIcon.IsOk());
-        ASSERT_TRUE(d.m_hBigIcon.IsOk());
-        EXPECT_EQ(d.m_hIcon.GetWidth(), kSmallIconPx);
-        EXPECT_EQ(d.m_hBigIcon.GetWidth(), kBigIconPx);
+        ASSERT_TRUE(Inside(d).m_hIcon.IsOk());
+        ASSERT_TRUE(Inside(d).m_hBigIcon.IsOk());
+        EXPECT_EQ(Inside(d).m_hIcon.GetWidth(), kSmallIconPx);
+        EXPECT_EQ(Inside(d).m_hBigIcon.GetWidth(), kBigIconPx);
         const wxIconBundle& icons = d.GetIcons();
         EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(kSmallIconPx, kSmallIconPx)).IsOk());
         EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(kBigIconPx, kBigIconPx)).IsOk());
 
-        EXPECT_EQ(d.m_listView.list, d.FindWindow(IDC_LIST));
-        EXPECT_FLOAT_EQ(d.m_listView.scale, wxClientDC(&d).GetPPI().x / 96.0f);
-        EXPECT_EQ(d.m_listView.columnCount, 55);
-        EXPECT_EQ(d.m_listView.currentRow, 0);
+        EXPECT_EQ(Inside(d).m_listView.list, d.FindWindow(IDC_LIST));
+        EXPECT_FLOAT_EQ(Inside(d).m_listView.scale, wxClientDC(&d).GetPPI().x / 96.0f);
+        EXPECT_EQ(Inside(d).m_listView.columnCount, 55);
+        EXPECT_EQ(Inside(d).m_listView.currentRow, 0);
     });
 }
 

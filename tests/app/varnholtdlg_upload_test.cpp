@@ -30,6 +30,7 @@
 #include "support/smtptestserver.h"
 #include "support/stallproxy.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 using namespace cloudtest;
 
@@ -70,7 +71,7 @@ void SignIn(CVarnholtDlg& dlg, const std::string& path)
 /// Selects the item of combo 1 whose value is @p value and lets the dialog load it.
 void Show(CVarnholtDlg& dlg, int value)
 {
-    CDAOCombo* combo = dlg.m_comboCategory1;
+    CDAOCombo* combo = Inside(dlg).m_comboCategory1;
     for (unsigned i = 0; i < combo->GetCount(); ++i)
         if (static_cast<int>(combo->GetItemData(static_cast<int>(i))) == value)
             combo->SetSelection(static_cast<int>(i));
@@ -189,7 +190,7 @@ protected:
             auto& main = static_cast<CVarnholtDlg&>(d);
             SignIn(main, m_env.Scratch().File(database));
             show(main);
-            m_listRowsBefore = main.m_list->GetItemCount();
+            m_listRowsBefore = Inside(main).m_list->GetItemCount();
             m_boxes.Clear();
             Click(main, IDC_UPLOAD_NEW_VERSION);
             check(main);
@@ -252,10 +253,10 @@ TEST_F(UploadCommand, SendsEveryTableOfTheShownDatabaseWhole)
         Run(
             c.database, [&](CVarnholtDlg& dlg) { Show(dlg, c.shownValue); },
             [&](CVarnholtDlg& dlg) {
-                EXPECT_EQ(dlg.m_nTableType, c.shownType);
-                EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction());
-                EXPECT_TRUE(dlg.m_btnSignOut->IsEnabled());
-                shownRows = dlg.m_list->GetItemCount();
+                EXPECT_EQ(Inside(dlg).m_nTableType, c.shownType);
+                EXPECT_FALSE(Inside(dlg).m_costDb.m_session.InTransaction());
+                EXPECT_TRUE(Inside(dlg).m_btnSignOut->IsEnabled());
+                shownRows = Inside(dlg).m_list->GetItemCount();
             });
         ASSERT_EQ(m_boxes.Texts().size(), 2u);
         EXPECT_EQ(m_boxes.Texts()[0],
@@ -417,13 +418,13 @@ TEST_F(UploadCommand, ATableThatDoesNotLoadKeepsItsSlotAsItWas)
         "Prezzi.mdb",
         [&](CVarnholtDlg& dlg) {
             Show(dlg, kComponentCategory); // the component rows are in their array now
-            ASSERT_GT(dlg.m_arComponentPrices.GetSize(), 0);
+            ASSERT_GT(Inside(dlg).m_arComponentPrices.GetSize(), 0);
             Show(dlg, 1);
             auto other = CCostFixture::OpenExisting(m_env.Scratch().File("Prezzi.mdb"), kPrezziKey);
             other.Exec("ALTER TABLE [COMPONENTI STRUTTURA] RENAME TO [COMPONENTI GONE]");
             other.Close();
         },
-        [](CVarnholtDlg& dlg) { EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction()); });
+        [](CVarnholtDlg& dlg) { EXPECT_FALSE(Inside(dlg).m_costDb.m_session.InTransaction()); });
 
     const auto texts = m_boxes.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "An error occured while the opening of the database"), texts.end());
@@ -558,7 +559,7 @@ TEST_F(UploadCommand, NoLeavesTheWorkbooksAndTheCloudAlone)
         SCOPED_TRACE(c.database);
         Run(
             c.database, [&](CVarnholtDlg& dlg) { Show(dlg, c.shownValue); },
-            [](CVarnholtDlg& dlg) { EXPECT_TRUE(dlg.m_btnSignOut->IsEnabled()); });
+            [](CVarnholtDlg& dlg) { EXPECT_TRUE(Inside(dlg).m_btnSignOut->IsEnabled()); });
         EXPECT_EQ(m_boxes.Texts(), c.texts);
         if (c.texts.size() > 1)
         {
@@ -685,11 +686,11 @@ TEST_P(UploadWhileStorageStops, TheCommandEndsInTimeAndLeavesNoSlotWithoutItsBlo
         EXPECT_EQ(m_boxes.Texts().back().rfind("Error!!\n\nNot uploaded:\n", 0), 0u) << m_boxes.Texts().back();
 
         // The dialog is still in working order: Sign Out is back and a category change reloads.
-        EXPECT_TRUE(main.m_btnSignOut->IsEnabled());
-        EXPECT_FALSE(main.m_costDb.m_session.InTransaction());
+        EXPECT_TRUE(Inside(main).m_btnSignOut->IsEnabled());
+        EXPECT_FALSE(Inside(main).m_costDb.m_session.InTransaction());
         m_boxes.Clear();
         Show(main, 2);
-        EXPECT_GT(main.m_list->GetItemCount(), 0);
+        EXPECT_GT(Inside(main).m_list->GetItemCount(), 0);
         EXPECT_TRUE(m_boxes.Texts().empty());
     });
     dlg.DoModal();

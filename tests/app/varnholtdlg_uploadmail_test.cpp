@@ -19,6 +19,7 @@
 #include "support/messageboxscript.h"
 #include "support/smtptestserver.h"
 #include "support/storagepeek.h"
+#include "support/varnholtdlgtesting.h"
 
 using namespace cloudtest;
 
@@ -84,7 +85,7 @@ TEST(UploadNoticeToAStoppedMailServer, TheUploadEndsInTimeWithItsOwnOutcome)
         took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The window is in working order: Sign Out is back and no transaction is left open.
         EXPECT_TRUE(main.FindWindow(IDC_SIGN_OUT)->IsEnabled());
-        EXPECT_FALSE(main.m_costDb.m_session.InTransaction());
+        EXPECT_FALSE(Inside(main).m_costDb.m_session.InTransaction());
     });
     dlg.DoModal();
 

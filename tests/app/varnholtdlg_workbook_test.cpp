@@ -25,6 +25,7 @@
 #include "support/readonlyfile.h"
 #include "support/messageboxscript.h"
 #include "support/smalldisk.h"
+#include "support/varnholtdlgtesting.h"
 #include "xlsx/sheet.h"
 
 using namespace wbtest;
@@ -74,21 +75,21 @@ protected:
     void Run(const std::function<void(CVarnholtDlg&)>& script)
     {
         CVarnholtDlg dlg;
-        dlg.m_backupClock = [this] { return m_now; };
+        Inside(dlg).m_backupClock = [this] { return m_now; };
         CScriptedModalRun run([&](CDialogEx& d) {
             auto& main = static_cast<CVarnholtDlg&>(d);
-            ASSERT_TRUE(main.m_costDb.Open(wxString::FromUTF8(m_dbPath), wxString::FromUTF8(m_password)));
-            main.m_strDbPath = wxString::FromUTF8(m_dbPath);
+            ASSERT_TRUE(Inside(main).m_costDb.Open(wxString::FromUTF8(m_dbPath), wxString::FromUTF8(m_password)));
+            Inside(main).m_strDbPath = wxString::FromUTF8(m_dbPath);
             // As a sign-in does: the category boxes query the signed-in database.
-            for (CDAOCombo* combo : {main.m_comboCategory1, main.m_comboCategory2, main.m_comboCategory3})
-                combo->OpenSession(main.m_costDb.m_dataSource);
-            main.m_nTableType = ctPrezzi;
-            ASSERT_TRUE(main.m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
-            ASSERT_TRUE(main.m_comboCategory1->FillList());
+            for (CDAOCombo* combo : {Inside(main).m_comboCategory1, Inside(main).m_comboCategory2, Inside(main).m_comboCategory3})
+                combo->OpenSession(Inside(main).m_costDb.m_dataSource);
+            Inside(main).m_nTableType = ctPrezzi;
+            ASSERT_TRUE(Inside(main).m_comboCategory1->OpenQuery("SELECT IDCAT, DESCRIZIONE from [CATEGORIA1]"));
+            ASSERT_TRUE(Inside(main).m_comboCategory1->FillList());
             // Category 1 alone, reloaded as its choice does.
-            SelectItem(main.m_comboCategory1, 1);
+            SelectItem(Inside(main).m_comboCategory1, 1);
             main.ReloadList();
-            ASSERT_EQ(main.m_nCategory1, 1);
+            ASSERT_EQ(Inside(main).m_nCategory1, 1);
             script(main);
         });
         dlg.DoModal();
@@ -110,14 +111,14 @@ protected:
     static void LoadPrices(CVarnholtDlg& dlg, int category1)
     {
         CCommand<CAccessor<CPriceAccessor>> command;
-        ASSERT_EQ(command.Open(dlg.m_costDb.m_session, BuildPricesQueryText(false, category1, -1, -1)), S_OK);
-        CopyRows(command, dlg.m_arPrices);
+        ASSERT_EQ(command.Open(Inside(dlg).m_costDb.m_session, BuildPricesQueryText(false, category1, -1, -1)), S_OK);
+        CopyRows(command, Inside(dlg).m_arPrices);
     }
 
     /// Exports the loaded prices to "AHU_Costs.xlsx" and answers its message.
     void Export(CVarnholtDlg& dlg, bool append)
     {
-        dlg.m_btnAppend->SetValue(append);
+        Inside(dlg).m_btnAppend->SetValue(append);
         Click(dlg, IDC_EXPORT_TO_EXCEL);
     }
 
@@ -233,8 +234,8 @@ TEST_F(WorkbookCommands, ExportWithoutCategoryOnlyForMachineTables)
         fs::remove(m_dir.File("AHU_Costs.xlsx"));
         CMessageBoxScript boxes;
         Run([&](CVarnholtDlg& dlg) {
-            dlg.m_nTableType = c.type;
-            dlg.m_nCategory1 = -1;
+            Inside(dlg).m_nTableType = c.type;
+            Inside(dlg).m_nCategory1 = -1;
             Export(dlg, false);
         });
         ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -262,11 +263,11 @@ TEST_F(WorkbookCommands, ExportOfMoreRecordsThanASheetHoldsIsRefusedAndKeepsTheL
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_nTableType = ctPrezziCameraDiMiscela;
-        dlg.m_nCategory1 = 102;
-        dlg.m_arMixtureChambersPrices.SetSize(kMaxRows - CCostWorkbook::kFirstDataRow + 1);
+        Inside(dlg).m_nTableType = ctPrezziCameraDiMiscela;
+        Inside(dlg).m_nCategory1 = 102;
+        Inside(dlg).m_arMixtureChambersPrices.SetSize(kMaxRows - CCostWorkbook::kFirstDataRow + 1);
         Export(dlg, false);
-        dlg.m_arMixtureChambersPrices.RemoveAll();
+        Inside(dlg).m_arMixtureChambersPrices.RemoveAll();
     });
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -281,7 +282,7 @@ TEST_F(WorkbookCommands, AppendToTheSameTypeAddsRowsBelowTheUsedOnes)
 {
     Run([&](CVarnholtDlg& dlg) {
         Export(dlg, false);
-        dlg.m_arPrices.RemoveAll();
+        Inside(dlg).m_arPrices.RemoveAll();
         LoadPrices(dlg, 2);
         Export(dlg, true);
     });
@@ -300,7 +301,7 @@ TEST_F(WorkbookCommands, AppendToAnotherTypeSavesTheFileBackUnchanged)
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_nTableType = ctLamierati;
+        Inside(dlg).m_nTableType = ctLamierati;
         Export(dlg, true);
     });
 
@@ -328,9 +329,9 @@ TEST_F(WorkbookCommands, ImportWritesTheEditedPricesAfterABackup)
         TypeExcelPath(dlg, m_dir.File("AHU_Costs.xlsx"));
         Click(dlg, IDC_IMPORT_FROM_EXCEL);
         // The category-1 handler reloaded the list from the database.
-        EXPECT_EQ(dlg.m_listHolds, dlg.GetChosenSelection());
-        EXPECT_EQ(dlg.m_list->GetItemCount(), dlg.m_arPrices.GetSize());
-        EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction());
+        EXPECT_EQ(Inside(dlg).m_listHolds, dlg.GetChosenSelection());
+        EXPECT_EQ(Inside(dlg).m_list->GetItemCount(), Inside(dlg).m_arPrices.GetSize());
+        EXPECT_FALSE(Inside(dlg).m_costDb.m_session.InTransaction());
     });
 
     ASSERT_EQ(boxes.Texts(), std::vector<wxString>{kImported});
@@ -353,13 +354,13 @@ TEST_F(WorkbookCommands, ImportsInTheSameSecondReplaceTheBackup)
     Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
     EditWithOpenpyxl(m_dir, book, nlohmann::json::array({{2, 3, 7.0}}));
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(book);
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(book);
         ASSERT_TRUE(dlg.ImportFromExcel(true));
     });
     const auto afterFirst = Contents(m_dbPath, kPassword);
     EditWithOpenpyxl(m_dir, book, nlohmann::json::array({{2, 3, 8.0}}));
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(book);
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(book);
         ASSERT_TRUE(dlg.ImportFromExcel(true));
     });
 
@@ -374,11 +375,11 @@ TEST_F(WorkbookCommands, SilentImportStillShowsFailures)
 {
     Run([&](CVarnholtDlg& dlg) {
         Export(dlg, false);
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
         const size_t shown = m_boxes.Boxes().size();
         EXPECT_TRUE(dlg.ImportFromExcel(true));
         EXPECT_EQ(m_boxes.Boxes().size(), shown);
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("missing.xlsx"));
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("missing.xlsx"));
         EXPECT_FALSE(dlg.ImportFromExcel(true));
         ASSERT_EQ(m_boxes.Boxes().size(), shown + 1);
         EXPECT_EQ(m_boxes.Texts().back(), kOpenFailure);
@@ -423,9 +424,9 @@ TEST_F(WorkbookCommands, ImportFailuresLeaveTheDatabaseUnchanged)
         CMessageBoxScript boxes;
         bool result = true;
         Run([&](CVarnholtDlg& dlg) {
-            dlg.m_strExcelPath = wxString::FromUTF8(c.excelPath);
+            Inside(dlg).m_strExcelPath = wxString::FromUTF8(c.excelPath);
             result = dlg.ImportFromExcel(false);
-            EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction());
+            EXPECT_FALSE(Inside(dlg).m_costDb.m_session.InTransaction());
         });
         EXPECT_FALSE(result);
         ASSERT_FALSE(boxes.Boxes().empty());
@@ -501,14 +502,14 @@ TEST_F(WorkbookCommands, LockedDatabaseAbortsTheImport)
         CMessageBoxScript boxes;
         bool result = true;
         Run([&](CVarnholtDlg& dlg) {
-            dlg.m_arComponentPrices.SetSize(2);
-            dlg.m_arMixtureChambersPrices.SetSize(3);
-            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            Inside(dlg).m_arComponentPrices.SetSize(2);
+            Inside(dlg).m_arMixtureChambersPrices.SetSize(3);
+            Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
             result = dlg.ImportFromExcel(false);
-            EXPECT_EQ(dlg.m_arPrices.GetSize(), 0);
-            EXPECT_EQ(dlg.m_arComponentPrices.GetSize(), 0);
-            EXPECT_EQ(dlg.m_arMixtureChambersPrices.GetSize(), 0);
-            EXPECT_FALSE(dlg.m_costDb.m_session.InTransaction());
+            EXPECT_EQ(Inside(dlg).m_arPrices.GetSize(), 0);
+            EXPECT_EQ(Inside(dlg).m_arComponentPrices.GetSize(), 0);
+            EXPECT_EQ(Inside(dlg).m_arMixtureChambersPrices.GetSize(), 0);
+            EXPECT_FALSE(Inside(dlg).m_costDb.m_session.InTransaction());
         });
         EXPECT_FALSE(result);
         ASSERT_FALSE(boxes.Boxes().empty());
@@ -601,7 +602,7 @@ TEST_F(WorkbookCommands, BackupsTakenWhileAnotherProgramCommitsHoldOneCommittedS
     CCommitLoop writer(m_dbPath, m_password, 0, m_dir.File("writer.out"));
     ASSERT_TRUE(writer.Ready()) << writer.Stop();
     Run([&](CVarnholtDlg& dlg) {
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
         for (int i = 0; i < kImports; ++i)
         {
             m_now = At(2021, 3, 9, 14, 5, 10 + i);
@@ -656,7 +657,7 @@ TEST_F(WorkbookCommands, ABackupThatCannotBeWrittenStopsTheImportWithTheReason)
         CMessageBoxScript boxes;
         bool result = true;
         Run([&](CVarnholtDlg& dlg) {
-            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
             result = dlg.ImportFromExcel(true);
         });
         EXPECT_FALSE(result);
@@ -682,9 +683,9 @@ TEST_F(WorkbookCommands, TheBackupOfADataLinkSignInIsTheDatabaseItNames)
 
     CMessageBoxScript boxes;
     Run([&](CVarnholtDlg& dlg) {
-        ASSERT_TRUE(dlg.m_costDb.Open(wxString::FromUTF8(link), wxString()));
-        dlg.m_strDbPath = wxString::FromUTF8(link);
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        ASSERT_TRUE(Inside(dlg).m_costDb.Open(wxString::FromUTF8(link), wxString()));
+        Inside(dlg).m_strDbPath = wxString::FromUTF8(link);
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
         EXPECT_TRUE(dlg.ImportFromExcel(false));
     });
 
@@ -844,7 +845,7 @@ TEST_F(WorkbookCommands, ExportRefusesWhenTheListDoesNotHoldTheChosenSelection)
     SetUp(); // the plain file another program can open
     const char* const kNotHeld = "Nothing was exported: the list does not hold the rows of the chosen selection.";
     const auto chooseCategory = [](CVarnholtDlg& dlg, int category) {
-        SelectItem(dlg.m_comboCategory1, category);
+        SelectItem(Inside(dlg).m_comboCategory1, category);
         wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
         dlg.GetEventHandler()->SafelyProcessEvent(change);
     };
@@ -907,10 +908,10 @@ TEST_F(WorkbookCommands, ExportRightAfterANewSignInAsksForTheChoice)
         const auto signIn = [&](const std::string& path) {
             static_cast<wxTextCtrl*>(main.FindWindow(IDC_DATABASE_PATH))->ChangeValue(wxString::FromUTF8(path));
             Click(main, IDC_SIGN_IN);
-            ASSERT_TRUE(main.m_costDb.IsOpen());
+            ASSERT_TRUE(Inside(main).m_costDb.IsOpen());
         };
         const auto choose = [&](int item) {
-            SelectItem(main.m_comboCategory1, item);
+            SelectItem(Inside(main).m_comboCategory1, item);
             wxCommandEvent change(wxEVT_COMBOBOX, IDC_CATEGORY1);
             main.GetEventHandler()->SafelyProcessEvent(change);
         };
@@ -960,11 +961,11 @@ TEST_F(WorkbookCommands, TheTypedExcelPathIsImported)
             {
                 CScriptedFileDialog browse(wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx")));
                 Click(dlg, IDC_BROWSE_EXCEL);
-                ASSERT_EQ(dlg.m_strExcelPath, wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx")));
+                ASSERT_EQ(Inside(dlg).m_strExcelPath, wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx")));
             }
             TypeExcelPath(dlg, typed);
             Click(dlg, IDC_IMPORT_FROM_EXCEL);
-            EXPECT_EQ(dlg.m_strExcelPath, wxString::FromUTF8(typed));
+            EXPECT_EQ(Inside(dlg).m_strExcelPath, wxString::FromUTF8(typed));
         });
         ASSERT_FALSE(boxes.Texts().empty());
         EXPECT_EQ(boxes.Texts()[0], kImported);
@@ -986,7 +987,7 @@ TEST_F(WorkbookCommands, ImportWhileAnotherProgramHoldsTheDatabaseSaysItIsLocked
     Run([&](CVarnholtDlg& dlg) {
         CLockHolder holder(m_dbPath, m_dir.File("ready-x"), 'x');
         ASSERT_TRUE(holder.m_ready);
-        dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
         EXPECT_FALSE(dlg.ImportFromExcel(false));
     });
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -1005,7 +1006,7 @@ TEST_F(WorkbookCommands, ImportIntoAReadOnlyOrFullDatabaseSaysWhy)
     const auto import = [&] {
         CMessageBoxScript boxes;
         Run([&](CVarnholtDlg& dlg) {
-            dlg.m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
+            Inside(dlg).m_strExcelPath = wxString::FromUTF8(m_dir.File("AHU_Costs.xlsx"));
             EXPECT_FALSE(dlg.ImportFromExcel(false));
         });
         std::vector<wxString> texts = boxes.Texts();

@@ -10,6 +10,7 @@
 #include "db/command.h"
 #include "db/datalinkfile.h"
 #include "db/dynamicaccessor.h"
+#include "db/transaction.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "support/scratchdir.h"
@@ -216,10 +217,11 @@ TEST_F(CostDatabaseTest, AddVersionWithoutVersionTableWritesNothing)
 TEST_F(CostDatabaseTest, AddVersionInsideCallersTransactionLeavesTheEndToTheCaller)
 {
     OpenDatabase();
-    ASSERT_EQ(m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED), S_OK);
+    CTransaction transaction(m_db.m_session);
+    ASSERT_EQ(transaction.StartResult(), S_OK);
     EXPECT_TRUE(m_db.AddVersion(L"12", L"a", L"b", L"c"));
     EXPECT_TRUE(m_db.m_session.InTransaction());
-    m_db.m_session.Abort();
+    transaction.Abort();
     EXPECT_EQ(m_fixture->QueryText("SELECT VERSIONE FROM VERSIONE"), "2.7.11");
     EXPECT_EQ(m_fixture->QueryInt("SELECT COUNT(*) FROM [VERSIONI TABELLE]"), 0);
 }

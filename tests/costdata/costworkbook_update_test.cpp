@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "costdata/costdatabase.h"
+#include "db/transaction.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
@@ -56,15 +57,15 @@ protected:
 
     CCostFixture Check() { return CCostFixture::OpenExisting(m_path, kPassword); }
 
-    /// Runs the update inside a transaction and commits when it succeeded.
+    /// Runs the update inside a transaction and commits when it succeeded; a failed update is
+    /// rolled back as the transaction's scope ends.
     bool Update()
     {
-        m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-        m_workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc, att,
-                                  eurovent);
-        if (m_workbook.m_pBook == nullptr)
+        CTransaction transaction(m_db.m_session);
+        if (!m_workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc,
+                                       att, eurovent))
             return false;
-        return SUCCEEDED(m_db.m_session.Commit());
+        return SUCCEEDED(transaction.Commit());
     }
 
     CScratchDir m_dir;

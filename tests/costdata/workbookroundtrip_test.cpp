@@ -6,6 +6,7 @@
 
 #include "costdata/costdatabase.h"
 #include "costdata/costworkbook.h"
+#include "db/transaction.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
@@ -74,12 +75,10 @@ protected:
             workbook.ReleaseBook();
             return false;
         }
-        m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-        workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc, att,
-                                eurovent);
-        const bool committed = SUCCEEDED(m_db.m_session.Commit());
-        if (!committed)
-            m_db.m_session.Abort();
+        CTransaction transaction(m_db.m_session);
+        const bool committed = workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati,
+                                                       fori, len, pc, att, eurovent) &&
+                               SUCCEEDED(transaction.Commit());
         workbook.ReleaseBook();
         return committed;
     }

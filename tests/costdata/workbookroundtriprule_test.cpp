@@ -21,6 +21,7 @@
 #include "costdata/priceaccessor.h"
 #include "db/command.h"
 #include "db/dynamicaccessor.h"
+#include "db/transaction.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"
 #include "workbooktesting.h"
@@ -293,11 +294,11 @@ protected:
             return false;
         if (!workbook.ReadWorkbook(m_db, prices, components, mixtures, lamierati, fori, len, pc, att, eurovent))
             return false;
-        m_db.m_session.StartTransaction(ISOLATIONLEVEL_READCOMMITTED);
-        workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati, fori, len, pc, att,
-                                eurovent);
+        CTransaction transaction(m_db.m_session);
+        const bool updated = workbook.UpdateDatabase(m_db, prices, components, m_db.m_session, mixtures, lamierati,
+                                                     fori, len, pc, att, eurovent);
         m_unmatched = workbook.m_nUnmatchedRows;
-        const bool committed = SUCCEEDED(m_db.m_session.Commit());
+        const bool committed = updated && SUCCEEDED(transaction.Commit());
         workbook.ReleaseBook();
         return committed;
     }
