@@ -13,12 +13,12 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
-#include "app/daocombo.h"
-#include "app/dialogex.h"
-#include "app/guiplatform.h"
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/controls/daocombo.h"
+#include "app/gui/dialogex.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/guiplatform.h"
+#include "app/startup/varnholtapp.h"
 #include "benchsupport.h"
 #include "core/messagebox.h"
 #include "db/jetdialect.h"

@@ -12,8 +12,8 @@
 #include <wx/init.h>
 #include <wx/listctrl.h>
 
-#include "app/costlistview.h"
-#include "app/listctrl.h"
+#include "app/controls/costlistview.h"
+#include "app/controls/listctrl.h"
 #include "benchsupport.h"
 #include "costdata/costarrays.h"
 #include "costdata/costdatabase.h"

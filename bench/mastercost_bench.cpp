@@ -11,9 +11,9 @@
 #include <wx/gauge.h>
 #include <wx/init.h>
 
-#include "app/guiplatform.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/guiplatform.h"
+#include "app/startup/varnholtapp.h"
 #include "benchsupport.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"

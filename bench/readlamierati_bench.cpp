@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/tablequeries.h"
+#include "app/maindlg/tablequeries.h"
 #include "benchsupport.h"
-#include "readscenario.h"
 #include "costdata/costarrays.h"
 #include "costdata/lamieratiaccessor.h"
 #include "db/command.h"
 #include "db/jetdialect.h"
+#include "readscenario.h"
 
 namespace
 {

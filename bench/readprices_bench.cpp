@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/tablequeries.h"
+#include "app/maindlg/tablequeries.h"
 #include "benchsupport.h"
-#include "readscenario.h"
 #include "costdata/costarrays.h"
 #include "costdata/priceaccessor.h"
 #include "db/command.h"
 #include "db/jetdialect.h"
+#include "readscenario.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/configtext.h"
+#include "app/startup/configtext.h"
 #include "fuzz_assert.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

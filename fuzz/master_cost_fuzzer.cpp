@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/mastercostfile.h"
+#include "app/maindlg/mastercostfile.h"
 #include "fuzz_assert.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -8,6 +8,11 @@
       < app                                   (the only code that may include a wx GUI header)
     res (dialog templates and icons compiled into the program) is for app alone.
 
+Inside app/, its rooms stand in this order, each including only itself and those before it:
+    app/gui (dialog base, data exchange, file dialog, message boxes, resources)
+      < app/controls < app/startup (application object, company choice, settings text)
+      < app/maindlg (the main dialog and its command groups) < app/program, app/tools
+
 A library's internals (its detail/ folder) are its own: other libraries include only its public
 headers. A third-party library is reached through the platform library that wraps it, so costdata
 and cloud do not include SQLite, libcurl, OpenSSL, libzip, pugixml or the JSON library.
@@ -54,6 +59,9 @@ MAY_INCLUDE = {
 
 # Height in the layering, for the messages.
 RANK = {"core": 0, "crypto": 1, "db": 1, "xlsx": 1, "curl": 1, "rest": 1, "net": 1, "costdata": 2, "cloud": 2, "res": 2, "app": 3}
+
+# The rooms of app/, from the bottom up; a room may include itself and the rooms before it.
+APP_ROOMS = ["gui", "controls", "startup", "maindlg", "program", "tools"]
 
 # The libraries that link the wx GUI.
 GUI_LIBRARIES = {"app", "res"}
@@ -140,6 +148,12 @@ def third_party_owners(target):
     return None
 
 
+def app_room(rel):
+    """The room of app/ that holds a path relative to the source root, or None."""
+    parts = rel.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "app" and parts[1] in APP_ROOMS else None
+
+
 def check_file(root, library, path):
     problems = []
     rel = os.path.relpath(path, root).replace(os.sep, "/")
@@ -160,6 +174,12 @@ def check_file(root, library, path):
                 problems.append(f"{where} {library} may not include {other} ({relation} it)")
             elif other not in (None, library) and re.search(r"(^|/)detail/", target):
                 problems.append(f"{where} {library} includes an internal header of {other}")
+            elif other == "app" == library:
+                room, target_room = app_room(rel), app_room(target)
+                if room is not None and target_room is not None and (
+                    APP_ROOMS.index(target_room) > APP_ROOMS.index(room) and room != "tools"
+                ):
+                    problems.append(f"{where} app/{room} may not include app/{target_room} (above it)")
             if library not in GUI_LIBRARIES and is_gui_header(target):
                 problems.append(f"{where} only app/ may include a GUI header; {library} links wxBase alone")
             owners = third_party_owners(target)

@@ -11,10 +11,10 @@
 #include <wx/init.h>
 #include <wx/stopwatch.h>
 
-#include "app/dialogex.h"
-#include "app/guiplatform.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/gui/dialogex.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/guiplatform.h"
+#include "app/startup/varnholtapp.h"
 #include "core/messagebox.h"
 
 namespace

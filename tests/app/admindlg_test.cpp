@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/admindlg.h"
-#include "app/daocombo.h"
-#include "app/varnholtapp.h"
+#include "app/controls/daocombo.h"
+#include "app/startup/admindlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"

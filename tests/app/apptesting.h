@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "app/dialogex.h"
-#include "app/filedialog.h"
+#include "app/gui/dialogex.h"
+#include "app/gui/filedialog.h"
 #include "core/messagebox.h"
 
 /// Makes every modal run call @p script on the initialised dialog instead of a modal loop, for

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/cloudstate.h"
+#include "app/maindlg/cloudstate.h"
 
 namespace
 {

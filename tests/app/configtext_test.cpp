@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configtext.h"
+#include "app/startup/configtext.h"
 #include "cloud/configfilecrypt.h"
 #include "support/scratchdir.h"
 

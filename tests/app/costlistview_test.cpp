@@ -7,9 +7,9 @@
 
 #include <wx/frame.h>
 
-#include "app/costlistview.h"
-#include "app/guiplatform.h"
-#include "app/listctrl.h"
+#include "app/controls/costlistview.h"
+#include "app/controls/listctrl.h"
+#include "app/startup/guiplatform.h"
 #include "core/coledatetime.h"
 #include "support/scratchdir.h"
 

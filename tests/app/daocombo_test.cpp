@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/daocombo.h"
+#include "app/controls/daocombo.h"
 #include "costdata/costdatabase.h"
 #include "support/costfixture.h"
 #include "support/messageboxscript.h"

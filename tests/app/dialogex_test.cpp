@@ -9,8 +9,8 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/dataexchange.h"
-#include "app/dialogex.h"
+#include "app/gui/dataexchange.h"
+#include "app/gui/dialogex.h"
 #include "apptesting.h"
 #include "support/messageboxscript.h"
 

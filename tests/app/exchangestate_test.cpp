@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "app/exchangestate.h"
-#include "app/resource.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/exchangestate.h"
 
 namespace
 {

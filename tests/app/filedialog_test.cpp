@@ -2,7 +2,7 @@
 
 #include <wx/filename.h>
 
-#include "app/filedialog.h"
+#include "app/gui/filedialog.h"
 #include "apptesting.h"
 #include "support/scratchdir.h"
 

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <functional>
 
-#include "app/daocombo.h"
-#include "app/flatcombobox.h"
+#include "app/controls/daocombo.h"
+#include "app/controls/flatcombobox.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/guiplatform.h"
+#include "app/startup/guiplatform.h"
 
 namespace
 {

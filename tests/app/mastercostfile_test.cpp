@@ -1,7 +1,7 @@
 // The master cost CSV parser on its own; the import command's tests cover it against a server.
 #include <gtest/gtest.h>
 
-#include "app/mastercostfile.h"
+#include "app/maindlg/mastercostfile.h"
 
 namespace
 {

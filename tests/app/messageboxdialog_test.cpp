@@ -11,7 +11,7 @@
 #include <wx/modalhook.h>
 #include <wx/statbmp.h>
 
-#include "app/messageboxdialog.h"
+#include "app/gui/messageboxdialog.h"
 
 TEST(MessageBoxDialog, FlagsGiveButtonsAndIcon)
 {

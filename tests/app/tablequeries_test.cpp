@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/tablequeries.h"
+#include "app/maindlg/tablequeries.h"
 #include "costdata/costdatabase.h"
 #include "db/jetdialect.h"
 #include "support/costfixture.h"

@@ -11,11 +11,11 @@
 #include <wx/control.h>
 #include <wx/textctrl.h>
 
-#include "app/admindlg.h"
-#include "app/daocombo.h"
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/controls/daocombo.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/admindlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "cloud/cloudtestenv.h"
 #include "cloud/configfilecrypt.h"

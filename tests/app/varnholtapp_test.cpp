@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/varnholtapp.h"
+#include "app/startup/varnholtapp.h"
 #include "support/costfixture.h"
 #include "support/scratchdir.h"
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "cloud/cloudtestenv.h"
 #include "support/costfixture.h"

@@ -20,18 +20,18 @@
 #include <wx/datetime.h>
 #include <wx/gauge.h>
 
-#include "app/daocombo.h"
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/controls/daocombo.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "core/runtempdir.h"
 #include "support/costfixture.h"
-#include "support/readonlyfile.h"
-#include "support/smalldisk.h"
 #include "support/ftptestserver.h"
 #include "support/messageboxscript.h"
+#include "support/readonlyfile.h"
 #include "support/scratchdir.h"
+#include "support/smalldisk.h"
 #include "support/varnholtdlgtesting.h"
 
 namespace

@@ -4,9 +4,9 @@
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
 
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "support/messageboxscript.h"
 #include "support/varnholtdlgtesting.h"

@@ -9,12 +9,12 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/daocombo.h"
-#include "app/listctrl.h"
-#include "app/resource.h"
-#include "app/resourceitems.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/controls/daocombo.h"
+#include "app/controls/listctrl.h"
+#include "app/gui/resource.h"
+#include "app/gui/resourceitems.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "support/messageboxscript.h"
 #include "support/varnholtdlgtesting.h"

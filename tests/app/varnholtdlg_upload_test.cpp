@@ -16,11 +16,11 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "app/daocombo.h"
-#include "app/listctrl.h"
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/controls/daocombo.h"
+#include "app/controls/listctrl.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "cloud/cloudtestenv.h"
 #include "costdata/costtables.h"

@@ -10,9 +10,9 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/varnholtapp.h"
 #include "apptesting.h"
 #include "cloud/cloudtestenv.h"
 #include "support/costfixture.h"

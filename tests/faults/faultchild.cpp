@@ -21,12 +21,12 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
-#include "app/dialogex.h"
-#include "app/filedialog.h"
-#include "app/guiplatform.h"
-#include "app/resource.h"
-#include "app/varnholtapp.h"
-#include "app/varnholtdlg.h"
+#include "app/gui/dialogex.h"
+#include "app/gui/filedialog.h"
+#include "app/gui/resource.h"
+#include "app/maindlg/varnholtdlg.h"
+#include "app/startup/guiplatform.h"
+#include "app/startup/varnholtapp.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
 

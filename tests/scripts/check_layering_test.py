@@ -56,6 +56,9 @@ class LayeringCheck(unittest.TestCase):
                 "cloud/a.cpp": '#include "rest/tableentity.h"\n#include "net/smtpmailer.h"\n#include <wx/arrstr.h>\n',
                 "app/a.cpp": '#include "cloud/mytable.h"\n#include "res/resources.h"\n#include <wx/dialog.h>\n',
                 "res/a.h": "#include <wx/xrc/xmlres.h>\n",
+                "app/controls/a.cpp": '#include "app/gui/dialogex.h"\n#include "app/controls/listctrl.h"\n',
+                "app/maindlg/a.cpp": '#include "app/startup/varnholtapp.h"\n#include "app/controls/daocombo.h"\n',
+                "app/program/a.cpp": '#include "app/maindlg/varnholtdlg.h"\n#include "app/startup/admindlg.h"\n',
             }
         )
         self.assertEqual((code, output), (0, ""))
@@ -88,6 +91,10 @@ class LayeringCheck(unittest.TestCase):
             ("platform/db/a.cpp", '#include "curl/curlhandles.h"', "db may not include curl (beside it)"),
             ("platform/curl/a.cpp", '#include "net/smtpmailer.h"', "curl may not include net (beside it)"),
             ("platform/db/a.cpp", "#include <pugixml.hpp>", "db reaches this library through xlsx"),
+            ("app/gui/a.cpp", '#include "app/controls/daocombo.h"', "app/gui may not include app/controls (above it)"),
+            ("app/controls/a.h", '#include "app/maindlg/varnholtdlg.h"', "app/controls may not include app/maindlg"),
+            ("app/startup/a.cpp", '#include "app/maindlg/exchangestate.h"', "app/startup may not include app/maindlg"),
+            ("app/maindlg/a.cpp", '#include "app/program/startsequence.h"', "app/maindlg may not include app/program"),
         ]
         for path, line, expected in cases:
             with self.subTest(path=path, line=line):

@@ -2,7 +2,7 @@
 // at what it holds (the program reaches them only through the dialog's own functions).
 #pragma once
 
-#include "app/varnholtdlg.h"
+#include "app/maindlg/varnholtdlg.h"
 
 /// References to every data member of one main dialog, under the members' own names.
 struct CVarnholtDlgTesting
