@@ -155,7 +155,7 @@ wxSize CDialogEx::BestSizeOf(wxWindow* control)
     const wxSize least = control->GetMinSize();
     // GTK answers an edit field's best height from the height the field has (its padding added
     // on top), so it would grow at every fit; the field needs a line of its font in its frame.
-    if (auto* edit = wxDynamicCast(control, wxTextCtrl); edit != nullptr && edit->IsSingleLine())
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(control); edit != nullptr && edit->IsSingleLine())
         return wxSize(least.x, std::max(least.y, edit->GetCharHeight() + kEditFramePx));
     control->InvalidateBestSize();
     return control->GetBestSize();
@@ -167,7 +167,7 @@ void CDialogEx::FitControl(wxWindow* control)
     if (!m_bCreated || control == nullptr || control->GetParent() != this || control->IsTopLevel())
         return;
     wxSize best = BestSizeOf(control);
-    auto* label = wxDynamicCast(control, wxStaticText);
+    auto* label = dynamic_cast<wxStaticText*>(control);
     if (label != nullptr && best.x > control->GetMinSize().x)
     {
         const int room = RoomToTheRight(control);
@@ -195,7 +195,7 @@ int CDialogEx::RoomToTheRight(const wxWindow* control) const
         if (other == control)
             continue;
         const wxRect rect(other->GetPosition(), other->GetMinSize());
-        if (wxDynamicCast(other, wxStaticBox) != nullptr)
+        if (dynamic_cast<const wxStaticBox*>(other) != nullptr)
         {
             // The group box around the label: its words stay inside it.
             if (rect.Contains(own.GetTopLeft()) && rect.GetRight() > own.GetLeft())
@@ -212,7 +212,7 @@ int CDialogEx::RoomToTheRight(const wxWindow* control) const
 bool CDialogEx::DismissOpenDropDown()
 {
     return AnyDescendant(this, [](wxWindow* window) {
-        auto* combo = wxDynamicCast(window, wxComboCtrl);
+        auto* combo = dynamic_cast<wxComboCtrl*>(window);
         if (combo == nullptr || !combo->IsPopupShown())
             return false;
         combo->Dismiss();

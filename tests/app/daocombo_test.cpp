@@ -256,7 +256,7 @@ TEST_F(DAOComboTest, TemplateWithSubclassMakesADatabaseBox)
     ASSERT_TRUE(resources.Load(wxString::FromUTF8(xrc)));
     wxPanel* panel = resources.LoadPanel(m_frame, wxS("panel"));
     ASSERT_NE(panel, nullptr);
-    auto* combo = wxDynamicCast(panel->FindWindow(1003), CDAOCombo);
+    auto* combo = dynamic_cast<CDAOCombo*>(panel->FindWindow(1003));
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->m_bDarkFrame);
     EXPECT_TRUE(combo->HasFlag(wxCB_SORT));

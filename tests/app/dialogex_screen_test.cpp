@@ -115,9 +115,9 @@ std::vector<TemplateControl> ReadTemplate(int id)
 /// without text of its own.
 wxString ShownText(wxWindow* control)
 {
-    if (auto* label = wxDynamicCast(control, wxStaticText))
+    if (auto* label = dynamic_cast<wxStaticText*>(control))
         return wxControl::RemoveMnemonics(label->wxStaticText::GetLabel());
-    if (wxDynamicCast(control, wxButton) || wxDynamicCast(control, wxCheckBox))
+    if (dynamic_cast<wxButton*>(control) || dynamic_cast<wxCheckBox*>(control))
         return static_cast<wxControl*>(control)->GetLabelText();
     return wxString();
 }
@@ -146,12 +146,12 @@ void ExpectFitted(CDialogEx& dialog, int templateId)
         for (const TemplateControl& o : controls)
         {
             wxWindow* other = dialog.FindWindow(XRCID(o.name));
-            if (other == control || wxDynamicCast(other, wxStaticBox) || wxDynamicCast(control, wxStaticBox))
+            if (other == control || dynamic_cast<wxStaticBox*>(other) || dynamic_cast<wxStaticBox*>(control))
                 continue;
             const wxRect otherTemplate(dialog.ConvertDialogToPixels(o.pos), dialog.ConvertDialogToPixels(o.size));
             // A combo box's template height is its dropped-down list's.
-            if (!templateRect.Intersects(otherTemplate) && !wxDynamicCast(other, wxComboCtrl) &&
-                !wxDynamicCast(control, wxComboCtrl))
+            if (!templateRect.Intersects(otherTemplate) && !dynamic_cast<wxComboCtrl*>(other) &&
+                !dynamic_cast<wxComboCtrl*>(control))
             {
                 EXPECT_FALSE(control->GetRect().Intersects(other->GetRect())) << "runs into " << o.name;
             }
@@ -303,7 +303,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (wxDynamicCast(dialog, wxFileDialog) != nullptr)
+        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
             m_dialog = dialog;
         return wxID_NONE;
     }

@@ -87,12 +87,12 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         // The generic box asks once before it makes its controls and once more when it shows them.
-        if (wxDynamicCast(dialog, wxGenericMessageDialog) != nullptr && dialog->GetChildren().empty())
+        if (dynamic_cast<wxGenericMessageDialog*>(dialog) != nullptr && dialog->GetChildren().empty())
             return wxID_NONE;
         ++m_dialogs;
         m_icon = wxImage();
         for (wxWindow* child : dialog->GetChildren())
-            if (auto* picture = wxDynamicCast(child, wxStaticBitmap); picture != nullptr && picture->IsShown())
+            if (auto* picture = dynamic_cast<wxStaticBitmap*>(child); picture != nullptr && picture->IsShown())
                 m_icon = picture->GetBitmap().ConvertToImage();
         return wxID_OK;
     }
