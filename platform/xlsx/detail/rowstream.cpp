@@ -137,17 +137,8 @@ void CRowStream::WriteRow()
         case Kind::Text:
             // Inline: a text that stands once needs no entry of its own in the shared strings,
             // and a reader takes it with its row.
-            out += "\" t=\"inlineStr\"><";
-            out += p;
-            out += "is><";
-            out += p;
-            out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
-            AppendEscapedText(out, text);
-            out += "</";
-            out += p;
-            out += "t></";
-            out += p;
-            out += "is>";
+            out += "\" t=\"inlineStr\">";
+            AppendInlineString(out, p, text);
             break;
         }
         out += "</";

@@ -738,18 +738,7 @@ void CWorksheet::WriteRows(const std::vector<std::uint32_t>& sstIndex, std::stri
                 out += formula->xml;
             if (kind == CellKind::Text && cell.kind == CellKind::FormulaText)
             {
-                const auto text = m_strings.Text(cell.text);
-                out += '<';
-                out += p;
-                out += "is><";
-                out += p;
-                out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
-                AppendEscapedText(out, text);
-                out += "</";
-                out += p;
-                out += "t></";
-                out += p;
-                out += "is>";
+                AppendInlineString(out, p, m_strings.Text(cell.text));
             }
             else if (kind != CellKind::Blank)
             {

@@ -215,6 +215,21 @@ bool NeedsPreserve(std::string_view text)
     return ws(text.front()) || ws(text.back());
 }
 
+void AppendInlineString(std::string& out, std::string_view prefix, std::string_view text)
+{
+    out += '<';
+    out += prefix;
+    out += "is><";
+    out += prefix;
+    out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
+    AppendEscapedText(out, text);
+    out += "</";
+    out += prefix;
+    out += "t></";
+    out += prefix;
+    out += "is>";
+}
+
 std::string ToUtf8(const wxString& text)
 {
     std::string out;
