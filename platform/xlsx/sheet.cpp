@@ -19,6 +19,22 @@ bool InLimits(int row, int col)
     return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxColumns;
 }
 
+/// @return the cell at (@p row, @p col), or nullptr when it is outside the sheet or has no cell
+const vh::xlsx::detail::CCell* FindCell(const vh::xlsx::detail::CWorksheet& worksheet, int row, int col)
+{
+    if (!InLimits(row, col))
+        return nullptr;
+    return worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+}
+
+/// Puts a text cell that refers to shared string @p index.
+void PutSharedText(vh::xlsx::detail::CWorksheet& worksheet, int row, int col, std::uint32_t index)
+{
+    vh::xlsx::detail::CCell& cell = worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    cell.kind = vh::xlsx::detail::CellKind::Text;
+    cell.text = index;
+}
+
 } // namespace
 
 Sheet::Sheet(vh::xlsx::detail::CWorksheet& worksheet) : m_worksheet(worksheet) {}
@@ -28,10 +44,7 @@ Sheet::~Sheet() = default;
 std::optional<wxString> Sheet::readStr(int row, int col) const
 {
     using vh::xlsx::detail::CellKind;
-    if (!InLimits(row, col))
-        return std::nullopt;
-    const vh::xlsx::detail::CCell* cell =
-        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell = FindCell(m_worksheet, row, col);
     if (!cell)
         return std::nullopt;
     switch (cell->kind)
@@ -53,10 +66,7 @@ std::optional<wxString> Sheet::readStr(int row, int col) const
 std::optional<std::string_view> Sheet::readUtf8(int row, int col) const
 {
     using vh::xlsx::detail::CellKind;
-    if (!InLimits(row, col))
-        return std::nullopt;
-    const vh::xlsx::detail::CCell* cell =
-        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell = FindCell(m_worksheet, row, col);
     if (!cell)
         return std::nullopt;
     switch (cell->kind)
@@ -82,9 +92,7 @@ bool Sheet::writeStr(int row, int col, const wxString& text)
         return stream->PutText(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
                                vh::xlsx::detail::ToUtf8(text));
     std::uint32_t index = m_worksheet.Strings().Intern(text);
-    vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
-    cell.kind = vh::xlsx::detail::CellKind::Text;
-    cell.text = index;
+    PutSharedText(m_worksheet, row, col, index);
     return true;
 }
 
@@ -97,19 +105,14 @@ bool Sheet::writeStr(int row, int col, std::u16string_view text)
     std::string utf8;
     AppendUtf16AsUtf8(text, utf8);
     std::uint32_t index = m_worksheet.Strings().Intern(std::string_view(utf8));
-    vh::xlsx::detail::CCell& cell = m_worksheet.Put(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
-    cell.kind = vh::xlsx::detail::CellKind::Text;
-    cell.text = index;
+    PutSharedText(m_worksheet, row, col, index);
     return true;
 }
 
 double Sheet::readNum(int row, int col) const
 {
     using vh::xlsx::detail::CellKind;
-    if (!InLimits(row, col))
-        return 0;
-    const vh::xlsx::detail::CCell* cell =
-        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell = FindCell(m_worksheet, row, col);
     if (!cell)
         return 0;
     switch (cell->kind)
@@ -128,10 +131,7 @@ double Sheet::readNum(int row, int col) const
 std::optional<double> Sheet::readNumStrict(int row, int col) const
 {
     using vh::xlsx::detail::CellKind;
-    if (!InLimits(row, col))
-        return std::nullopt;
-    const vh::xlsx::detail::CCell* cell =
-        m_worksheet.Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+    const vh::xlsx::detail::CCell* cell = FindCell(m_worksheet, row, col);
     if (!cell)
         return std::nullopt;
     switch (cell->kind)

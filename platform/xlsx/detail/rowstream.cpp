@@ -138,7 +138,7 @@ void CRowStream::WriteRow()
             // Inline: a text that stands once needs no entry of its own in the shared strings,
             // and a reader takes it with its row.
             out += "\" t=\"inlineStr\">";
-            AppendInlineString(out, p, text);
+            AppendTextElement(out, p, "is", text);
             break;
         }
         out += "</";

@@ -216,17 +216,7 @@ std::uint32_t CSharedStrings::InternCandidate()
 
 void CSharedStrings::AppendEntry(std::string& out, std::string_view text) const
 {
-    out += '<';
-    out += m_prefix;
-    out += "si><";
-    out += m_prefix;
-    out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
-    AppendEscapedText(out, text);
-    out += "</";
-    out += m_prefix;
-    out += "t></";
-    out += m_prefix;
-    out += "si>";
+    AppendTextElement(out, m_prefix, "si", text);
 }
 
 std::string CSharedStrings::Write(const std::vector<std::uint32_t>& added) const

@@ -738,7 +738,7 @@ void CWorksheet::WriteRows(const std::vector<std::uint32_t>& sstIndex, std::stri
                 out += formula->xml;
             if (kind == CellKind::Text && cell.kind == CellKind::FormulaText)
             {
-                AppendInlineString(out, p, m_strings.Text(cell.text));
+                AppendTextElement(out, p, "is", m_strings.Text(cell.text));
             }
             else if (kind != CellKind::Blank)
             {

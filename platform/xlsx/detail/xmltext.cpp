@@ -215,11 +215,12 @@ bool NeedsPreserve(std::string_view text)
     return ws(text.front()) || ws(text.back());
 }
 
-void AppendInlineString(std::string& out, std::string_view prefix, std::string_view text)
+void AppendTextElement(std::string& out, std::string_view prefix, std::string_view outer, std::string_view text)
 {
     out += '<';
     out += prefix;
-    out += "is><";
+    out += outer;
+    out += "><";
     out += prefix;
     out += NeedsPreserve(text) ? "t xml:space=\"preserve\">" : "t>";
     AppendEscapedText(out, text);
@@ -227,7 +228,8 @@ void AppendInlineString(std::string& out, std::string_view prefix, std::string_v
     out += prefix;
     out += "t></";
     out += prefix;
-    out += "is>";
+    out += outer;
+    out += '>';
 }
 
 std::string ToUtf8(const wxString& text)

@@ -48,9 +48,9 @@ void AppendEscapedText(std::string& out, std::string_view text);
 /// @return whether a text needs xml:space="preserve" (white space at either end)
 bool NeedsPreserve(std::string_view text);
 
-/// @brief Appends the inline string of a cell, "<is><t>text</t></is>", its elements with the
-///        namespace prefix @p prefix ("" or "x:").
-void AppendInlineString(std::string& out, std::string_view prefix, std::string_view text);
+/// @brief Appends "<outer><t>text</t></outer>": a cell's inline string (@p outer "is") or a
+///        shared string entry ("si"), its elements with the namespace prefix @p prefix ("" or "x:").
+void AppendTextElement(std::string& out, std::string_view prefix, std::string_view outer, std::string_view text);
 
 /// @brief Appends @p text in UTF-8; characters that have none (lone surrogates) become U+FFFD.
 void AppendUtf8(std::string& out, const wxString& text);
