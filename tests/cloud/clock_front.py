@@ -13,21 +13,10 @@ import json
 import sys
 import time
 
-from loopback_relay import connect_upstream, listen_on_loopback, live_while_parent, publish_ports, relay, serve
+from loopback_relay import connect_upstream, listen_on_loopback, live_while_parent, publish_ports, read_head, relay, serve
 
 MAX_LIFETIME_SECONDS = 300
 TOLERANCE_SECONDS = 15 * 60
-HEAD_LIMIT = 65536
-
-
-def read_head(client):
-    data = b""
-    while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
-        chunk = client.recv(4096)
-        if not chunk:
-            break
-        data += chunk
-    return data
 
 
 def request_date(head):

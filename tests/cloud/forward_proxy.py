@@ -13,20 +13,9 @@ import socket
 import sys
 import threading
 
-from loopback_relay import listen_on_loopback, live_while_parent, publish_ports, serve
+from loopback_relay import listen_on_loopback, live_while_parent, publish_ports, read_head, serve
 
 MAX_LIFETIME_SECONDS = 300
-HEAD_LIMIT = 65536
-
-
-def read_head(client):
-    data = b""
-    while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
-        chunk = client.recv(4096)
-        if not chunk:
-            break
-        data += chunk
-    return data
 
 
 def handle(client, log, lock):

@@ -9,6 +9,20 @@ import time
 PARENT = os.getppid()
 
 
+HEAD_LIMIT = 65536
+
+
+def read_head(client):
+    """The bytes of a request up to the end of its head (or HEAD_LIMIT, or the peer's close)."""
+    data = b""
+    while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
+        chunk = client.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
 def pump(source, target):
     """Copies source to target until either side closes, then shuts both down."""
     try:
