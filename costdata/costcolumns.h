@@ -24,6 +24,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@
 #include "costdata/fixedtext.h"
 #include "db/columnmap.h"
 #include "db/oledbtypes.h"
+#include "db/rowread.h"
+#include "db/rowset.h"
 
 /// Where a column stands: its SQL name, its workbook column and its list column (-1 none).
 struct CCostColumn
@@ -66,6 +69,13 @@ struct Plain
     static constexpr DBTYPE kType = Type;
     static constexpr std::size_t kWidth = 0;
     static void Copy(const Buffer& buffer, Field& field) noexcept { field = buffer; }
+    /// Reads the column of the current row as the bound member is read (0 for NULL).
+    static void Read(const CRowset& rowset, DBORDINAL ordinal, Field& field)
+    {
+        Buffer value{};
+        vh::db::RowValue(rowset, ordinal, kType, &value);
+        field = value;
+    }
 };
 
 /// An int32 column.
@@ -83,6 +93,13 @@ struct Date
     static constexpr DBTYPE kType = DBTYPE_DATE;
     static constexpr std::size_t kWidth = 0;
     static void Copy(const Buffer& buffer, Field& field) noexcept { field = COleDateTime(buffer); }
+    /// Reads the column of the current row as the bound member is read (0 for NULL).
+    static void Read(const CRowset& rowset, DBORDINAL ordinal, Field& field)
+    {
+        Buffer value{};
+        vh::db::RowValue(rowset, ordinal, kType, &value);
+        field = COleDateTime(value);
+    }
 };
 
 /// A text column: a field of N units (terminator included) that keeps at most Limit of them,
@@ -96,6 +113,14 @@ struct Text
     static constexpr std::size_t kWidth = Width;
     /// The field must be empty, as in a record's defaults.
     static void Copy(const Buffer& buffer, Field& field) noexcept { field.FillEmpty(buffer, Limit); }
+    /// The most units a read keeps: the buffer's room, the limit and the field's room.
+    static constexpr std::size_t kReadLimit = std::min({Width - 1, Limit, N - 1});
+    /// Reads the column of the current row straight into the field, which must be empty: the
+    /// text that reading the buffer and Copy give.
+    static void Read(const CRowset& rowset, DBORDINAL ordinal, Field& field) noexcept
+    {
+        field.FillEmptyFromUtf8(vh::db::RowText(rowset, ordinal), kReadLimit);
+    }
 };
 } // namespace vh::costdata::columns
 
@@ -173,6 +198,7 @@ constexpr CQueryText<N> SelectText(const char* const (&names)[Count], const char
 #define VH_ACCESSOR_STATUS_(NAME, KIND, SQL, BOOK, LIST) DBSTATUS m_##NAME##Status;
 #define VH_ACCESSOR_NAME_(NAME, KIND, SQL, BOOK, LIST) SQL,
 #define VH_ACCESSOR_COPY_(NAME, KIND, SQL, BOOK, LIST) VH_COLUMN_KIND_##KIND::Copy(m_##NAME, record.NAME);
+#define VH_ACCESSOR_READ_(NAME, KIND, SQL, BOOK, LIST) VH_COLUMN_KIND_##KIND::Read(rowset, ++ordinal, record.NAME);
 #define VH_ACCESSOR_BINDING_(NAME, KIND, SQL, BOOK, LIST)                                                              \
     DBBinding{0,                                                                                                       \
               VH_COLUMN_KIND_##KIND::kType,                                                                            \
@@ -213,6 +239,13 @@ public:                                                                         
     void CopyInto(RECORD& record) const noexcept                                                                       \
     {                                                                                                                  \
         COLUMNS(VH_ACCESSOR_COPY_)                                                                                     \
+    }                                                                                                                  \
+    /** Fills the fields of a record with its defaults from the rowset's current row, as a read */                     \
+    /** into the members and CopyInto would, without the members. */                                                   \
+    static void ReadRowInto(const CRowset& rowset, RECORD& record)                                                     \
+    {                                                                                                                  \
+        DBORDINAL ordinal = 0;                                                                                         \
+        COLUMNS(VH_ACCESSOR_READ_)                                                                                     \
     }                                                                                                                  \
                                                                                                                        \
     using ColumnMapClass_ = CLASS;                                                                                     \

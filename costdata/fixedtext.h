@@ -123,6 +123,20 @@ public:
         AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
     }
 
+    /**
+     * @brief Fills an empty text (every unit zero, as in a new record) with a UTF-8 text, cut to
+     *        @p maxLength and to fit as Assign cuts: the text that decoding into a buffer and
+     *        FillEmpty give.
+     * @param[in] utf8 the text (an invalid sequence becomes U+FFFD, as everywhere)
+     * @param[in] maxLength the most code units to keep
+     */
+    void FillEmptyFromUtf8(std::string_view utf8, std::size_t maxLength = kMaxLength) noexcept
+    {
+        // The decoder writes the units up to the text's end or its first zero byte and a
+        // terminator; the tail after them is already zero.
+        Utf8ToUtf16(utf8, m_text, (maxLength < kMaxLength ? maxLength : kMaxLength) + 1);
+    }
+
     /// @brief Makes the text empty.
     void Clear() noexcept
     {

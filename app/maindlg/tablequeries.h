@@ -63,22 +63,25 @@ inline bool OnRow(HRESULT hr)
  *        per row from the first row to the end of the rowset. A text longer than its record
  *        field's limit is cut.
  *
- * Each element is appended as a copy of a record with its defaults and then filled in place by
- * the accessor's CopyInto (made from the table's column list, which sets every column's field on
- * every row), so the record is written once, where it stays. A failed move (a read error) is not
- * the end of the rows: part of a table must never pass for the whole (it would be exported or
- * uploaded short), so the array is emptied and std::runtime_error thrown for the loader to report.
+ * Each element is appended as a copy of a record with its defaults and then filled in place from
+ * the current row by the accessor's ReadRowInto (made from the table's column list, which sets
+ * every column's field on every row), so the record is written once, where it stays. A failed
+ * move (a read error) is not the end of the rows: part of a table must never pass for the whole
+ * (it would be exported or uploaded short), so the array is emptied and std::runtime_error thrown
+ * for the loader to report.
  */
 template <class TAccessor, class TArray>
 void CopyRows(CCommand<CAccessor<TAccessor>>& command, TArray& records)
 {
     records.RemoveAll();
     const typename TAccessor::Record defaults{};
-    HRESULT hr = command.MoveFirst();
-    for (; vh::app::detail::OnRow(hr); hr = command.MoveNext())
+    // The rows go from the statement straight into their records, not through the members.
+    CRowset& rowset = command.GetRowset();
+    HRESULT hr = rowset.MoveFirst();
+    for (; vh::app::detail::OnRow(hr); hr = rowset.MoveNext())
     {
         const std::ptrdiff_t index = records.Add(defaults);
-        command.CopyInto(records.GetData()[index]);
+        TAccessor::ReadRowInto(rowset, records.GetData()[index]);
     }
     if (FAILED(hr))
     {

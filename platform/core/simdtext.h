@@ -47,23 +47,28 @@ inline std::size_t FindZeroUnit(const char16_t* units, std::size_t capacity) noe
 }
 
 /**
- * @brief Widens a short text of ASCII bytes into as many units, all or nothing.
+ * @brief Widens a short text of ASCII bytes other than zero into as many units, all or nothing.
  *
  * Two loads that overlap take the whole text, so a text of 4 to 32 bytes costs no loop.
  * @param[in] text the bytes
  * @param[in] n their number, 4 to 32
  * @param[out] out room for @p n units
- * @return false, with nothing written, when a byte is not ASCII
+ * @return false, with nothing written, when a byte is not ASCII or is zero
  */
 inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noexcept
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
+    // A lane of the two loads' minimum is zero where either load has a zero byte.
+    const auto refused = [&](__m128i first, __m128i last) {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(first, last),
+                                              _mm_cmpeq_epi8(_mm_min_epu8(first, last), zero)));
+    };
     if (n >= 16)
     {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16));
-        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
+        if (refused(first, last) != 0)
             return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(first, zero));
@@ -75,7 +80,7 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
     {
         const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
         const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
-        if (_mm_movemask_epi8(_mm_or_si128(first, last)) != 0)
+        if ((refused(first, last) & 0xFF) != 0)
             return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(first, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), _mm_unpacklo_epi8(last, zero));
@@ -85,7 +90,8 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
     std::uint32_t last;
     std::memcpy(&first, text, sizeof first);
     std::memcpy(&last, text + n - 4, sizeof last);
-    if (((first | last) & 0x80808080u) != 0)
+    const auto hasZeroByte = [](std::uint32_t x) { return ((x - 0x01010101u) & ~x & 0x80808080u) != 0; };
+    if (((first | last) & 0x80808080u) != 0 || hasZeroByte(first) || hasZeroByte(last))
         return false;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(first)), zero));
@@ -94,7 +100,7 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
     return true;
 #else
     for (std::size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
+        if (text[i] == 0 || static_cast<unsigned char>(text[i]) >= 0x80)
             return false;
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<unsigned char>(text[i]);
@@ -103,12 +109,12 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
 }
 
 /**
- * @brief Widens the run of ASCII bytes at the start of a text into as many units.
+ * @brief Widens the run of ASCII bytes other than zero at the start of a text into as many units.
  * @param[in] in the bytes
  * @param[in] n their number (any)
  * @param[out] out room for @p n units: the run's units are written, and the units after the run
  *             may be overwritten (never one past @p n)
- * @return the length of the run (@p n when the text is ASCII throughout)
+ * @return the length of the run (@p n when the text is ASCII throughout and holds no zero byte)
  */
 std::size_t WidenAsciiPrefix(const char* in, std::size_t n, char16_t* out) noexcept;
 

@@ -206,7 +206,8 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
         const std::size_t run = vh::core::WidenAsciiPrefix(utf8.data() + i, left < room ? left : room, buffer + out);
         out += run;
         i += run;
-        if (i == utf8.size())
+        // A zero byte ends the text, as its unit would end it in the buffer.
+        if (i == utf8.size() || utf8[i] == 0)
             break;
         // Sequences that follow one another (an accented word) are decoded in turn.
         do

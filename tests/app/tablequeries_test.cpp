@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/maindlg/tablequeries.h"
 #include "costdata/costdatabase.h"
@@ -316,4 +319,125 @@ TEST_F(RowCopyTest, MachineTablesCopyEveryRowInOrder)
         EXPECT_DOUBLE_EQ(attenuations[i].db8000, std::stod(attRows[i][2]));
         EXPECT_EQ(attenuations[i].DESCR.ToString().utf8_string(), attRows[i][3]);
     }
+}
+
+namespace
+{
+/// Values that each column of a row is set to, whatever its type: NULL, texts that cross every
+/// field's limit in one-, two- and four-byte characters (a pair at an odd or even cut), bytes that
+/// are no UTF-8, numbers written as text and texts where numbers and dates belong.
+std::vector<std::string> AwkwardValues()
+{
+    std::string twoByte, fourByte = "a", mixed;
+    for (int i = 0; i < 300; ++i)
+    {
+        twoByte += "\xC3\xA9";             // é
+        fourByte += "\xF0\x9F\x98\x80";    // a pair in UTF-16
+        mixed += i % 7 == 0 ? "\xE2\x82\xAC" : "x"; // €
+    }
+    return {"NULL",
+            "''",
+            "'" + std::string(300, 'x') + "'",
+            "'" + twoByte + "'",
+            "'" + fourByte + "'",
+            "'" + fourByte.substr(1) + "'",
+            "'" + mixed + "'",
+            "CAST(X'FF41C3E282' AS TEXT)",
+            "X'00414200'",
+            "'12,5'",
+            "'  42 '",
+            "'1e3'",
+            "'9999999999999'",
+            "3.75",
+            "-7",
+            "'2023-02-30'",
+            "'2024-02-29 23:59:59'",
+            "'2024-02-29T10:00'",
+            "45000.5"};
+}
+
+/// Sets row k of @p table (in rowid order) to value k in every column that takes it.
+void MakeRowsAwkward(CCostFixture& fixture, const std::string& table)
+{
+    const auto values = AwkwardValues();
+    const auto rowids = fixture.QueryRows("SELECT rowid FROM [" + table + "] ORDER BY rowid");
+    ASSERT_GE(rowids.size(), values.size()) << table;
+    for (const auto& column : fixture.QueryRows("PRAGMA table_info([" + table + "])"))
+        for (std::size_t k = 0; k < values.size(); ++k)
+        {
+            try
+            {
+                fixture.Exec("UPDATE [" + table + "] SET [" + column[1] + "] = " + values[k] +
+                             " WHERE rowid = " + rowids[k][0]);
+            }
+            catch (const std::exception&)
+            {
+                // A key or a constraint refuses the value: the row keeps the column's sample value.
+            }
+        }
+}
+
+/// A field's bytes, the unused tail of a text included (equal texts are equal byte for byte).
+template <class Field>
+void ExpectSameField(const Field& expected, const Field& actual, const char* column, std::ptrdiff_t row)
+{
+    EXPECT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << column << ", row " << row;
+}
+void ExpectSameField(const COleDateTime& expected, const COleDateTime& actual, const char* column, std::ptrdiff_t row)
+{
+    EXPECT_EQ(expected.GetStatus(), actual.GetStatus()) << column << ", row " << row;
+    EXPECT_EQ(expected.GetOleDate(), actual.GetOleDate()) << column << ", row " << row;
+}
+
+/// The row copy gives, for every row, exactly the record that the accessor's members and CopyInto
+/// give: a record made with its defaults and filled from the members read by the command's moves.
+template <class TAccessor, class TArray>
+void ExpectRowCopyAsMemberCopy(CCostDatabase& db, const wchar_t* query)
+{
+    TArray records;
+    CCommand<CAccessor<TAccessor>> command;
+    ASSERT_EQ(command.Open(db.m_session, query), S_OK);
+    CopyRows(command, records);
+
+    CCommand<CAccessor<TAccessor>> reference;
+    ASSERT_EQ(reference.Open(db.m_session, query), S_OK);
+    std::ptrdiff_t row = 0;
+    for (HRESULT hr = reference.MoveFirst(); vh::app::detail::OnRow(hr); hr = reference.MoveNext(), ++row)
+    {
+        ASSERT_LT(row, records.GetSize()) << query;
+        typename TAccessor::Record expected{};
+        reference.CopyInto(expected);
+        const auto& actual = records[row];
+        std::apply([&](const auto&... field) { (ExpectSameField(expected.*field.member, actual.*field.member, field.column.sql, row), ...); },
+                   TAccessor::Record::kColumns);
+    }
+    EXPECT_EQ(row, records.GetSize()) << query;
+    EXPECT_GT(row, 18) << query;
+}
+} // namespace
+
+// The row copies read each row straight into its record; on awkward values (NULLs, cuts inside a
+// character or a pair, bytes that are no UTF-8, numbers as text, texts as numbers and dates) the
+// records are exactly those that reading the accessor's members and copying them gives.
+TEST_F(RowCopyTest, RowsReadStraightIntoRecordsAsThroughTheMembers)
+{
+    Make(CostSchema::Prezzi, 40);
+    for (const char* table : {"PREZZI", "COMPONENTI STRUTTURA"})
+        MakeRowsAwkward(*m_fixture, table);
+    Open();
+    ExpectRowCopyAsMemberCopy<CPriceAccessor, CPriceArray>(m_db, CPriceAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CComponentPriceAccessor, CComponentPriceArray>(m_db, CComponentPriceAccessor::kQuery);
+    m_db.Close();
+
+    Make(CostSchema::Macchine, 40);
+    for (const char* table : {"LAMIERATI", "FORI PER LAMIERE", "INFO LEN SEZIONI", "PERDITE DI CARICO VAR",
+                              "ATTENUAZIONI_SEZ", "CARATTERISTICHE_STRUTTURALI"})
+        MakeRowsAwkward(*m_fixture, table);
+    Open();
+    ExpectRowCopyAsMemberCopy<CLamieratiAccessor, CLamieratiArray>(m_db, CLamieratiAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CForiAccessor, CForiArray>(m_db, CForiAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CLenSezioniAccessor, CLenSezioniArray>(m_db, CLenSezioniAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CPCaricoAccessor, CPCaricoArray>(m_db, CPCaricoAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CAttAccessor, CAttArray>(m_db, CAttAccessor::kQuery);
+    ExpectRowCopyAsMemberCopy<CEuroventAccessor, CEuroventArray>(m_db, CEuroventAccessor::kQuery);
 }

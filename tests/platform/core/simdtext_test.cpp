@@ -48,7 +48,7 @@ private:
 
 /// Texts that the loops find hard: every length around a vector's width, the non-ASCII byte at
 /// every place, accented Latin-1 in UTF-8 and as raw Windows-1252 bytes, 2-, 3- and 4-byte
-/// sequences, cut and invalid sequences.
+/// sequences, cut and invalid sequences, a zero byte at every place.
 std::vector<std::string> AwkwardTexts()
 {
     std::vector<std::string> texts = {
@@ -84,14 +84,17 @@ std::vector<std::string> AwkwardTexts()
         for (std::size_t at = 0; at <= 32; ++at)
             texts.push_back(std::string(at, 'x') + sequence + std::string(32 - at, 'y'));
     }
+    // A zero byte (which ends the text) at every place.
+    for (std::size_t at = 0; at <= 33; ++at)
+        texts.push_back(std::string(at, 'z') + std::string(1, '\0') + std::string(33 - at, 'w') + "\xC3\xA9");
     return texts;
 }
 
-/// The plain loop: the ASCII run at the start, widened.
+/// The plain loop: the run of ASCII bytes other than zero at the start, widened.
 std::size_t PlainAsciiPrefix(const char* in, std::size_t n, char16_t* out)
 {
     std::size_t i = 0;
-    for (; i < n && static_cast<unsigned char>(in[i]) < 0x80; ++i)
+    for (; i < n && in[i] != 0 && static_cast<unsigned char>(in[i]) < 0x80; ++i)
         out[i] = static_cast<unsigned char>(in[i]);
     return i;
 }
@@ -154,6 +157,7 @@ TEST(SimdText, ConversionIntoAFixedBufferIsTheStringConversionCutAtAWholeCodePoi
     {
         std::u16string whole;
         Utf8ToUtf16(text, whole); // the word-wide loop, no vectors
+        whole = whole.substr(0, whole.find(u'\0')); // the text ends at a zero byte
         for (std::size_t capacity = 0; capacity <= whole.size() + 2; ++capacity)
         {
             std::size_t keep = std::min(whole.size(), capacity == 0 ? 0 : capacity - 1);
