@@ -182,6 +182,9 @@ private:
     static constexpr std::ptrdiff_t kMinGrowStep = 4;
     /// Largest heuristic growth step, in elements.
     static constexpr std::ptrdiff_t kMaxGrowStep = 1024;
+    /// Appended elements from this size on have the room after the next prefetched.
+    static constexpr std::size_t kPrefetchedElementBytes = 512;
+    static constexpr std::size_t kCacheLineBytes = 64;
 
     std::ptrdiff_t CheckedIndex(std::ptrdiff_t nIndex) const
     {
@@ -408,6 +411,18 @@ void CArray<TYPE, ARG_TYPE>::AppendCopy(const TYPE& newElement)
         GrowBlockInPlace(GrownCapacity(nNewSize));
     }
     CArrayConstructCopy(m_pData + m_nSize, newElement); // cannot throw
+    if constexpr (sizeof(TYPE) >= kPrefetchedElementBytes)
+    {
+        // A table load appends wide records one after another into room not yet cached: the
+        // room of the element after the next is asked for now, so that its lines are there
+        // when it is written instead of each being waited for then.
+        if (nNewSize + 2 <= m_nMaxSize)
+        {
+            const auto* ahead = reinterpret_cast<const unsigned char*>(m_pData + nNewSize + 1);
+            for (std::size_t at = 0; at < sizeof(TYPE); at += kCacheLineBytes)
+                __builtin_prefetch(ahead + at, 1, 3);
+        }
+    }
     m_nSize = nNewSize;
 }
 
