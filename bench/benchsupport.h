@@ -209,7 +209,7 @@ struct ReadFigures
     Runs accessor, raw;                   ///< back to back, taken in turn
     double accessorIdle = 0, rawIdle = 0; ///< each after an idle pause (best)
     double accessorOnly = 0, firstTouch = 0;
-    double accessorCold = 0, rawCold = 0; ///< the first run in a fresh process
+    Runs accessorCold, rawCold;           ///< the first run in a fresh process, one process each, taken in turn
     double peakMiB = 0;
 };
 
@@ -217,20 +217,23 @@ struct ReadFigures
 inline void Report(const char* scenario, long rows, int repeats, const ReadFigures& f)
 {
     const auto perRow = [rows](double seconds) { return seconds * 1e9 / static_cast<double>(rows); };
-    std::printf("%s: %ld rows, %d runs each, taken in turn (the machine may be shared: compare within this run)\n",
-                scenario, rows, repeats);
+    std::printf("%s: %ld rows, %d runs each, taken in turn (the machine may be shared: compare within this run);\n"
+                "  cold: the median of %d first runs, each in a fresh process\n",
+                scenario, rows, repeats, repeats);
     std::printf("  %-36s %9s %9s %9s\n", "ms", "median", "best", "cold");
     std::printf("  %-36s %9.1f %9.1f %9.1f  (%.0f ns/row on the median)\n", "accessor into record array",
-                f.accessor.Median() * 1e3, f.accessor.Best() * 1e3, f.accessorCold * 1e3, perRow(f.accessor.Median()));
+                f.accessor.Median() * 1e3, f.accessor.Best() * 1e3, f.accessorCold.Median() * 1e3,
+                perRow(f.accessor.Median()));
     std::printf("  %-36s %9.1f %9.1f %9.1f  (%.0f ns/row on the median)\n", "raw UTF-8 step loop, same columns",
-                f.raw.Median() * 1e3, f.raw.Best() * 1e3, f.rawCold * 1e3, perRow(f.raw.Median()));
+                f.raw.Median() * 1e3, f.raw.Best() * 1e3, f.rawCold.Median() * 1e3, perRow(f.raw.Median()));
     std::printf("  after %u s idle (best): accessor %.1f ms, raw %.1f ms\n", kIdleSeconds, f.accessorIdle * 1e3,
                 f.rawIdle * 1e3);
     std::printf("  breakdown: accessor reads alone %.1f ms; fresh memory for the final block %.1f ms\n",
                 f.accessorOnly * 1e3, f.firstTouch * 1e3);
     Target("load / raw, median", f.accessor.Median() / f.raw.Median(), kLoadRatioTarget, true);
     std::printf("  %-44s %8.2f  (no target)\n", "load / raw, best", f.accessor.Best() / f.raw.Best());
-    Target("cold load / cold raw loop, fresh processes", f.accessorCold / f.rawCold, kColdRatioTarget, true);
+    Target("cold load / cold raw loop, median", f.accessorCold.Median() / f.rawCold.Median(), kColdRatioTarget, true);
+    std::printf("  %-44s %8.2f  (no target)\n", "cold load / cold raw loop, best", f.accessorCold.Best() / f.rawCold.Best());
     // After a pause the host may have taken the idle array block back, which the raw loop (no
     // block) never pays.
     std::printf("  %-44s %8.2f  (no target)\n", "load / raw, after idle", f.accessorIdle / f.rawIdle);
@@ -284,9 +287,14 @@ int RunReadBenchmark(int argc, char** argv, const char* scenario, long defaultRo
         bench.Setup();
         long readAccessor = 0, readRaw = 0, readOnly = 0;
         ReadFigures f;
-        // The first run of each in a fresh process: no page cache, no kept array block.
-        f.rawCold = ColdSeconds("raw '" + bench.Path() + "'");
-        f.accessorCold = ColdSeconds("accessor '" + bench.Path() + "'");
+        // The first run of each in a fresh process: no page cache, no kept array block. A fresh
+        // process's memory costs what the host makes it cost at that moment, so there are as many
+        // processes of each as runs, taken in turn.
+        for (int i = 0; i < repeats; ++i)
+        {
+            f.rawCold.seconds.push_back(ColdSeconds("raw '" + bench.Path() + "'"));
+            f.accessorCold.seconds.push_back(ColdSeconds("accessor '" + bench.Path() + "'"));
+        }
         for (int i = 0; i < repeats; ++i)
         {
             f.raw.seconds.push_back(BestSeconds(1, [&] { readRaw = bench.RunRaw(); }));
