@@ -10,7 +10,7 @@
  *
  * Elements are relocated when the block grows. An element whose move constructor and destructor
  * are trivial (a byte copy, as for the fixed-size cost records) moves with the block without
- * being copied, in the blocks of hugepages.h (realloc below 2 MiB, above it mappings of their own
+ * being copied, in the blocks of hugepages.h (realloc below 256 KiB, above it mappings of their own
  * that grow by moving their page tables). A table of 100 MB therefore neither needs 200 MB while
  * it grows nor pays a page fault per 4 KiB; the new room is requested at once. Other elements
  * are moved one by one by their (non-throwing) move constructor, so an element that owns memory

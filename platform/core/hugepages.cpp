@@ -62,8 +62,9 @@ namespace
 /// Smallest room, in bytes, worth a request of its own.
 constexpr std::size_t kPrefaultMinBytes = 256 * 1024;
 
-/// Blocks from this size on live in mappings of their own, aligned to a huge page.
+/// Mappings of their own are aligned to a huge page and at least one huge page large.
 constexpr std::size_t kLargeBlockBytes = vh::core::kHugePageBytes;
+
 
 /// @return the mapping size for @p bytes: the power of two not below it (at least 2 MiB), or 0
 std::size_t MappingBytes(std::size_t bytes) noexcept
@@ -172,7 +173,7 @@ void* MapLarge(std::size_t bytes, std::size_t& mappedBytes) noexcept
 void* vh::core::AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept
 {
     mappedBytes = 0;
-    if (bytes < kLargeBlockBytes)
+    if (bytes < vh::core::kMappedBlockBytes)
         return std::malloc(bytes);
     return MapLarge(bytes, mappedBytes);
 }
@@ -182,9 +183,9 @@ void* vh::core::GrowArrayBlock(void* block, std::size_t usedBytes, std::size_t n
 {
     if (mappedBytes == 0)
     {
-        if (newBytes < kLargeBlockBytes)
+        if (newBytes < vh::core::kMappedBlockBytes)
             return std::realloc(block, newBytes);
-        // Leaving malloc: less than 2 MiB to copy, once.
+        // Leaving malloc: less than 256 KiB to copy, once.
         std::size_t mapped = 0;
         void* large = MapLarge(newBytes, mapped);
         if (large == nullptr)

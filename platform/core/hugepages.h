@@ -18,6 +18,12 @@ namespace vh::core
 /// The size of a transparent huge page on the machines this program runs on.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
+/// Array blocks from this size on live in mappings of their own (at least a huge page). Below it
+/// a block is small enough for the heap; above it the heap serves a fresh process's block from
+/// pages faulted in one by one, which cost more than a huge page's fault once a table is a few
+/// hundred records long.
+constexpr std::size_t kMappedBlockBytes = std::size_t{256} << 10;
+
 /**
  * @brief Asks the system to back the whole huge pages inside a block with huge pages.
  *
@@ -48,8 +54,9 @@ std::pmr::memory_resource* HugePageChunks() noexcept;
 /**
  * @brief Takes a block of at least @p bytes for an array that grows.
  *
- * Below 2 MiB the block comes from malloc; from 2 MiB on it is a mapping of its own (a power of
- * two, 2 MiB-aligned, advised for huge pages), or the large block kept from an earlier release.
+ * Below kMappedBlockBytes the block comes from malloc; from there on it is a mapping of its own
+ * (a power of two of at least 2 MiB, 2 MiB-aligned, advised for huge pages), or the large block
+ * kept from an earlier release.
  * The block's bytes are not defined (a kept block holds what it held).
  * @param[in] bytes the room needed (not 0)
  * @param[out] mappedBytes the size of the mapping, 0 for a malloc block
@@ -61,7 +68,7 @@ void* AllocateArrayBlock(std::size_t bytes, std::size_t& mappedBytes) noexcept;
  * @brief Gives a block at least @p newBytes of room, keeping its first @p usedBytes.
  *
  * A mapping with room enough stays where it is; a larger one is remapped (its page tables move,
- * never its bytes) to an aligned place; a malloc block that passes 2 MiB is copied into a
+ * never its bytes) to an aligned place; a malloc block that passes kMappedBlockBytes is copied into a
  * mapping once.
  * @param[in] block the block (from AllocateArrayBlock or an earlier call)
  * @param[in] usedBytes the bytes that must survive

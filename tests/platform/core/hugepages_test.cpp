@@ -35,17 +35,24 @@ bool Holds(const void* block, std::size_t bytes, unsigned seed)
 }
 } // namespace
 
-TEST(HugePages, BlocksBelowTwoMebibytesComeFromMallocAndLargerOnesAreAlignedPowersOfTwo)
+TEST(HugePages, SmallBlocksComeFromMallocAndLargerOnesAreAlignedPowersOfTwo)
 {
+    using vh::core::kMappedBlockBytes;
     struct Case
     {
         std::size_t bytes, mapped;
     };
     const Case cases[] = {{1, 0},
-                          {kHugePageBytes - 1, 0},
+                          {kMappedBlockBytes - 1, 0},
+                          {kMappedBlockBytes, kHugePageBytes},
+                          {kHugePageBytes - 1, kHugePageBytes},
                           {kHugePageBytes, kHugePageBytes},
                           {kHugePageBytes + 1, 2 * kHugePageBytes},
                           {5 * kHugePageBytes, 8 * kHugePageBytes}};
+    // Whatever block an earlier test left kept is held aside, so that each case gets its own size.
+    std::size_t heldMapped = 0;
+    void* held = vh::core::AllocateArrayBlock(kHugePageBytes, heldMapped);
+    ASSERT_NE(held, nullptr);
     for (const Case& c : cases)
     {
         std::size_t mapped = 12345;
@@ -60,6 +67,7 @@ TEST(HugePages, BlocksBelowTwoMebibytesComeFromMallocAndLargerOnesAreAlignedPowe
         EXPECT_TRUE(Holds(block, c.bytes, 7)) << c.bytes;
         vh::core::ReleaseArrayBlock(block, mapped);
     }
+    vh::core::ReleaseArrayBlock(held, heldMapped);
 }
 
 TEST(HugePages, GrowthKeepsTheUsedBytesFromMallocIntoAMappingAndOnToLargerOnes)
@@ -74,13 +82,14 @@ TEST(HugePages, GrowthKeepsTheUsedBytesFromMallocIntoAMappingAndOnToLargerOnes)
     std::size_t otherMapped = 0;
     void* other = vh::core::AllocateArrayBlock(kHugePageBytes, otherMapped);
     ASSERT_NE(other, nullptr);
-    for (std::size_t room : {kHugePageBytes / 2, 3 * kHugePageBytes, 3 * kHugePageBytes + 4096, 9 * kHugePageBytes,
-                             40 * kHugePageBytes})
+    for (std::size_t room : {vh::core::kMappedBlockBytes / 2, kHugePageBytes / 2, 3 * kHugePageBytes,
+                             3 * kHugePageBytes + 4096, 9 * kHugePageBytes, 40 * kHugePageBytes})
     {
         block = vh::core::GrowArrayBlock(block, used, room, mapped);
         ASSERT_NE(block, nullptr) << room;
         ASSERT_TRUE(Holds(block, used, 1)) << "after growing to " << room;
-        if (room >= kHugePageBytes)
+        EXPECT_EQ(mapped == 0, room < vh::core::kMappedBlockBytes) << room;
+        if (room >= vh::core::kMappedBlockBytes)
         {
             EXPECT_GE(mapped, room);
             EXPECT_EQ(mapped & (mapped - 1), 0u) << mapped;
