@@ -65,7 +65,6 @@ constexpr std::size_t kPrefaultMinBytes = 256 * 1024;
 /// Mappings of their own are aligned to a huge page and at least one huge page large.
 constexpr std::size_t kLargeBlockBytes = vh::core::kHugePageBytes;
 
-
 /// @return the mapping size for @p bytes: the power of two not below it (at least 2 MiB), or 0
 std::size_t MappingBytes(std::size_t bytes) noexcept
 {

@@ -42,8 +42,8 @@ std::size_t vh::core::WidenAsciiPrefix(const char* in, std::size_t n, char16_t* 
     std::size_t i = 0;
 #ifdef __SSE2__
     // Sixteen bytes are widened at once and tested while they are; the first byte that is not
-    // ASCII, or is zero, ends the run where it stands. The rest of a text is taken by a load that ends with
-    // it (overlapping what was done), never past it.
+    // ASCII, or is zero, ends the run where it stands. The rest of a text is taken by a load that
+    // ends with it (overlapping what was done), never past it.
     for (; i + 16 <= n; i += 16)
     {
         if (const unsigned mask = Widen16(in + i, out + i))

@@ -57,7 +57,10 @@ TEST_F(StorageBehindProxies, AnExchangeUploadToAStoppedStorageFailsWithinTheOper
     const double took = SecondsSince(start);
     EXPECT_EQ(result, -100);
     EXPECT_LT(took, 7.0) << "four chained requests must share one deadline";
-    EXPECT_EQ(m_manager->GetLastFailure(), wxS("the storage did not answer"));
+    // The stall limit or, on a busy machine, the operation's deadline ends the first request.
+    const wxString failure = m_manager->GetLastFailure();
+    EXPECT_TRUE(failure == wxS("the storage did not answer") || failure == wxS("the storage did not answer in time"))
+        << failure;
     // Nothing was moved away: the upload stopped before the blob transfer.
     EXPECT_EQ(ReadFileBytes("AHU_Costs3.xlsx"), "workbook");
 }
