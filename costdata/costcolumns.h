@@ -111,8 +111,10 @@ struct Text
     using Buffer = char16_t[Width];
     static constexpr DBTYPE kType = DBTYPE_WSTR;
     static constexpr std::size_t kWidth = Width;
-    /// The field must be empty, as in a record's defaults.
-    static void Copy(const Buffer& buffer, Field& field) noexcept { field.FillEmpty(buffer, Limit); }
+    static void Copy(const Buffer& buffer, Field& field) noexcept
+    {
+        field.AssignUnits(buffer, Utf16Length(buffer, Width), Limit);
+    }
     /// The most units a read keeps: the buffer's room, the limit and the field's room.
     static constexpr std::size_t kReadLimit = std::min({Width - 1, Limit, N - 1});
     /// Reads the column of the current row straight into the field, which must be empty: the

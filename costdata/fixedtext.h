@@ -105,28 +105,9 @@ public:
     }
 
     /**
-     * @brief Fills an empty text (every unit zero, as in a new record) with the terminated text
-     *        of a buffer, cut to @p maxLength and to fit: the text that Assign would give.
-     *
-     * Only the units of the text are written, eight at a time while the text ends inside both
-     * the buffer and the field; a text that must be cut takes Assign's way.
-     * @param[in] buffer a buffer of @p M units (a data-access member); a buffer without a zero unit
-     *            is taken whole
-     * @param[in] maxLength the most code units to keep
-     */
-    template <std::size_t M>
-    void FillEmpty(const char16_t (&buffer)[M], std::size_t maxLength = kMaxLength) noexcept
-    {
-        const std::size_t limit = maxLength < kMaxLength ? maxLength : kMaxLength;
-        if (vh::core::CopyTextToEmpty(buffer, M, m_text, N, limit))
-            return;
-        AssignUnits(buffer, Utf16Length(buffer, M), maxLength);
-    }
-
-    /**
      * @brief Fills an empty text (every unit zero, as in a new record) with a UTF-8 text, cut to
      *        @p maxLength and to fit as Assign cuts: the text that decoding into a buffer and
-     *        FillEmpty give.
+     *        Assign give.
      * @param[in] utf8 the text (an invalid sequence becomes U+FFFD, as everywhere)
      * @param[in] maxLength the most code units to keep
      */

@@ -1,8 +1,7 @@
 /**
  * @file simdtext.h
  * @brief The vector loops of the text code: ASCII bytes widened to UTF-16 units, the terminator
- *        of a unit buffer found, a terminated text copied into an empty field, a field's tail
- *        cleared.
+ *        of a unit buffer found, a field's tail cleared.
  *
  * Table loads pass every text of every row through these, so they work on sixteen bytes or
  * eight units at once (SSE2, which every x86-64 processor has); without SSE2 the same results
@@ -117,52 +116,6 @@ inline bool WidenShortAscii(const char* text, std::size_t n, char16_t* out) noex
  * @return the length of the run (@p n when the text is ASCII throughout and holds no zero byte)
  */
 std::size_t WidenAsciiPrefix(const char* in, std::size_t n, char16_t* out) noexcept;
-
-/**
- * @brief Copies the terminated text of a buffer into an empty field (every unit zero), eight
- *        units at a time, when the text ends inside both and is at most @p limit units long.
- *
- * The units from the terminator on are not written: they are already zero.
- * @param[in] from the buffer, @p fromUnits units
- * @param[out] to the field, @p toUnits units, zero throughout
- * @param[in] limit the most units the text may have
- * @return true when the text was copied; false when it is longer than @p limit or does not end
- *         within the steps that fit both (then some units of @p to may hold the text's start,
- *         and the caller writes the field another way)
- */
-inline bool CopyTextToEmpty(const char16_t* from, std::size_t fromUnits, char16_t* to, std::size_t toUnits,
-                            std::size_t limit) noexcept
-{
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (std::size_t i = 0; i + 8 <= fromUnits && i + 8 <= toUnits; i += 8)
-    {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
-        if (zeros != 0)
-        {
-            const std::size_t end = i + static_cast<std::size_t>(__builtin_ctz(zeros)) / 2;
-            if (end > limit)
-                return false;
-            // The units from the terminator on stay zero.
-            const __m128i keep = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(end - i)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(chunk, keep));
-            return true;
-        }
-        if (i + 8 > limit)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), chunk);
-    }
-    return false;
-#else
-    const std::size_t end = FindZeroUnit(from, fromUnits);
-    if (end == fromUnits || end >= toUnits || end > limit)
-        return false;
-    std::memcpy(to, from, end * sizeof(char16_t));
-    return true;
-#endif
-}
 
 /**
  * @brief Sets units [@p from, @p total) of a field to zero.

@@ -198,12 +198,17 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
     const std::size_t limit = capacity - 1;
     std::size_t out = 0;
     std::size_t i = 0;
+    // The widening may write past the run it finds; how far it reached, so that nothing it wrote
+    // stays after the terminator.
+    std::size_t reached = 0;
     bool complete = true;
     while (complete && i < utf8.size())
     {
         const std::size_t room = limit - out;
         const std::size_t left = utf8.size() - i;
-        const std::size_t run = vh::core::WidenAsciiPrefix(utf8.data() + i, left < room ? left : room, buffer + out);
+        const std::size_t span = left < room ? left : room;
+        reached = out + span > reached ? out + span : reached;
+        const std::size_t run = vh::core::WidenAsciiPrefix(utf8.data() + i, span, buffer + out);
         out += run;
         i += run;
         // A zero byte ends the text, as its unit would end it in the buffer.
@@ -225,6 +230,8 @@ bool vh::core::detail::Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffe
         } while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) >= 0x80);
     }
     buffer[out] = 0;
+    for (std::size_t k = out + 1; k < reached; ++k)
+        buffer[k] = 0;
     return complete;
 }
 

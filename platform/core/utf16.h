@@ -82,7 +82,8 @@ bool Utf8ToUtf16AnyText(std::string_view utf8, char16_t* buffer, std::size_t cap
  * Inline for a short ASCII text of 4 to 32 bytes that fits (most texts of the cost tables): the
  * data-access layer reads every text column of every row through here.
  * @param[in] utf8 the text; a zero byte ends it, as its unit would end it in the buffer
- * @param[out] buffer room for @p capacity units
+ * @param[out] buffer room for @p capacity units; a unit after the terminator is left as it was
+ *             or set to zero, so an empty field stays zero after its text
  * @param[in] capacity the buffer's size in units, the terminator included
  * @return false when the text was cut to fit (or nothing fits a buffer of capacity 0)
  */

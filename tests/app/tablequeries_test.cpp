@@ -342,6 +342,8 @@ std::vector<std::string> AwkwardValues()
             "'" + fourByte + "'",
             "'" + fourByte.substr(1) + "'",
             "'" + mixed + "'",
+            "'Perch\xC3\xA9 pi\xC3\xB9 cos\xC3\xAC, portata 12.500 m\xC2\xB3/h'",
+            "('" + std::string(40, 'x') + "' || char(0) || '" + std::string(20, 'y') + "')",
             "CAST(X'FF41C3E282' AS TEXT)",
             "X'00414200'",
             "'12,5'",

@@ -144,42 +144,39 @@ TEST(CFixedText, AssignUnitsTakesItsOwnText)
 
 namespace
 {
-/// Fills a new text from buffers holding every length of a sample text (garbage after the
-/// terminator) and compares it byte for byte with what Assign gives.
-template <std::size_t N, std::size_t M>
-void ExpectFillEmptyAsAssign(std::size_t maxLength)
+/// Fills a new text from every prefix of a sample text in UTF-8 and compares it byte for byte
+/// with what Assign gives for the same text.
+template <std::size_t N>
+void ExpectFillFromUtf8AsAssign(std::size_t maxLength)
 {
     // Pairs around the eight-unit steps and around the cuts that the tables use.
     std::u16string sample;
     for (std::size_t i = 0; sample.size() < 300; ++i)
         sample +=
             (i == 7 || i == 19 || i == 30 || i == 48 || i == 99) ? u"\U0001F600" : std::u16string(1, u'a' + i % 26);
-    for (std::size_t length = 0; length <= M; ++length)
+    for (std::size_t length = 0; length <= sample.size(); ++length)
     {
-        char16_t buffer[M];
-        std::fill(buffer, buffer + M, u'#');
-        std::copy(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(length), buffer);
-        if (length < M)
-            buffer[length] = 0;
+        if (length > 0 && IsHighSurrogate(sample[length - 1]))
+            continue; // not a whole text
+        const std::u16string text = sample.substr(0, length);
         CFixedText<N> filled;
-        filled.FillEmpty(buffer, maxLength);
+        filled.FillEmptyFromUtf8(Utf16ToUtf8String(text), maxLength);
         CFixedText<N> expected;
-        expected.Assign(std::u16string(buffer, length).c_str(), maxLength);
+        expected.Assign(text.c_str(), maxLength);
         ASSERT_EQ(std::memcmp(&filled, &expected, sizeof filled), 0)
-            << "field " << N << ", buffer " << M << ", length " << length << ", most " << maxLength;
+            << "field " << N << ", length " << length << ", most " << maxLength;
     }
 }
 } // namespace
 
-TEST(CFixedText, FillEmptyGivesWhatAssignGives)
+TEST(CFixedText, FillFromUtf8GivesWhatAssignGives)
 {
-    ExpectFillEmptyAsAssign<9, 8>(8);      // a buffer of one step, terminated or full
-    ExpectFillEmptyAsAssign<21, 10>(20);   // a buffer shorter than the field
-    ExpectFillEmptyAsAssign<21, 64>(20);   // longer texts are cut to fit
-    ExpectFillEmptyAsAssign<21, 64>(19);   // the cut falls inside a pair
-    ExpectFillEmptyAsAssign<21, 64>(8);    // the cut at a step
-    ExpectFillEmptyAsAssign<5, 64>(4);     // a field shorter than a step
-    ExpectFillEmptyAsAssign<50, 256>(31);  // a price's code as its copy keeps it
-    ExpectFillEmptyAsAssign<100, 100>(99); // the machine tables' texts
-    ExpectFillEmptyAsAssign<256, 256>(254);
+    ExpectFillFromUtf8AsAssign<9>(8);     // a field of one step
+    ExpectFillFromUtf8AsAssign<21>(20);   // longer texts are cut to fit
+    ExpectFillFromUtf8AsAssign<21>(19);   // the cut falls inside a pair
+    ExpectFillFromUtf8AsAssign<21>(8);    // the cut at a step
+    ExpectFillFromUtf8AsAssign<5>(4);     // a field shorter than a step
+    ExpectFillFromUtf8AsAssign<50>(49);   // a price's code as the row copy keeps it
+    ExpectFillFromUtf8AsAssign<100>(99);  // the machine tables' texts
+    ExpectFillFromUtf8AsAssign<256>(254); // a price's description
 }

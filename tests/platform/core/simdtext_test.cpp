@@ -175,6 +175,10 @@ TEST(SimdText, ConversionIntoAFixedBufferIsTheStringConversionCutAtAWholeCodePoi
                 continue;
             ASSERT_EQ(std::u16string(buffer, keep), whole.substr(0, keep)) << capacity << " units for \"" << text << '"';
             ASSERT_EQ(buffer[keep], 0) << capacity << " units for \"" << text << '"';
+            // After the terminator a unit is as it was or zero, so an empty field stays zero.
+            ASSERT_TRUE(std::all_of(buffer + keep + 1, buffer + capacity,
+                                    [](char16_t u) { return u == kUntouched || u == 0; }))
+                << capacity << " units for \"" << text << '"';
         }
     }
 }
@@ -196,45 +200,6 @@ TEST(SimdText, ZeroUnitIsFoundAsThePlainLoopFindsIt)
                 ++plain;
 
             ASSERT_EQ(vh::core::FindZeroUnit(units, capacity), plain) << zeroAt << " in " << capacity;
-        }
-    }
-}
-
-TEST(SimdText, TextCopiedIntoAnEmptyFieldIsThePlainCopyWhereverItSaysSo)
-{
-    struct Sizes
-    {
-        std::size_t buffer, field;
-    };
-    const Sizes sizes[] = {{8, 8}, {8, 21}, {10, 21}, {64, 21}, {64, 5}, {256, 50}, {100, 100}, {256, 256}};
-    CGuardedRoom bufferRoom, fieldRoom;
-    for (const Sizes& s : sizes)
-    {
-        for (std::size_t length = 0; length <= s.buffer; ++length) // buffer: no terminator
-        {
-            for (std::size_t limit : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{19}, s.field - 1})
-            {
-                char16_t* buffer = bufferRoom.Last<char16_t>(s.buffer);
-                for (std::size_t i = 0; i < s.buffer; ++i)
-                    buffer[i] = i < length ? char16_t(i % 2 ? 0xE9 : 'A' + i % 26) : char16_t(i == length ? 0 : 'z');
-                char16_t* field = fieldRoom.Last<char16_t>(s.field);
-                std::fill(field, field + s.field, char16_t{0});
-
-                const bool copied = vh::core::CopyTextToEmpty(buffer, s.buffer, field, s.field, limit);
-
-                const std::size_t steps = std::min(s.buffer, s.field) / 8 * 8;
-                if (length < s.buffer && length <= limit && length < steps)
-                {
-                    ASSERT_TRUE(copied) << length << " units, limit " << limit << ", " << s.buffer << " -> " << s.field;
-                }
-                if (!copied)
-                    continue;
-                ASSERT_LE(length, limit);
-                ASSERT_LT(length, s.field);
-                ASSERT_TRUE(std::equal(field, field + length, buffer)) << length << " units into " << s.field;
-                ASSERT_TRUE(std::all_of(field + length, field + s.field, [](char16_t u) { return u == 0; }))
-                    << length << " units into " << s.field;
-            }
         }
     }
 }
