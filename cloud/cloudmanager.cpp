@@ -255,7 +255,8 @@ bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blob
         return Failed(false, LocalWriteCause(replacement, local));
     m_blob.SetOverwrite(1);
     m_blob.SetLocalFile(wxString::FromUTF8(replacement.PartialPath()));
-    if (m_blob.GetBlob(blobName) != 0)
+    m_lastBlobStatus = m_blob.GetBlob(blobName);
+    if (m_lastBlobStatus != 0)
         return Failed(false, m_blob.GetLastCause());
     if (!replacement.Commit())
         return Failed(false, LocalWriteCause(replacement, local));

@@ -107,13 +107,15 @@ public:
      * @param[in] nomefile the local workbook file; it is moved away
      * @param[in] versione the slot's current version as decimal text
      * @param[in] admin true on the maker's workstation
-     * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses, or another
-     *         workstation changed the slot's entity during the call (nothing written to it);
-     *         -100 the blob upload or an entity write failed: an entity that existed before
+     * @param[out] uploadedVersion when not null and the upload succeeded: the slot's new version
+     * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses, the slot's
+     *         entity holds a version other than @p versione (one this database never took), or
+     *         another workstation changed the slot's entity during the call (nothing written to
+     *         it); -100 the blob upload or an entity write failed: an entity that existed before
      *         stays as it was, one that the call made is removed
      */
     int UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella, const wxString& nomefile,
-                       const wxString& versione, bool admin);
+                       const wxString& versione, bool admin, wxString* uploadedVersion = nullptr);
 
     /**
      * @brief Fetches a slot's workbook and locks the slot for this side.
@@ -122,9 +124,22 @@ public:
      * @param[in] admin true on the maker's workstation
      * @return 0 done; -1 blob not fetched, no company code, no entity with that blob name or
      *         update failed (also when the entity changed after it was listed: then nothing is
-     *         written); -2 not connected (the workbook has been fetched)
+     *         written); -2 not connected (the workbook has been fetched); -404 the storage has no
+     *         such blob (nothing written)
      */
     int DownloadExchange(const wxString& localPath, const wxString& blobName, bool admin);
+
+    /**
+     * @brief Hands a database back to the other side when the version it offered is gone from the
+     *        storage: every slot of the database in this side's waiting or lock state goes to the
+     *        other side's lock state (3 for the company, 2 for the maker), its version unchanged,
+     *        so the other side, whose database holds that version, can upload it again. Each
+     *        entity is written only while it is as read.
+     * @return 0 done; -2 no company code or not connected; -300 another workstation changed a
+     *         slot meanwhile; -100 a request failed (GetLastFailure says why); slots written
+     *         before a failure stay written
+     */
+    int HandBackExchange(const wxString& dbName, bool admin);
 
     /**
      * @brief Whether a version waits for this workstation.
@@ -250,4 +265,6 @@ private:
     wxString m_credentialsProblem;
     wxString m_connectionProblem;
     wxString m_lastFailure;
+    /// the blob client's answer to the last blob fetch (0, the service's status, or its own code)
+    int m_lastBlobStatus = 0;
 };

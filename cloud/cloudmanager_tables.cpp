@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "cloud/storagetext.h"
 #include "core/operationdeadline.h"
@@ -36,11 +37,13 @@ enum ExchangeResult
     kExchangeNotConnected = -2,
     kExchangeFailedAndCleaned = -100,
     kExchangeLocked = -300,
+    kExchangeBlobMissing = -404,
 };
 
 /// Answers of the service that the exchange upload tells apart.
 constexpr int kStorageEntityExists = 409;
 constexpr int kStorageEntityMissing = 404;
+constexpr int kStorageBlobMissing = 404;
 
 /// Neutral answers of the exchange queries.
 const wxString kNothingWaiting = wxS("0");
@@ -159,7 +162,8 @@ CCloudManager::PropertyRead CCloudManager::ReadFirstListedProperty(const wxStrin
 // ---------------------------------------------------------------- exchange table
 
 int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella,
-                                  const wxString& nomefile, const wxString& versione, bool admin)
+                                  const wxString& nomefile, const wxString& versione, bool admin,
+                                  wxString* uploadedVersion)
 {
     BeginOperation();
     COperationDeadline deadline(OperationBudget(), CleanupReserve());
@@ -222,6 +226,14 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
         }
     }
 
+    // The upload replaces the version the database holds: when the exchange holds another one
+    // (a later version that this workstation never imported), it would be lost.
+    if (wxString stored; !created && FindCurrentProperty(m_table, wxS("versione"), stored) &&
+                         !stored.empty() && stored != wxS("0") && LeadingInt(stored) != LeadingInt(versione))
+        return Failed(kExchangeLocked, wxS("the exchange holds version ") + stored + wxS(" of ") + label +
+                                           wxS(", which this database does not hold (it holds ") + versione +
+                                           wxS(")"));
+
     if (!created)
     {
         // Taking the entity: a write of nothing that succeeds only while it is the one read, so
@@ -246,7 +258,11 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     const bool uploaded = UploadBlob(nomefile, blobName, kExchangeContainer);
     const int updated = uploaded ? m_table.UpdateEntityIfUnchanged() : kStorageOk;
     if (uploaded && updated == 0)
+    {
+        if (uploadedVersion != nullptr)
+            *uploadedVersion = newVersion;
         return kExchangeDone;
+    }
     if (uploaded && (updated == kStorageEntityChanged || updated == kStorageEntityMissing))
         return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
     // A failed blob transfer has noted its cause already.
@@ -267,7 +283,7 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
     BeginOperation();
     const COperationDeadline deadline(OperationBudget());
     if (!DownloadBlob(localPath, blobName, kExchangeContainer))
-        return kExchangeNoCompany;
+        return m_lastBlobStatus == kStorageBlobMissing ? kExchangeBlobMissing : kExchangeNoCompany;
     if (m_strCompanyCode.empty())
         return Failed(kExchangeNoCompany, wxS("no company code is set"));
     if (!m_table.m_bConnected)
@@ -284,6 +300,42 @@ int CCloudManager::DownloadExchange(const wxString& localPath, const wxString& b
         return Failed(kExchangeNoCompany, wxS("another workstation changed the table meanwhile"));
     if (updated != 0)
         return Failed(kExchangeNoCompany, m_table.GetLastCause());
+    return kExchangeDone;
+}
+
+int CCloudManager::HandBackExchange(const wxString& dbName, bool admin)
+{
+    BeginOperation();
+    const COperationDeadline deadline(OperationBudget());
+    if (!CheckReady())
+        return kExchangeNotConnected;
+    const wxString filter = PartitionFilter(m_strCompanyCode) + wxS(" and NomeDB eq ") + QuoteFilterValue(dbName);
+    const int listed = ListOnMainTable(kExchangeTable, filter);
+    if (!m_lastFailure.empty())
+        return kExchangeFailedAndCleaned;
+    // The rows are read first: each update below makes its entity the listing's current one.
+    std::vector<wxString> rowKeys;
+    for (int i = 0; i < listed; ++i)
+    {
+        m_table.SetEntityIndex(i);
+        wxString bloccato;
+        const int state = FindCurrentProperty(m_table, wxS("bloccato"), bloccato) ? LeadingInt(bloccato) : -1;
+        // Only what this side was offered or took goes back; a slot of the other side stays.
+        if (state == (admin ? kStateShared : kStateDownloadAvailable) ||
+            state == (admin ? kStateLockedByMaker : kStateInUse))
+            rowKeys.push_back(m_table.GetEntityRowKey());
+    }
+    for (const wxString& rowKey : rowKeys)
+    {
+        if (m_table.GetEntity(m_strCompanyCode, rowKey) != 0)
+            return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
+        m_table.AddIntProperty("bloccato", admin ? kStateInUse : kStateLockedByMaker);
+        const int updated = m_table.UpdateEntityIfUnchanged();
+        if (updated == kStorageEntityChanged || updated == kStorageEntityMissing)
+            return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
+        if (updated != 0)
+            return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
+    }
     return kExchangeDone;
 }
 

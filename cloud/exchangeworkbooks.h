@@ -6,10 +6,13 @@
  *        version in "Download/Pending/<company code>/AHU_Costs<slot>.xlsx" until every one of
  *        them is imported.
  *
- * No other command writes to the pending folder, so a version that was fetched but not imported survives a failed import, a restart and an upload
- * attempt, and the download can finish it later. A workbook lies there from the moment its slot
- * is fetched until the whole database has been imported; its presence is what marks the
- * database's download as pending. The company's own folder keeps the maker's companies apart.
+ * No other command writes to the pending folder, so a version that was fetched but not imported
+ * survives a failed import and a restart, and the download can finish it later without fetching
+ * it again. Beside each workbook a note ("AHU_Costs<slot>.xlsx.fetched") says which blob it was
+ * fetched from, its size and its SHA-256: a workbook that is missing, cut, changed or of another
+ * version does not match its note and is fetched again. Whether a download is pending is the
+ * storage's and the database's to say (exchangestate.h), never the folder's. The company's own
+ * folder keeps the maker's companies apart.
  *
  * Thread rule: user-interface thread.
  */
@@ -45,7 +48,17 @@ public:
     /// @brief Makes the folder when it is missing. @return false when it cannot be made
     bool Prepare() const;
 
-    /// @brief Deletes a slot's workbook (once imported). @return false when it stays
+    /**
+     * @brief Notes what a slot's workbook holds right after its fetch.
+     * @param[in] blobName the blob it was fetched from (the slot's RowKey and version)
+     * @return false when the workbook cannot be read or the note cannot be written
+     */
+    bool NoteFetched(int slot, const wxString& blobName) const;
+
+    /// @return whether a slot's workbook is the one fetched from @p blobName, whole and unchanged
+    bool IsFetched(int slot, const wxString& blobName) const;
+
+    /// @brief Deletes a slot's workbook (once imported) and its note. @return false when one stays
     bool Remove(int slot) const;
 
     /// @brief Removes the company's folder, and "Download/Pending", when they are empty.

@@ -125,7 +125,8 @@ CCostImportResult ImportCostWorkbook(CCostDatabase& db, const wxString& workbook
 }
 
 CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxString>& paths,
-                                      const wxString& backupPath, const CCostArrays& arrays)
+                                      const wxString& backupPath, const CCostArrays& arrays,
+                                      const HeldVersions& heldVersions)
 {
     // One backup before anything is written, so it holds the database as it was before the version.
     if (CCostImportResult backup = BackUp(db, backupPath); !backup.Imported())
@@ -146,6 +147,13 @@ CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxStr
         if (!Update(workbook, db, arrays))
             return Outcome(CostImport::NotWritten, path);
         result.message = workbook.ImportResultMessage();
+    }
+    // The database says which version it holds exactly when it holds it.
+    if (wxString reason; !heldVersions.empty() && !RecordHeldVersions(db.m_session, heldVersions, reason))
+    {
+        result.outcome = CostImport::NotCommitted;
+        result.databaseError = reason;
+        return result;
     }
     const wxString message = result.message;
     result = Commit(transaction);

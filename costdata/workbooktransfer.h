@@ -23,6 +23,7 @@
 #include <wx/string.h>
 
 #include "costdata/costtables.h"
+#include "costdata/heldversions.h"
 
 class CCostDatabase;
 
@@ -72,9 +73,12 @@ CCostImportResult ImportCostWorkbook(CCostDatabase& db, const wxString& workbook
  * @brief Imports the workbooks of one version: one backup first, then every workbook in one
  *        transaction, so the database takes all of them or none. The workbooks' stamped version
  *        is not asked about (the user took the version as a whole). Stops at the first failure.
+ * @param[in] heldVersions the exchange versions the database holds once the workbooks are in,
+ *            recorded in the same transaction (see heldversions.h)
  */
 CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxString>& paths,
-                                      const wxString& backupPath, const CCostArrays& arrays);
+                                      const wxString& backupPath, const CCostArrays& arrays,
+                                      const HeldVersions& heldVersions = {});
 
 /// How an export ended.
 enum class CostExport

@@ -5,7 +5,6 @@
 #include "app/gui/resource.h"
 #include "app/maindlg/cloudstate.h"
 #include "cloud/cloudmanager.h"
-#include "cloud/exchangeworkbooks.h"
 #include "costdata/costtables.h"
 
 namespace
@@ -25,12 +24,18 @@ SideStates StatesOf(bool admin)
 } // namespace
 
 CExchangeState::CExchangeState(const ExchangeSlots& listed, const wxString& databaseFile, bool admin,
-                               std::set<int> pendingSlots)
-    : m_listed(listed), m_databaseFile(databaseFile), m_admin(admin), m_pending(std::move(pendingSlots))
+                               HeldVersions held)
+    : m_listed(listed), m_databaseFile(databaseFile), m_admin(admin), m_held(std::move(held))
 {
     m_slots = GetDatabaseSlots(databaseFile);
     if (!m_listed.listed)
         return;
+    // This side took the version (a download of this workstation or of another one of this side)
+    // and the database does not hold it yet.
+    for (int slot : m_slots)
+        if (SlotState(slot) == StatesOf(m_admin).locked && IsExchangeVersion(Version(slot)) &&
+            HeldVersion(slot) != Version(slot))
+            m_pending.insert(slot);
 
     m_state = SlotState(m_slots.front());
     for (int slot : m_slots)
@@ -63,6 +68,29 @@ wxString CExchangeState::Version(int slot) const
     return entity == nullptr ? wxString() : entity->versione;
 }
 
+wxString CExchangeState::HeldVersion(int slot) const
+{
+    const auto found = m_held.find(slot);
+    return found == m_held.end() ? wxString() : found->second;
+}
+
+wxString CExchangeState::HeldText() const
+{
+    wxString text;
+    bool anyKnown = false;
+    bool same = true;
+    for (int slot : m_slots)
+    {
+        const wxString version = HeldVersion(slot);
+        anyKnown = anyKnown || !version.empty();
+        same = same && version == HeldVersion(m_slots.front());
+        text += (slot == m_slots.front() ? wxS("") : wxS("/")) + (version.empty() ? wxString(wxS("-")) : version);
+    }
+    if (!anyKnown)
+        return wxString();
+    return same ? HeldVersion(m_slots.front()) : text;
+}
+
 bool CExchangeState::IsUploadedAlready(int slot) const
 {
     return m_uploadRetry && SlotState(slot) == StatesOf(m_admin).uploaded;
@@ -84,7 +112,7 @@ std::vector<int> CExchangeState::SlotsBlockingDownload() const
 {
     std::vector<int> blocking;
     for (int slot : m_slots)
-        if (!IsWaiting(slot) && !(SlotState(slot) == StatesOf(m_admin).locked && IsPending(slot)))
+        if (!IsWaiting(slot) && !(SlotState(slot) == StatesOf(m_admin).locked && IsExchangeVersion(Version(slot))))
             blocking.push_back(slot);
     return blocking;
 }
@@ -95,8 +123,12 @@ bool CExchangeState::IsEnabled(int commandId) const
         return m_databaseFile == wxString::FromUTF8(kPriceDatabaseFile) &&
                IsEnabled(IDC_IMPORT_FROM_EXCEL);
     // A mixed database is in none of the states: only the maker's workbook commands stay.
-    const bool byState = m_state == kMixed ? m_admin && (commandId == IDC_IMPORT_FROM_EXCEL ||
-                                                         commandId == IDC_EXPORT_TO_EXCEL)
+    const bool changesDatabase = commandId == IDC_IMPORT_FROM_EXCEL || commandId == IDC_EXPORT_TO_EXCEL;
+    // The pending version will overwrite the tables: an import now would be lost, and so would an
+    // edit of an export of the tables as they are.
+    if (changesDatabase && IsDownloadPending())
+        return false;
+    const bool byState = m_state == kMixed ? m_admin && changesDatabase
                                            : IsCloudCommandEnabled(m_state, m_admin, commandId);
     if (commandId == IDC_UPLOAD_NEW_VERSION)
         return !IsDownloadPending() && (byState || m_uploadRetry);
@@ -123,15 +155,13 @@ wxString CExchangeState::Text() const
     else
         text = GetCloudStateText(m_state);
     if (IsDownloadPending())
-        text += wxS(" (download pending)");
+        text += wxS(" (download pending: \"Download last version\" finishes it)");
     return text;
 }
 
-CExchangeState ReadExchangeState(CCloudManager& cloud, const wxString& databaseFile, bool admin)
+CExchangeState ReadExchangeState(CCloudManager& cloud, const wxString& databaseFile, bool admin, HeldVersions held)
 {
-    const std::vector<int> slots = GetDatabaseSlots(databaseFile);
-    return CExchangeState(cloud.GetExchangeSlots(databaseFile), databaseFile, admin,
-                          CPendingDownload(cloud.m_strCompanyCode).Slots(slots.front(), slots.back()));
+    return CExchangeState(cloud.GetExchangeSlots(databaseFile), databaseFile, admin, std::move(held));
 }
 
 std::vector<int> GetDatabaseSlots(const wxString& databaseFile)

@@ -27,11 +27,13 @@
 #include "app/controls/costlistview.h"
 #include "app/controls/listctrl.h"
 #include "app/gui/dialogex.h"
+#include "app/maindlg/exchangestate.h"
 #include "app/maindlg/tablequeries.h"
 #include "costdata/costarrays.h"
 #include "costdata/costdatabase.h"
 #include "costdata/costtables.h"
 #include "costdata/costtabletype.h"
+#include "costdata/heldversions.h"
 
 class CDAOCombo;
 class CTransaction;
@@ -103,10 +105,19 @@ public:
      *        all of them or none. No version question and no success message; a failure is shown
      *        as the import shows it.
      * @param[in] paths the workbooks
+     * @param[in] held the exchange versions the database holds once they are in (same transaction)
      * @param[out] reason why they were not imported, for the user; empty after a success
+     * @param[out] unreadable when not null: the workbook that could not be read, if that stopped it
      * @return true when every workbook was committed
      */
-    bool ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason);
+    bool ImportDownloadedWorkbooks(const std::vector<wxString>& paths, const HeldVersions& held, wxString& reason,
+                                   wxString* unreadable = nullptr);
+
+    /**
+     * @brief Tells that the storage no longer has the version offered to this side (@p tables
+     *        names them with the cause) and offers to hand the database back to the other side.
+     */
+    void OfferHandBack(const CExchangeState& state, const wxString& tables);
 
     /**
      * @brief Fetches the version that waits for this workstation in the cloud slots of the

@@ -1,6 +1,8 @@
 // Main dialog: upload of a new version, download, sharing with all users, change requests.
 #include "app/maindlg/varnholtdlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/filefn.h>
 
@@ -21,6 +23,9 @@ wxString ReasonLines(const wxString& cause)
 {
     return cause.empty() ? wxString() : wxS("\n") + cause;
 }
+
+/// DownloadExchange's answer when the storage has no such blob.
+constexpr int kBlobMissing = -404;
 } // namespace
 
 void CVarnholtDlg::OnBnClickedDownloadLastVersion()
@@ -45,7 +50,8 @@ void CVarnholtDlg::DownloadLastVersion()
         ~ExcelPathReset() { path.clear(); }
     } excelPathReset{m_strExcelPath};
 
-    const CExchangeState state = ReadExchangeState(cloud, dbName, app.m_bAdmin);
+    const CExchangeState state =
+        ReadExchangeState(cloud, dbName, app.m_bAdmin, ReadHeldVersions(m_costDb.m_session));
     if (state.State() == CExchangeState::kUnknown)
     {
         AfxMessageBox(wxString::Format(wxS("The latest version of %s cannot be downloaded: the exchange in the "
@@ -56,15 +62,13 @@ void CVarnholtDlg::DownloadLastVersion()
         return;
     }
     // The other side's version is taken whole or not at all: every slot must wait, or have been
-    // fetched already by a download that is not finished.
+    // taken already by this side without the database holding it yet.
     const std::vector<int> blocking = state.SlotsBlockingDownload();
-    std::vector<int> toFetch;
-    for (int slot : state.Slots())
-        if (state.IsWaiting(slot))
-            toFetch.push_back(slot);
     const wxString noRights =
         wxString::Format(wxS("You do not have the rights to download latest version of %s"), dbName);
-    if (toFetch.empty() && !state.IsDownloadPending())
+    const std::vector<int>& slots = state.Slots();
+    const bool anyWaiting = std::any_of(slots.begin(), slots.end(), [&](int slot) { return state.IsWaiting(slot); });
+    if (!anyWaiting && !state.IsDownloadPending())
     {
         AfxMessageBox(noRights, MB_OK);
         return;
@@ -84,17 +88,40 @@ void CVarnholtDlg::DownloadLastVersion()
         return;
 
     // Fetching: each waiting slot's workbook goes to the pending folder, where it stays until the
-    // whole version is imported, and the slot is locked for this side.
+    // whole version is imported, and the slot is locked for this side. A slot this side holds
+    // already is fetched again unless its workbook is the one fetched before, whole.
     wxString notFetched;
-    const bool folderReady = toFetch.empty() || pending.Prepare();
-    for (int slot : toFetch)
+    std::vector<int> gone;
+    wxString goneText;
+    const bool folderReady = pending.Prepare();
+    for (int slot : state.Slots())
     {
-        const wxString rowKey = ExchangeRowKey(cloud.m_strCompanyCode, slot);
+        const wxString blobName = ExchangeRowKey(cloud.m_strCompanyCode, slot) + state.Version(slot);
+        if (!state.IsWaiting(slot) && pending.IsFetched(slot, blobName))
+            continue;
         if (!folderReady)
+        {
             notFetched += wxS("\n") + GetSlotLabel(slot) + wxS(": the folder ") + pending.Folder() +
                           wxS(" cannot be made");
-        else if (cloud.DownloadExchange(pending.Path(slot), rowKey + state.Version(slot), app.m_bAdmin) != 0)
+            continue;
+        }
+        const int fetched = cloud.DownloadExchange(pending.Path(slot), blobName, app.m_bAdmin);
+        if (fetched == kBlobMissing)
+        {
+            gone.push_back(slot);
+            goneText += wxS("\n") + GetSlotLabel(slot) + wxS(": version ") + state.Version(slot) + wxS(" (") +
+                        cloud.GetLastFailure() + wxS(")");
+        }
+        else if (fetched != 0)
             notFetched += wxS("\n") + GetSlotLabel(slot) + wxS(": ") + cloud.GetLastFailure();
+        else if (!pending.NoteFetched(slot, blobName))
+            notFetched += wxS("\n") + GetSlotLabel(slot) + wxS(": the fetched workbook cannot be read back from ") +
+                          pending.Path(slot);
+    }
+    if (!gone.empty())
+    {
+        OfferHandBack(state, goneText);
+        return;
     }
     if (!notFetched.empty())
     {
@@ -106,17 +133,31 @@ void CVarnholtDlg::DownloadLastVersion()
         return;
     }
 
-    // Importing: every table of the database in one transaction, or none.
+    // Importing: every table of the database in one transaction, or none; the database notes
+    // the version it then holds in the same transaction.
     std::vector<wxString> paths;
     wxString tables;
+    HeldVersions held;
     for (int slot : state.Slots())
     {
         paths.push_back(pending.Path(slot));
         tables += (paths.size() == 1 ? wxS("") : wxS(", ")) + GetSlotLabel(slot);
+        held[slot] = state.Version(slot);
     }
     wxString reason;
-    if (!ImportDownloadedWorkbooks(paths, reason))
+    wxString unreadable;
+    if (!ImportDownloadedWorkbooks(paths, held, reason, &unreadable))
     {
+        // A workbook that matches what the storage sent and still cannot be read is damaged in the
+        // storage: fetching it again cannot help.
+        for (int slot : state.Slots())
+            if (!unreadable.empty() && pending.Path(slot) == unreadable &&
+                pending.IsFetched(slot, ExchangeRowKey(cloud.m_strCompanyCode, slot) + state.Version(slot)))
+            {
+                OfferHandBack(state, wxS("\n") + GetSlotLabel(slot) + wxS(": version ") + state.Version(slot) +
+                                         wxS(" cannot be read (") + reason + wxS(")"));
+                return;
+            }
         AfxMessageBox(wxString::Format(wxS("The new version of %s was not imported.\nTables not imported: "), dbName) +
                           tables + wxS("\nWhy: ") + reason + wxS("\n\nThe downloaded workbooks wait in ") +
                           pending.Folder() +
@@ -129,6 +170,36 @@ void CVarnholtDlg::DownloadLastVersion()
         pending.Remove(slot);
     pending.Tidy();
     AfxMessageBox(wxS("New version succesfully imported on the database!"), MB_ICONINFORMATION);
+}
+
+void CVarnholtDlg::OfferHandBack(const CExchangeState& state, const wxString& tables)
+{
+    CVarnholtApp& app = RequireApp();
+    CCloudManager& cloud = app.m_cloudManager;
+    const wxString dbName = state.DatabaseFile();
+    // The other side's database still holds the version it uploaded; back in its hands it can
+    // send it again, while this database stays as it is.
+    const wxString otherSide = app.m_bAdmin ? wxString(wxS("the company")) : wxString(wxS("Brenvik"));
+    const wxString question =
+        wxString::Format(wxS("The latest version of %s cannot be downloaded: the storage no longer has it whole."),
+                         dbName) +
+        tables +
+        wxString::Format(wxS("\n\nHand %s back to %s, so that it uploads its version again? This database stays as "
+                             "it is."),
+                         dbName, otherSide);
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    if (cloud.HandBackExchange(dbName, app.m_bAdmin) != 0)
+    {
+        AfxMessageBox(wxS("Unable to complete the operation") + ReasonLines(cloud.GetLastFailure()),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    const CPendingDownload pending(cloud.m_strCompanyCode);
+    for (int slot : state.Slots())
+        pending.Remove(slot);
+    pending.Tidy();
+    AfxMessageBox(wxString::Format(wxS("%s was handed back to %s."), dbName, otherSide), MB_ICONINFORMATION);
 }
 
 void CVarnholtDlg::OnBnClickedShareVersion()

@@ -197,7 +197,8 @@ void CVarnholtDlg::RefreshCloudState()
     if (wxWindow* label = FindWindow(IDC_COMPANY_NAME))
         label->SetLabel(app->m_strCompanyName);
     // The slots of the database are judged together, from one listing.
-    const CExchangeState state = ReadExchangeState(app->m_cloudManager, dbName, app->m_bAdmin);
+    const CExchangeState state =
+        ReadExchangeState(app->m_cloudManager, dbName, app->m_bAdmin, ReadHeldVersions(m_costDb.m_session));
     for (int id : kCloudStateCommands)
         if (wxWindow* command = FindWindow(id))
             command->Enable(state.IsEnabled(id));
@@ -218,8 +219,10 @@ void CVarnholtDlg::RefreshCloudState()
         label->SetLabel(text);
         label->SetToolTip(text);
     }
+    // The local version is the exchange version the database holds; a database that has not been
+    // through an exchange yet shows the newest version it recorded.
     if (wxWindow* label = FindWindow(IDC_LOCAL_VERSION))
-        label->SetLabel(m_costDb.GetTablesVersion());
+        label->SetLabel(state.HeldText().empty() ? m_costDb.GetTablesVersion() : state.HeldText());
     if (wxWindow* label = FindWindow(IDC_SHARED_VERSION))
         label->SetLabel(app->m_cloudManager.ReadDbVersion(dbName));
     DisableCommandsWithoutDatabase();

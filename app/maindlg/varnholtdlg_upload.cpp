@@ -66,15 +66,25 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
     // Whatever happens below, the buttons follow the state the storage holds now.
     try
     {
-        const CExchangeState state = ReadExchangeState(app.m_cloudManager, dbName, app.m_bAdmin);
-        // Publishing now would send the tables as they were before the version that waits to be
-        // imported, and the other side would take its own changes back.
+        const CExchangeState state =
+            ReadExchangeState(app.m_cloudManager, dbName, app.m_bAdmin, ReadHeldVersions(m_costDb.m_session));
+        // Publishing now would send tables older than the version this side took, and the other
+        // side would lose its own changes.
         if (state.IsDownloadPending())
         {
+            wxString versions;
+            for (int slot : state.Slots())
+                if (state.IsPending(slot))
+                    versions += wxS("\n") + GetSlotLabel(slot) + wxS(": version ") + state.Version(slot) +
+                                wxS(" (this database holds ") +
+                                (state.HeldVersion(slot).empty() ? wxString(wxS("no version of the exchange"))
+                                                                 : state.HeldVersion(slot)) +
+                                wxS(")");
             AfxMessageBox(wxS("Unable to complete the operation") +
-                              wxString::Format(wxS("\n\nThe new version of %s that was downloaded is not imported yet, "
-                                                   "so nothing is uploaded. \"Download last version\" imports it."),
-                                               dbName),
+                              wxString::Format(wxS("\n\nThe exchange holds a newer version of %s than this database, so "
+                                                   "nothing is uploaded. \"Download last version\" brings it first:"),
+                                               dbName) +
+                              versions,
                           MB_ICONEXCLAMATION);
             RefreshCloudState();
             return;
@@ -138,21 +148,35 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
         int result = 0;
         wxString failures;
         bool someWentUp = state.IsUploadRetry();
+        HeldVersions sent;
         for (const CostTableInfo* table : toSend)
         {
             const wxString label = wxString::FromUTF8(table->cloudLabel);
-            const wxString version = wxString::Format(wxS("%d"), app.m_cloudManager.GetTableVersion(label, false));
-            const int slotResult = app.m_cloudManager.UploadExchange(
-                dbName, label, table->cloudSlot, UploadWorkbookPath(table->cloudSlot), version, app.m_bAdmin);
+            // The version this database holds is the one the upload replaces; the storage refuses
+            // the upload when the slot holds another.
+            const wxString version =
+                IsExchangeVersion(state.Version(table->cloudSlot))
+                    ? state.HeldVersion(table->cloudSlot)
+                    : wxString::Format(wxS("%d"), app.m_cloudManager.GetTableVersion(label, false));
+            wxString uploaded;
+            const int slotResult =
+                app.m_cloudManager.UploadExchange(dbName, label, table->cloudSlot, UploadWorkbookPath(table->cloudSlot),
+                                                  version, app.m_bAdmin, &uploaded);
             if (slotResult == 0)
             {
                 someWentUp = true;
+                sent[table->cloudSlot] = uploaded;
                 continue;
             }
             result = slotResult;
             const wxString cause = app.m_cloudManager.GetLastFailure();
             failures += wxS("\n") + label + wxS(": ") + (cause.empty() ? wxS("it could not be uploaded") : cause);
         }
+        // The database now holds what it sent; without that note this workstation would have to
+        // download its own version before its next upload.
+        wxString notNoted;
+        if (wxString reason; !sent.empty() && !RecordHeldVersions(m_costDb.m_session, sent, reason))
+            notNoted = wxS("\n\nThis workstation could not note in the database which version it sent: ") + reason;
         if (!failures.empty())
         {
             failures = wxS("\n\nNot uploaded:") + failures;
@@ -161,9 +185,9 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
         }
 
         if (result == kSlotLocked)
-            AfxMessageBox(wxS("Unable to complete the operation") + failures, MB_OK);
+            AfxMessageBox(wxS("Unable to complete the operation") + failures + notNoted, MB_OK);
         else if (result != 0)
-            AfxMessageBox(wxS("Error!!") + failures, MB_ICONEXCLAMATION);
+            AfxMessageBox(wxS("Error!!") + failures + notNoted, MB_ICONEXCLAMATION);
         else
         {
             if (!app.m_bAdmin)
@@ -171,7 +195,7 @@ void CVarnholtDlg::OnBnClickedUploadNewVersion()
                                             app.m_strCompanyName + wxS(" ha pubblicato una nuova versione di ") +
                                                 dbName,
                                             wxS("Nuova versione db ") + app.m_strCompanyName, wxEmptyString);
-            AfxMessageBox(wxS("Export completed!"), MB_ICONINFORMATION);
+            AfxMessageBox(wxS("Export completed!") + notNoted, MB_ICONINFORMATION);
         }
         RefreshCloudState();
     }

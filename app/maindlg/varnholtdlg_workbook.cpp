@@ -102,13 +102,14 @@ void CVarnholtDlg::ForgetImportedPrices()
     m_arMixtureChambersPrices.RemoveAll();
 }
 
-bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths, wxString& reason)
+bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths, const HeldVersions& held,
+                                             wxString& reason, wxString* unreadable)
 {
     reason.clear();
     // The workbooks' rows replace arrays of the list, which then holds them no longer.
     m_listHolds.reset();
     const CCostImportResult result = ImportCostWorkbooks(
-        m_costDb, paths, BuildBackupPath(m_costDb.GetDatabasePath(), m_backupClock()), Arrays());
+        m_costDb, paths, BuildBackupPath(m_costDb.GetDatabasePath(), m_backupClock()), Arrays(), held);
     const wxString databaseError = result.databaseError.empty() ? wxString() : ": " + result.databaseError;
     // A workbook that does not open or is refused has told the user why; a failed write or commit
     // is told as the import tells it.
@@ -125,6 +126,8 @@ bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths,
     case CostImport::NotOpened:
         AfxMessageBox(kOpenFailedText, MB_ICONERROR);
         reason = result.path + " could not be opened as a workbook";
+        if (unreadable != nullptr)
+            *unreadable = result.path;
         break;
     case CostImport::Refused:
         reason = result.path + " was refused by the import's checks";

@@ -26,6 +26,15 @@ ExchangeSlots Listed(int first, const std::vector<int>& states, const char* vers
     return listed;
 }
 
+/// The database holds version @p versione of @p count slots from @p first on.
+HeldVersions Holding(int first, int count, const char* versione = "7")
+{
+    HeldVersions held;
+    for (int slot = first; slot < first + count; ++slot)
+        held[slot] = wxString::FromUTF8(versione);
+    return held;
+}
+
 std::set<int> Enabled(const CExchangeState& state)
 {
     std::set<int> enabled;
@@ -63,7 +72,8 @@ TEST(ExchangeState, SlotsInOneStateFollowTheStateTable)
         SCOPED_TRACE(c.text);
         for (const bool admin : {true, false})
         {
-            const CExchangeState prices(Listed(1, {c.state, c.state, c.state}), wxS("Prezzi.mdb"), admin);
+            const CExchangeState prices(Listed(1, {c.state, c.state, c.state}), wxS("Prezzi.mdb"), admin,
+                                        Holding(1, 3));
             EXPECT_EQ(prices.State(), c.state);
             EXPECT_EQ(prices.Text(), wxString::FromUTF8(c.text));
             EXPECT_EQ(Enabled(prices), admin ? c.admin : c.user) << (admin ? "maker" : "company");
@@ -73,7 +83,7 @@ TEST(ExchangeState, SlotsInOneStateFollowTheStateTable)
             std::set<int> machine = admin ? c.admin : c.user;
             machine.erase(kFtp);
             const std::vector<int> six(6, c.state);
-            EXPECT_EQ(Enabled(CExchangeState(Listed(4, six), wxS("Macchine.mdb"), admin)), machine);
+            EXPECT_EQ(Enabled(CExchangeState(Listed(4, six), wxS("Macchine.mdb"), admin, Holding(4, 6))), machine);
         }
     }
     // Nothing could be read: shown as "-", the maker keeps the workbook commands.
@@ -101,7 +111,7 @@ TEST(ExchangeState, MixedSlotsAreShownAsSuchAndOnlyTheUploaderMayRetry)
     const Case cases[] = {
         {"company's upload stopped at slot 2", {4, 3, 4}, false,
          "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared", {kUpload}, {1, 3},
-         {1, 2, 3}},
+         {1, 3}},
         {"the maker sees it", {4, 3, 4}, true,
          "Mixed: Prezzi 4: Shared, Componenti Struttura 3: In use, Camere di miscela 4: Shared",
          {kImport, kExport, kFtp}, {}, {2}},
@@ -113,11 +123,11 @@ TEST(ExchangeState, MixedSlotsAreShownAsSuchAndOnlyTheUploaderMayRetry)
         {"maker's upload stopped at slot 3", {1, 1, 2}, true,
          "Mixed: Prezzi 1: Brenvik uploaded a new db version, Componenti Struttura 1: Brenvik uploaded a new db "
          "version, Camere di miscela 2: Locked by brenvik",
-         {kImport, kExport, kUpload, kFtp}, {1, 2}, {1, 2, 3}},
+         {kImport, kExport, kUpload, kFtp}, {1, 2}, {1, 2}},
         {"the company does not send the maker's part", {1, 1, 3}, false,
          "Mixed: Prezzi 1: Brenvik uploaded a new db version, Componenti Struttura 1: Brenvik uploaded a new db "
          "version, Camere di miscela 3: In use",
-         {}, {}, {1, 2, 3}},
+         {}, {}, {1, 2}},
         {"partly offered to the company", {0, 4, 0}, false,
          "Mixed: Prezzi 0: Download available, Componenti Struttura 4: Shared, Camere di miscela 0: Download available",
          {}, {}, {2}},
@@ -125,7 +135,7 @@ TEST(ExchangeState, MixedSlotsAreShownAsSuchAndOnlyTheUploaderMayRetry)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const CExchangeState state(Listed(1, c.states), wxS("Prezzi.mdb"), c.admin);
+        const CExchangeState state(Listed(1, c.states), wxS("Prezzi.mdb"), c.admin, Holding(1, 3));
         EXPECT_EQ(state.State(), CExchangeState::kMixed);
         EXPECT_EQ(state.Text(), wxString::FromUTF8(c.text));
         EXPECT_EQ(Enabled(state), c.enabled);
@@ -137,30 +147,72 @@ TEST(ExchangeState, MixedSlotsAreShownAsSuchAndOnlyTheUploaderMayRetry)
     }
 }
 
-// A download that was not finished keeps "Download last version" enabled and "Upload new
-// version" disabled, whatever the state; the slots it fetched count as fetched, not as blocking.
-TEST(ExchangeState, APendingDownloadIsShownAndMustBeFinishedFirst)
+// A slot that this side holds with a version the database does not hold is a pending download,
+// whether this workstation fetched it or another one of this side did: only "Download last
+// version" is enabled, since an import, an export or an upload now would be lost or would send
+// tables older than the version taken. The slots taken count as fetched, not as blocking.
+TEST(ExchangeState, AVersionThisSideTookButTheDatabaseDoesNotHoldIsAPendingDownload)
 {
-    const CExchangeState imported(Listed(1, {3, 3, 3}), wxS("Prezzi.mdb"), false, {1, 2, 3});
-    EXPECT_EQ(imported.Text(), wxS("3: In use (download pending)"));
-    EXPECT_EQ(Enabled(imported), (std::set<int>{kImport, kExport, kDownload, kFtp}));
-    EXPECT_TRUE(imported.SlotsBlockingDownload().empty());
+    const char* const pendingText = "3: In use (download pending: \"Download last version\" finishes it)";
+    struct Case
+    {
+        const char* name;
+        HeldVersions held;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"never took part in an exchange", {}, true},
+        {"holds an older version", Holding(1, 3, "6"), true},
+        {"one table holds an older version", {{1, wxS("7")}, {2, wxS("6")}, {3, wxS("7")}}, true},
+        {"holds a newer version", Holding(1, 3, "8"), true},
+        {"holds the version", Holding(1, 3, "7"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CExchangeState state(Listed(1, {3, 3, 3}), wxS("Prezzi.mdb"), false, c.held);
+        EXPECT_EQ(state.IsDownloadPending(), c.pending);
+        EXPECT_EQ(state.Text(), wxString::FromUTF8(c.pending ? pendingText : "3: In use"));
+        const std::set<int> expected =
+            c.pending ? std::set<int>{kDownload} : std::set<int>{kImport, kExport, kUpload, kFtp};
+        EXPECT_EQ(Enabled(state), expected);
+        EXPECT_TRUE(state.SlotsBlockingDownload().empty());
+    }
+    // A slot that was never uploaded ("0") holds nothing to take.
+    EXPECT_FALSE(CExchangeState(Listed(1, {3, 3, 3}, "0"), wxS("Prezzi.mdb"), false).IsDownloadPending());
 
-    const CExchangeState partlyFetched(Listed(4, {2, 2, 4, 4, 4, 4}), wxS("Macchine.mdb"), true, {4, 5});
+    // The maker fetched two of six tables: those are pending, the rest still wait.
+    const CExchangeState partlyFetched(Listed(4, {2, 2, 4, 4, 4, 4}), wxS("Macchine.mdb"), true, Holding(4, 6, "6"));
     EXPECT_EQ(partlyFetched.State(), CExchangeState::kMixed);
-    EXPECT_TRUE(partlyFetched.Text().EndsWith(wxS(" (download pending)")));
-    EXPECT_EQ(Enabled(partlyFetched), (std::set<int>{kImport, kExport, kDownload}));
+    EXPECT_TRUE(partlyFetched.Text().EndsWith(wxS(" (download pending: \"Download last version\" finishes it)")));
+    EXPECT_EQ(Enabled(partlyFetched), (std::set<int>{kDownload}));
     EXPECT_TRUE(partlyFetched.SlotsBlockingDownload().empty());
-    EXPECT_FALSE(partlyFetched.IsWaiting(4));
+    EXPECT_TRUE(partlyFetched.IsPending(4));
+    EXPECT_FALSE(partlyFetched.IsPending(6));
     EXPECT_TRUE(partlyFetched.IsWaiting(6));
 
-    // Locked by this side but its workbook is gone: that slot keeps the download from going on.
-    const CExchangeState lost(Listed(1, {3, 0, 0}), wxS("Prezzi.mdb"), false, {2});
-    EXPECT_EQ(lost.SlotsBlockingDownload(), std::vector<int>{1});
+    // The other side's slots are never this side's pending download.
+    const CExchangeState othersLock(Listed(1, {2, 2, 2}), wxS("Prezzi.mdb"), false);
+    EXPECT_FALSE(othersLock.IsDownloadPending());
+    EXPECT_EQ(othersLock.SlotsBlockingDownload(), (std::vector<int>{1, 2, 3}));
 
     // The maker's uploaded slots do not make a retry while its download is pending.
-    const CExchangeState pendingRetry(Listed(1, {1, 2, 2}), wxS("Prezzi.mdb"), true, {2});
+    const CExchangeState pendingRetry(Listed(1, {1, 2, 2}), wxS("Prezzi.mdb"), true, {{1, wxS("7")}});
     EXPECT_FALSE(pendingRetry.IsEnabled(kUpload));
+    const CExchangeState retry(Listed(1, {1, 2, 2}), wxS("Prezzi.mdb"), true, Holding(1, 3));
+    EXPECT_TRUE(retry.IsEnabled(kUpload));
+}
+
+// The local version label says what the database holds.
+TEST(ExchangeState, TheHeldVersionIsOneVersionOrEachTables)
+{
+    const ExchangeSlots listed = Listed(1, {3, 3, 3});
+    EXPECT_EQ(CExchangeState(listed, wxS("Prezzi.mdb"), false, Holding(1, 3, "5")).HeldText(), wxS("5"));
+    EXPECT_EQ(CExchangeState(listed, wxS("Prezzi.mdb"), false, {{1, wxS("5")}, {2, wxS("5")}, {3, wxS("4")}})
+                  .HeldText(),
+              wxS("5/5/4"));
+    EXPECT_EQ(CExchangeState(listed, wxS("Prezzi.mdb"), false, {{2, wxS("5")}}).HeldText(), wxS("-/5/-"));
+    EXPECT_EQ(CExchangeState(listed, wxS("Prezzi.mdb"), false).HeldText(), wxS(""));
 }
 
 // A version waits only when every slot of the database waits for this side with a version.

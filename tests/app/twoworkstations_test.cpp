@@ -501,7 +501,7 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         EXPECT_FALSE(w.Enabled(IDC_UPLOAD_NEW_VERSION));
         w.Press(IDC_UPLOAD_NEW_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
-        ExpectView(w, companyName, "4: Shared", "-", "-", none);
+        ExpectView(w, companyName, "4: Shared", "-99", "-", none);
         EXPECT_TRUE(w.Enabled(IDC_SIGN_OUT));
     });
     EXPECT_TRUE(startBoxes.empty());
@@ -539,8 +539,8 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
                                             "Prezzi, Componenti Struttura, Camere di miscela\nWhy: the changes could "
                                             "not be committed: database is locked"))
                 << shown[2];
-            ExpectView(w, makerName, "2: Locked by brenvik (download pending)", "-", "-",
-                       {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
+            ExpectView(w, makerName, "2: Locked by brenvik (download pending: \"Download last version\" finishes it)", "-", "-",
+                       {IDC_DOWNLOAD_LAST_VERSION});
             RecordStates();
             w.Press(IDC_UPLOAD_NEW_VERSION);
             const auto refused = w.NewBoxes();
@@ -560,23 +560,23 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     startBoxes = m_maker.Run([&](CMainWindow& w) {
         w.SignIn(m_maker.File(m_maker.m_prezzi));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, makerName, "2: Locked by brenvik (download pending)", "-", "-",
-                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_DOWNLOAD_LAST_VERSION});
+        ExpectView(w, makerName, "2: Locked by brenvik (download pending: \"Download last version\" finishes it)", "-", "-",
+                   {IDC_DOWNLOAD_LAST_VERSION});
         w.Click(IDC_DOWNLOAD_LAST_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
-        ExpectView(w, makerName, "2: Locked by brenvik", "-", "-",
+        ExpectView(w, makerName, "2: Locked by brenvik", "-99", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
         // The company's three tables.
         EXPECT_EQ(m_maker.PriceTables(), m_company.PriceTables());
         EXPECT_TRUE(fs::is_empty(m_maker.File("Download")));
 
         ChangePrice(m_maker, w, 8, 88.5);
-        ExpectView(w, makerName, "2: Locked by brenvik", "-", "-",
+        ExpectView(w, makerName, "2: Locked by brenvik", "-99", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
 
         w.Click(IDC_UPLOAD_NEW_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
-        ExpectView(w, makerName, "1: Brenvik uploaded a new db version", "-", "-",
+        ExpectView(w, makerName, "1: Brenvik uploaded a new db version", "-98", "-",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_SHARE_VERSION});
     });
     EXPECT_TRUE(startBoxes.empty()); // what waited is the maker's already
@@ -591,15 +591,15 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     startBoxes = m_company.Run([&](CMainWindow& w) {
         w.SignIn(m_company.File("Prezzi.mdb"));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "-", "-",
+        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "-99", "-",
                    {IDC_SEND_REQUEST, IDC_SHARE_VERSION});
         EXPECT_FALSE(w.Enabled(IDC_IMPORT_FROM_FTP));
         w.Click(IDC_SHARE_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{"At the end of the operation this version ofPrezzi.mdb will "
                                                        "be available to all users. Do you want proceed?",
                                                        kUploaded}));
-        // A negative stored version is shared as 0.
-        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "0", "0",
+        // A negative stored version is shared as 0; the database still holds its own version.
+        ExpectView(w, companyName, "1: Brenvik uploaded a new db version", "-99", "0",
                    {IDC_SEND_REQUEST, IDC_SHARE_VERSION});
         w.Click(IDC_SEND_REQUEST);
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Request sent!"});
@@ -645,11 +645,11 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     startBoxes = m_company.Run([&](CMainWindow& w) {
         w.SignIn(m_company.File("Prezzi.mdb"));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, companyName, "0: Download available", "0", "0", {IDC_DOWNLOAD_LAST_VERSION});
+        ExpectView(w, companyName, "0: Download available", "-99", "0", {IDC_DOWNLOAD_LAST_VERSION});
         EXPECT_FALSE(w.Enabled(IDC_IMPORT_FROM_FTP));
         w.Click(IDC_DOWNLOAD_LAST_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
-        ExpectView(w, companyName, "3: In use", "0", "0",
+        ExpectView(w, companyName, "3: In use", "-98", "0",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
         RecordStates();
         ExpectPriceSlots(3, "-98");
@@ -686,7 +686,7 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
             EXPECT_EQ(shown[0], kUploadQuestion);
             EXPECT_TRUE(shown[1].StartsWith("Error!!\n\nNot uploaded:\nComponenti Struttura: the transfer stalled"))
                 << shown[1];
-            ExpectView(w, companyName, mixed, "0", "0", {IDC_UPLOAD_NEW_VERSION});
+            ExpectView(w, companyName, mixed, "-97/-98/-97", "0", {IDC_UPLOAD_NEW_VERSION});
         });
     }
     EXPECT_TRUE(startBoxes.empty());
@@ -698,7 +698,7 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     startBoxes = m_maker.Run([&](CMainWindow& w) {
         w.SignIn(m_maker.File(m_maker.m_prezzi));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, makerName, mixed, "-", "0", workbooks);
+        ExpectView(w, makerName, mixed, "-98", "0", workbooks);
         w.Press(IDC_DOWNLOAD_LAST_VERSION);
         const auto shown = w.NewBoxes();
         ASSERT_EQ(shown.size(), 1u);
@@ -713,10 +713,10 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     startBoxes = m_company.Run([&](CMainWindow& w) {
         w.SignIn(m_company.File("Prezzi.mdb"));
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
-        ExpectView(w, companyName, mixed, "0", "0", {IDC_UPLOAD_NEW_VERSION});
+        ExpectView(w, companyName, mixed, "-97/-98/-97", "0", {IDC_UPLOAD_NEW_VERSION});
         w.Click(IDC_UPLOAD_NEW_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
-        ExpectView(w, companyName, "4: Shared", "0", "0", none);
+        ExpectView(w, companyName, "4: Shared", "-97", "0", none);
     });
     EXPECT_TRUE(startBoxes.empty());
     RecordStates();
@@ -734,7 +734,7 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
         w.Click(IDC_DOWNLOAD_LAST_VERSION);
         EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
-        ExpectView(w, makerName, "2: Locked by brenvik", "-", "0",
+        ExpectView(w, makerName, "2: Locked by brenvik", "-97", "0",
                    {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
     });
     EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});
@@ -753,4 +753,108 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
     const std::vector<std::string> componentCycle{"none", "4", "2", "1", "1", "0", "3", "3", "3", "4", "2"};
     for (int slot = 1; slot <= 3; ++slot)
         EXPECT_EQ(m_history[slot], slot == 2 ? componentCycle : cycle) << "slot " << slot;
+}
+
+// Two workstations of the company and the maker. The exchange knows companies, not workstations:
+// each workstation's database says which version it holds, so the one that did not take the
+// version (the loser of a download, a second workstation that never took part) is offered the
+// download, never the upload that would send its older tables over the version taken.
+TEST_F(TwoWorkstations, ASecondCompanyWorkstationTakesTheVersionBeforeItCanPublish)
+{
+    const wxString companyName = wxString::FromUTF8(kCompanyName);
+    const std::string pendingState = "3: In use (download pending: \"Download last version\" finishes it)";
+
+    // The second workstation: the company's settings and a database of its own, older than the
+    // first one's (other component prices).
+    CWorkstation second{m_env.Scratch().File("company-2"), false};
+    fs::copy_file(m_company.File("config.cfg"), second.File("config.cfg"));
+    {
+        CCostFixture older(second.File("Prezzi.mdb"), CostSchema::Prezzi, kPrezziKey);
+        older.AddSampleData(kSampleRows);
+        older.Exec("UPDATE [COMPONENTI STRUTTURA] SET PREZZO = PREZZO + 300;");
+    }
+
+    // The first workstation publishes; the maker takes it, changes a price and sends it back; the
+    // design program's release offers it to the company.
+    m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        w.Press(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kSignedIn, kUploadQuestion, kUploaded}));
+    });
+    m_maker.Run([&](CMainWindow& w) {
+        w.SignIn(m_maker.File(m_maker.m_prezzi));
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kSignedIn, kDownloadQuestion, kImported}));
+        ChangePrice(m_maker, w, 8, 77.25);
+        w.Click(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
+    });
+    for (int slot = 1; slot <= 3; ++slot)
+        CStoragePeek::Merge(
+            "SCAMBIODB",
+            {{"PartitionKey", kCode}, {"RowKey", RowKey(slot)}, {"bloccato", 0}, {"bloccato@odata.type", "Edm.Int32"}});
+    ExpectPriceSlots(0, "-98");
+
+    // Both company workstations see the offer; the first one takes it.
+    m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kSignedIn, kDownloadQuestion, kImported}));
+        ExpectView(w, companyName, "3: In use", "-98", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+    });
+    ExpectPriceSlots(3, "-98");
+
+    // The second one lost that race: it is told that the version was taken and may finish the
+    // download; its upload would have sent its older tables over the maker's price.
+    const auto blobBefore = CStoragePeek::Blob("scambiodb", RowKey(2) + "-98");
+    second.Run([&](CMainWindow& w) {
+        w.SignIn(second.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, companyName, pendingState, "-", "-", {IDC_DOWNLOAD_LAST_VERSION});
+        w.Press(IDC_UPLOAD_NEW_VERSION);
+        const auto refused = w.NewBoxes();
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_TRUE(refused[0].StartsWith("Unable to complete the operation\n\nThe exchange holds a newer version of "
+                                          "Prezzi.mdb than this database, so nothing is uploaded. \"Download last "
+                                          "version\" brings it first:\nPrezzi: version -98 (this database holds no "
+                                          "version of the exchange)"))
+            << refused[0];
+        ExpectPriceSlots(3, "-98");
+        EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey(2) + "-98"), blobBefore);
+
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kDownloadQuestion, kImported}));
+        ExpectView(w, companyName, "3: In use", "-98", "-",
+                   {IDC_IMPORT_FROM_EXCEL, IDC_EXPORT_TO_EXCEL, IDC_UPLOAD_NEW_VERSION});
+    });
+    EXPECT_EQ(second.PriceTables(), m_company.PriceTables());
+    EXPECT_EQ(second.Price(8), "77.25");
+    ExpectPriceSlots(3, "-98");
+
+    // Now it holds the version and publishes a change of its own; the first workstation, whose
+    // database is older than the exchange again, cannot publish over it.
+    second.Run([&](CMainWindow& w) {
+        w.SignIn(second.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ChangePrice(second, w, 11, 66.5);
+        w.Click(IDC_UPLOAD_NEW_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kUploadQuestion, kUploaded}));
+    });
+    ExpectPriceSlots(4, "-97");
+    m_company.Run([&](CMainWindow& w) {
+        w.SignIn(m_company.File("Prezzi.mdb"));
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{kSignedIn});
+        ExpectView(w, companyName, "4: Shared", "-98", "-", {});
+    });
+
+    // The maker takes the second workstation's version whole.
+    m_maker.Run([&](CMainWindow& w) {
+        w.SignIn(m_maker.File(m_maker.m_prezzi));
+        w.Click(IDC_DOWNLOAD_LAST_VERSION);
+        EXPECT_EQ(w.NewBoxes(), (std::vector<wxString>{kSignedIn, kDownloadQuestion, kImported}));
+    });
+    EXPECT_EQ(m_maker.PriceTables(), second.PriceTables());
+    EXPECT_EQ(m_maker.Price(11), "66.5");
+    EXPECT_EQ(m_maker.Price(8), "77.25");
 }

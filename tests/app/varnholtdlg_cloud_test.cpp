@@ -468,65 +468,72 @@ TEST_F(CloudCommands, DownloadAsksOnceAndOnlyForAWholeVersion)
     }
 }
 
-// A slot whose blob is missing stops the download before anything is imported: the message names
-// the table and the cause, the slots that were fetched wait locally (locked for this side), and
-// the database is untouched. Once the blob is there, the same button fetches the rest and imports
-// all three; the workbooks of the other side carry another database version, and no question
-// is asked per table.
-TEST_F(CloudCommands, ADownloadThatCannotFetchEverySlotIsFinishedLater)
+// A version whose blob is gone from the storage can never be fetched: the download says so and
+// offers to hand the database back to the side that uploaded it, which can upload it again. The
+// pending state comes from the storage, not from the workbooks on the disk.
+TEST_F(CloudCommands, AVersionGoneFromTheStorageIsHandedBackToItsUploader)
 {
     m_app.m_bAdmin = true;
-    CCostFixture::OpenExisting(File("src/Prezzi.mdb"), kPrezziKey).Exec("UPDATE VERSIONE SET VERSIONE = '2.7.42'");
     Offer(1, 4, "7");
     Offer(2, 4, "7", nullptr, false);
     Offer(3, 4, "7");
     SignIn(true);
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("4: Shared"));
     const std::string before = ReadFileBytes(File("Prezzi.mdb"));
-    const std::string code = Code();
+    const std::string pending = "Download/Pending/" + Code() + "/AHU_Costs";
+    const std::string told = "The latest version of Prezzi.mdb cannot be downloaded: the storage no longer has it "
+                             "whole.\nComponenti Struttura: version 7 (the storage answered 404 BlobNotFound)\n\nHand "
+                             "Prezzi.mdb back to the company, so that it uploads its version again? This database "
+                             "stays as it is.";
 
+    // Declined: the slots fetched so far stay this side's and pending, the folder may go.
+    m_boxes.m_onBox = [&](const MessageBoxRequest& request) {
+        m_boxes.m_answer = wxString(request.text).StartsWith(wxS("The latest version")) ? IDNO : IDYES;
+    };
     Click(IDC_DOWNLOAD_LAST_VERSION);
-
-    auto shown = m_boxes.Take();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
-    EXPECT_TRUE(shown[1].rfind(std::string(kDownloadError) + "\n\nThe new version was not downloaded; nothing was "
-                                                             "imported. Not fetched:\nComponenti Struttura: the "
-                                                             "storage answered 404 BlobNotFound\n",
-                               0) == 0)
-        << shown[1];
+    EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown(told, MB_YESNO | MB_ICONEXCLAMATION)}));
     EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
     EXPECT_EQ(State(1), 2);
     EXPECT_EQ(State(2), 4);
     EXPECT_EQ(State(3), 2);
-    const std::string pending = "Download/Pending/" + code + "/AHU_Costs";
-    EXPECT_TRUE(fs::exists(File(pending + "1.xlsx")));
-    EXPECT_FALSE(fs::exists(File(pending + "2.xlsx")));
-    EXPECT_TRUE(fs::exists(File(pending + "3.xlsx")));
+    fs::remove_all(File("Download/Pending"));
+    Click(IDC_SIGN_OUT);
+    SignIn(true);
     EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("Mixed: Prezzi 2: Locked by brenvik, Componenti Struttura 4: Shared, Camere "
-                                          "di miscela 2: Locked by brenvik (download pending)"));
+                                          "di miscela 2: Locked by brenvik (download pending: \"Download last version\" "
+                                          "finishes it)"));
     EXPECT_TRUE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
     EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
-    EXPECT_TRUE(Inside(m_dlg).m_strExcelPath.empty());
 
-    // The blob arrives: the retry fetches the missing slot and imports the three.
-    Click(IDC_SIGN_OUT);
-    const std::string workbook = WriteSlotWorkbook(2);
-    SignIn(true);
-    ASSERT_TRUE(m_other->UploadBlob(wxString::FromUTF8(workbook), wxString::FromUTF8(RowKey(2) + "7"), wxS("scambiodb")));
-
+    // Accepted: every slot goes back to the company, which holds the version and may upload it.
+    m_boxes.m_onBox = nullptr;
+    m_boxes.m_answer = IDYES;
     Click(IDC_DOWNLOAD_LAST_VERSION);
-
     EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),
-                                                        Shown(kImported, MB_ICONINFORMATION)}));
+                                                        Shown(told, MB_YESNO | MB_ICONEXCLAMATION),
+                                                        Shown("Prezzi.mdb was handed back to the company.",
+                                                              MB_ICONINFORMATION)}));
     for (int slot = 1; slot <= 3; ++slot)
     {
-        EXPECT_EQ(Rows(slot), Rows(slot, true)) << slot;
-        EXPECT_EQ(State(slot), 2) << slot;
+        EXPECT_EQ(State(slot), 3) << slot;
+        const auto entity = CStoragePeek::Entity("SCAMBIODB", Code(), RowKey(slot));
+        ASSERT_TRUE(entity.has_value());
+        EXPECT_EQ((*entity)["versione"], "7") << slot;
     }
-    EXPECT_TRUE(fs::is_empty(File("Download")));
-    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik"));
-    EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
+    EXPECT_EQ(ReadFileBytes(File("Prezzi.mdb")), before);
+    EXPECT_FALSE(fs::exists(File(pending + "1.xlsx")));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("3: In use"));
+    EXPECT_FALSE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
+    EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
+
+    // The company's workstation, whose database holds version 7, sends it again.
+    const std::string workbook = WriteSlotWorkbook(2);
+    EXPECT_EQ(m_other->UploadExchange(wxS("Prezzi.mdb"), wxS("Componenti Struttura"), 2, wxString::FromUTF8(workbook),
+                                      wxS("7"), false),
+              0)
+        << m_other->GetLastFailure();
+    EXPECT_EQ(State(2), 4);
 }
 
 // Without the storage the download cannot tell what waits: it says so, and why.
@@ -611,9 +618,13 @@ TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
             EXPECT_EQ(State(slot), 2) << slot;
             EXPECT_TRUE(fs::exists(File(pending + std::to_string(slot) + ".xlsx"))) << slot;
         }
-        EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+        EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending: \"Download last version\" finishes it)"));
         EXPECT_TRUE(Enabled(IDC_DOWNLOAD_LAST_VERSION));
         EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
+        // Nothing may change the tables that the pending version will overwrite.
+        EXPECT_FALSE(Enabled(IDC_IMPORT_FROM_EXCEL));
+        EXPECT_FALSE(Enabled(IDC_EXPORT_TO_EXCEL));
+        EXPECT_FALSE(Enabled(IDC_IMPORT_FROM_FTP));
         reader.End();
     }
     EXPECT_EQ((std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)}), before);
@@ -622,14 +633,17 @@ TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
     // A new sign-in still shows it; the upload refuses to publish the database as it is.
     Click(IDC_SIGN_OUT);
     SignIn(true);
-    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending: \"Download last version\" finishes it)"));
     EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
     const std::string pendingBook = ReadFileBytes(File(pending + "1.xlsx"));
     Click(IDC_UPLOAD_NEW_VERSION);
     EXPECT_EQ(m_boxes.Take(),
-              std::vector<std::string>{Shown("Unable to complete the operation\n\nThe new version of Prezzi.mdb that was "
-                                             "downloaded is not imported yet, so nothing is uploaded. \"Download last "
-                                             "version\" imports it.",
+              std::vector<std::string>{Shown("Unable to complete the operation\n\nThe exchange holds a newer version of "
+                                             "Prezzi.mdb than this database, so nothing is uploaded. \"Download last "
+                                             "version\" brings it first:\nPrezzi: version 7 (this database holds no "
+                                             "version of the exchange)\nComponenti Struttura: version 7 (this database "
+                                             "holds no version of the exchange)\nCamere di miscela: version 7 (this "
+                                             "database holds no version of the exchange)",
                                              MB_ICONEXCLAMATION)});
     for (int slot = 1; slot <= 3; ++slot)
     {
@@ -638,7 +652,13 @@ TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
     }
     EXPECT_EQ(ReadFileBytes(File(pending + "1.xlsx")), pendingBook);
 
-    // The database is free again: the download imports what waits, without fetching it again.
+    // What waits on the disk is damaged meanwhile: one workbook cut short, one replaced by another
+    // table's workbook, one gone. Each is fetched again, since the slots are still this side's.
+    WriteFileBytes(File(pending + "1.xlsx"), pendingBook.substr(0, pendingBook.size() / 2));
+    fs::copy_file(File(pending + "3.xlsx"), File(pending + "2.xlsx"), fs::copy_options::overwrite_existing);
+    fs::remove(File(pending + "3.xlsx"));
+
+    // The database is free again: the download fetches what is not as fetched and imports.
     Click(IDC_DOWNLOAD_LAST_VERSION);
 
     EXPECT_EQ(m_boxes.Take(), (std::vector<std::string>{Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION),

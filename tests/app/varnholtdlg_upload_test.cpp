@@ -162,9 +162,16 @@ protected:
         return byKey;
     }
 
-    /// Seeds the exchange entity of a slot.
+    /// Seeds the exchange entity of a slot; in a lock state (2, 3) this workstation's database
+    /// holds that version, as after its own download.
     void Seed(int slot, int state, const std::string& version)
     {
+        if (state == 2 || state == 3)
+            CCostFixture::OpenExisting(m_env.Scratch().File(slot <= 3 ? "Prezzi.mdb" : "Macchine.mdb"),
+                                       slot <= 3 ? kPrezziKey : kMacchineKey)
+                .Exec("CREATE TABLE IF NOT EXISTS [VERSIONI SCAMBIO] (TipoTabella INTEGER PRIMARY KEY, Versione TEXT "
+                      "NOT NULL); INSERT OR REPLACE INTO [VERSIONI SCAMBIO] VALUES (" +
+                      std::to_string(slot) + ", '" + version + "');");
         const CostTableInfo& table = kCostTables[static_cast<std::size_t>(slot - 1)];
         CStoragePeek::Insert("SCAMBIODB", {{"PartitionKey", Code()},
                                            {"RowKey", RowKey(slot)},
@@ -651,7 +658,10 @@ constexpr auto kCommandBound = std::chrono::seconds(40);
 TEST_P(UploadWhileStorageStops, TheCommandEndsInTimeAndLeavesNoSlotWithoutItsBlob)
 {
     const std::string database = m_scratch.File("Prezzi.mdb");
-    const std::string databaseBytes = ReadFileBytes(database);
+    const char* const tables = "SELECT IdPrezzo, Prezzo FROM PREZZI UNION ALL SELECT CODICE, PREZZO FROM "
+                               "[COMPONENTI STRUTTURA] UNION ALL SELECT [ID SERRANDA], [200] FROM [PREZZI CAMERA DI "
+                               "MISCELA]";
+    const auto tablesBefore = CCostFixture::OpenExisting(database, kPrezziKey).QueryRows(tables);
     const std::string secondWorkbook = m_scratch.File("Download/AHU_Costs2.xlsx");
     std::atomic<bool> stopped{false};
     std::thread watcher;
@@ -697,7 +707,8 @@ TEST_P(UploadWhileStorageStops, TheCommandEndsInTimeAndLeavesNoSlotWithoutItsBlo
 
     ASSERT_TRUE(stopped);
     EXPECT_LT(took, kCommandBound) << std::chrono::duration_cast<std::chrono::seconds>(took).count() << " s";
-    EXPECT_EQ(ReadFileBytes(database), databaseBytes);
+    // The upload changes no table (the database notes only the versions it sent).
+    EXPECT_EQ(CCostFixture::OpenExisting(database, kPrezziKey).QueryRows(tables), tablesBefore);
     EXPECT_TRUE(m_smtp.Messages().empty());
 
     if (GetParam() == StorageStop::Drop)

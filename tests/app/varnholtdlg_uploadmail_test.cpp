@@ -54,7 +54,10 @@ TEST(UploadNoticeToAStoppedMailServer, TheUploadEndsInTimeWithItsOwnOutcome)
         fs::copy_file(entry.path(), fs::path("Excel") / entry.path().filename());
     fs::create_directory("Download");
     CCostFixture(env.Scratch().File("Prezzi.mdb"), CostSchema::Prezzi, kPrezziKey).AddSampleData(6);
-    const std::string databaseBytes = ReadFileBytes(env.Scratch().File("Prezzi.mdb"));
+    const char* const tables = "SELECT IdPrezzo, Prezzo FROM PREZZI UNION ALL SELECT CODICE, PREZZO FROM "
+                               "[COMPONENTI STRUTTURA] UNION ALL SELECT [ID SERRANDA], [200] FROM [PREZZI CAMERA DI "
+                               "MISCELA]";
+    const auto tablesBefore = CCostFixture::OpenExisting(env.Scratch().File("Prezzi.mdb"), kPrezziKey).QueryRows(tables);
     CStoragePeek::Insert("MAILCONFIG", {{"PartitionKey", env.CompanyCode()},
                                         {"RowKey", "00001"},
                                         {"server", smtp.Host()},
@@ -105,5 +108,9 @@ TEST(UploadNoticeToAStoppedMailServer, TheUploadEndsInTimeWithItsOwnOutcome)
         EXPECT_TRUE(CStoragePeek::Blob("scambiodb", entity["blobname"].get<std::string>()).has_value())
             << entity.dump();
     }
-    EXPECT_EQ(ReadFileBytes(env.Scratch().File("Prezzi.mdb")), databaseBytes);
+    // The tables are as they were; the database notes the version it sent.
+    auto database = CCostFixture::OpenExisting(env.Scratch().File("Prezzi.mdb"), kPrezziKey);
+    EXPECT_EQ(database.QueryRows(tables), tablesBefore);
+    EXPECT_EQ(database.QueryRows("SELECT TipoTabella, Versione FROM [VERSIONI SCAMBIO] ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"1", "-99"}, {"2", "-99"}, {"3", "-99"}}));
 }

@@ -126,6 +126,43 @@ TEST_F(ExchangeOnEmulator, UploadFollowsTheLockStates)
     }
 }
 
+// An upload replaces the version the uploader's database holds: a slot that holds another version
+// (a newer one that this workstation never imported) is refused, and nothing is written.
+TEST_F(ExchangeOnEmulator, UploadOverAVersionTheDatabaseDoesNotHoldIsRefused)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* held;
+        int result;
+    };
+    const Case cases[] = {{"8", "5", -300}, {"8", "9", -300}, {"8", "8", 0}, {"0", "5", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", held " << c.held);
+        m_manager->SetCompany(m_env.Company());
+        Seed(3, kSlot, c.stored);
+        const auto before = Entity();
+        EXPECT_EQ(Upload(kUser, c.held, "stale"), c.result);
+        const auto after = Entity();
+        ASSERT_TRUE(after.has_value());
+        if (c.result == 0)
+        {
+            EXPECT_EQ((*after)["bloccato"], 4);
+        }
+        else
+        {
+            EXPECT_EQ(Content(*after), Content(*before));
+            EXPECT_NE(m_manager->GetLastFailure().Find(wxString::FromUTF8(std::string("version ") + c.stored)),
+                      wxNOT_FOUND)
+                << m_manager->GetLastFailure();
+            for (const char* version : {"6", "9", "10"})
+                EXPECT_FALSE(CStoragePeek::Blob("scambiodb", RowKey() + version).has_value()) << version;
+        }
+        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
+    }
+}
+
 TEST_F(ExchangeOnEmulator, UploadCountsTheVersionOnFromTheGivenText)
 {
     struct Case
@@ -412,8 +449,8 @@ TEST_F(ExchangeOnEmulator, DownloadFailsForUnknownBlobsAndWithoutCompanyCode)
 {
     Seed(4);
     WriteFileBytes("Download/AHU_Costs3.xlsx", "local");
-    // No such blob: nothing fetched, nothing changed.
-    EXPECT_EQ(m_manager->DownloadExchange(wxS("Download/AHU_Costs3.xlsx"), wxString(RowKey() + "77"), kMaker), -1);
+    // No such blob: told apart from other failures; nothing fetched, nothing changed.
+    EXPECT_EQ(m_manager->DownloadExchange(wxS("Download/AHU_Costs3.xlsx"), wxString(RowKey() + "77"), kMaker), -404);
     EXPECT_EQ(ReadFileBytes("Download/AHU_Costs3.xlsx"), "local");
 
     // A blob that no entity names: the file is fetched, no entity changes.
