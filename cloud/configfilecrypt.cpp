@@ -108,8 +108,9 @@ int TransformFile(const char* sourcePath, const char* destinationPath, std::stri
     }
 
     // The destination is replaced only once it is whole; a half-written file would pass for a
-    // whole one.
-    CFileReplacement replacement(destinationPath);
+    // whole one. Its pass phrase is built into the program, so it is as secret as the passwords
+    // it holds: the user's alone.
+    CFileReplacement replacement(destinationPath, std::string(), 0600);
     if (!replacement.Create())
     {
         failure = Quoted(destinationPath) + " cannot be written: " + Reason(replacement.ErrorNumber());

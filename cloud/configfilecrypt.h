@@ -36,7 +36,7 @@ int EncryptConfigFile(std::string& failure);
 /**
  * @brief Decrypts (or, RC4 being symmetric, encrypts) a file into another with a pass phrase.
  * @param[in] sourcePath the file to read; when it cannot be opened no destination is created
- * @param[in] destinationPath the file to write (created or truncated)
+ * @param[in] destinationPath the file to write (replaced, mode 0600)
  * @param[in] passPhrase the pass phrase, UTF-8, NUL-terminated
  * @return 1 when both files could be opened and the whole file was transformed; 0 when either
  *         could not be opened, or when the cipher or a read or write failed afterwards. The

@@ -6,7 +6,8 @@
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
+
+#include "core/runtempdir.h"
 
 #include "core/filereplacement.h"
 #include "core/uniquefile.h"
@@ -78,7 +79,10 @@ std::set<int> CPendingDownload::Slots(int firstSlot, int lastSlot) const
 
 bool CPendingDownload::Prepare() const
 {
-    return wxDirExists(m_folder) || wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // The workbooks hold whole cost tables: each folder on the way is the user's alone (the
+    // workbooks themselves are written 0600 by the download).
+    return MakePrivateFolder(kDownloadFolder) && MakePrivateFolder(kPendingRoot) &&
+           (m_folder == kPendingRoot || MakePrivateFolder(m_folder));
 }
 
 bool CPendingDownload::NoteFetched(int slot, const wxString& blobName) const

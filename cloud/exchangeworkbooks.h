@@ -45,7 +45,8 @@ public:
     /// @return the slots from @p firstSlot to @p lastSlot whose workbook waits
     std::set<int> Slots(int firstSlot, int lastSlot) const;
 
-    /// @brief Makes the folder when it is missing. @return false when it cannot be made
+    /// @brief Makes the folder (and "Download", "Download/Pending") when missing, each mode 0700;
+    ///        an existing one is restricted to its owner. @return false when it cannot be made
     bool Prepare() const;
 
     /**

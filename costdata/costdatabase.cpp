@@ -154,7 +154,8 @@ wxString FileReason(const wxString& path, int errorNumber, const std::string& de
 bool CCostDatabase::Backup(const wxString& path, wxString& reason) const
 {
     reason.clear();
-    CFileReplacement replacement(path.utf8_string());
+    // A backup holds the whole database: the user's alone, as the database's folder may not be.
+    CFileReplacement replacement(path.utf8_string(), std::string(), 0600);
     if (!replacement.Create())
     {
         reason = FileReason(path, replacement.ErrorNumber(), replacement.Error());

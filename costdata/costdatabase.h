@@ -59,7 +59,7 @@ public:
     /**
      * @brief Writes a backup of the open database: one committed state, with the database's key,
      *        written under a partial name beside @p path and renamed over it when whole (a file
-     *        of that name is replaced). A failed backup leaves no file behind.
+     *        of that name is replaced), mode 0600. A failed backup leaves no file behind.
      * @param[in] path the backup file
      * @param[out] reason why it failed, for the user (e.g. "The disk is full.")
      * @return true when @p path holds the backup

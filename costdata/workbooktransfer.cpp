@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/filereplacement.h"
+#include "costdata/backupretention.h"
 #include "costdata/costdatabase.h"
 #include "costdata/costworkbook.h"
 #include "db/errorinfo.h"
@@ -48,6 +49,8 @@ CCostImportResult BackUp(const CCostDatabase& db, const wxString& backupPath)
     CCostImportResult result = Outcome(CostImport::Imported);
     if (!db.Backup(backupPath, result.reason))
         result.outcome = CostImport::NotBackedUp;
+    else
+        RemoveOldBackups(backupPath, GetBackupsKept());
     return result;
 }
 
@@ -181,7 +184,8 @@ CCostExportResult KeepReplacedWorkbook(const wxString& outputPath, const wxDateT
         return result;
     const wxString backupPath = BuildBackupPath(outputPath, when, "xlsx");
     int errorNumber = 0;
-    if (CopyFileAsNew(outputPath.utf8_string(), backupPath.utf8_string(), errorNumber))
+    // The workbook holds a whole table: its backup is the user's alone, as the export is.
+    if (CopyFileAsNew(outputPath.utf8_string(), backupPath.utf8_string(), errorNumber, 0600))
     {
         keptAs = backupPath;
         return result;
@@ -219,6 +223,9 @@ CCostExportResult ExportCostTable(CCostDatabase& db, int tableType, const CCostA
             std::filesystem::remove(std::filesystem::path(keptAs.utf8_string()), ignored);
         return stopped;
     }
+    // Only now is the copy a backup of a replaced workbook, so older ones may go.
+    if (!keptAs.empty())
+        RemoveOldBackups(keptAs, GetBackupsKept());
     workbook.LoadOutput();
     CCostExportResult result;
     if (append && workbook.GetTableType() != tableType)

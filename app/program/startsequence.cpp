@@ -2,6 +2,11 @@
 // then the main dialog, whose modal loop is the program's loop.
 #include "app/startup/varnholtapp.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/filefn.h>
 
@@ -9,8 +14,43 @@
 #include "app/maindlg/varnholtdlg.h"
 #include "app/startup/admindlg.h"
 #include "app/startup/configtext.h"
+#include "cloud/exchangeworkbooks.h"
+#include "core/filereplacement.h"
 #include "core/messagebox.h"
+#include "core/runtempdir.h"
 #include "costdata/costtables.h"
+
+namespace
+{
+/**
+ * Backups, settings and exchange workbooks hold secrets and whole cost tables: their folders and
+ * files become the user's alone, also when an earlier build made them open to others. Then the
+ * partial copies that runs killed while writing left in those folders are removed (a copy that a
+ * live process is writing stays).
+ */
+void KeepWorkFilesPrivate()
+{
+    for (const wxChar* folder : {wxS("Backup"), wxS("Download")})
+        MakePrivateFolder(folder);
+    for (const wxChar* file : {wxS("config.cfg"), wxS("azure.cfg")})
+        RestrictToOwner(file);
+    const std::string pending = CPendingDownload(wxString()).Folder().utf8_string();
+    std::vector<std::string> folders = {".", "Backup", "Download"};
+    std::vector<std::string> pendingFolders = {pending};
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(pending, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->is_directory(error) && !entry->is_symlink(error))
+            pendingFolders.push_back(entry->path().string());
+    for (const std::string& folder : pendingFolders)
+    {
+        RestrictToOwner(wxString::FromUTF8(folder));
+        folders.push_back(folder);
+    }
+    for (const std::string& folder : folders)
+        SweepPartialCopies(folder);
+}
+} // namespace
 
 bool CVarnholtApp::InitInstance()
 {
@@ -26,11 +66,7 @@ bool CVarnholtApp::InitInstance()
                       MB_OK | MB_ICONSTOP);
         return false;
     }
-    for (const wxChar* folder : {wxS("Backup"), wxS("Download")})
-    {
-        if (!wxDirExists(folder))
-            wxMkdir(folder);
-    }
+    KeepWorkFilesPrivate();
 
     m_nCompany = 0;
     m_cloudManager.Init();

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +19,14 @@ namespace fs = std::filesystem;
 /// Attempts at a free partial name before giving up.
 constexpr int kNameAttempts = 16;
 
-/// Creates a new, empty file "<folder>/.<name>.part-<random>" with @p mode.
-std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t mode, std::string& error,
+/// The partial copy's name after "." and the target's name: ".part-" and 16 lower-case hex digits.
+constexpr char kPartialMark[] = ".part-";
+constexpr std::size_t kPartialMarkLength = sizeof kPartialMark - 1;
+constexpr std::size_t kPartialRandomDigits = 16;
+
+/// Creates a new, empty file "<folder>/.<name>.part-<random>" with @p mode and locks it.
+/// @param[out] lock the file's descriptor, holding an exclusive flock while the partial copy lives
+std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t mode, int& lock, std::string& error,
                          int& errorNumber)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -30,7 +38,16 @@ std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
         {
-            ::close(fd);
+            // The lock tells a sweep that the copy is being written. A sweep that got in between
+            // the creation and the lock has removed the name: then take another one. On a file
+            // system without locks the sweep cannot lock the copy either, and leaves it.
+            struct stat st = {};
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0)
+            {
+                ::close(fd);
+                continue;
+            }
+            lock = fd;
             return path;
         }
         if (errno != EEXIST)
@@ -44,12 +61,22 @@ std::string CreateUnique(const fs::path& folder, const std::string& name, mode_t
     return std::string();
 }
 
-/// @return 0, or the error number of the failed open, flush or close
-int SyncFile(const std::string& path)
+/// Narrows the file's mode to @p mode and flushes it.
+/// @return 0, or the error number of the failed open, mode change, flush or close
+int SyncFile(const std::string& path, mode_t mode)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    // A writer that replaced the partial copy by a file of its own (a library writing through a
+    // partial copy of its own, a copy that takes its source's mode) must not widen who may read it.
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777 & ~mode) != 0 && ::fchmod(fd, st.st_mode & 07777 & mode) != 0))
+    {
+        const int failed = errno;
+        ::close(fd);
+        return failed;
+    }
     const int synced = ::fsync(fd) == 0 ? 0 : errno;
     const int closed = ::close(fd) == 0 ? 0 : errno;
     return synced != 0 ? synced : closed;
@@ -106,7 +133,8 @@ bool CFileReplacement::Create()
         return false;
     }
     const fs::path folder = m_stagingFolder.empty() ? FolderOf(m_target) : fs::path(m_stagingFolder);
-    m_partial = CreateUnique(folder, fs::path(m_target).filename().string(), m_mode, m_error, m_errorNumber);
+    m_partial =
+        CreateUnique(folder, fs::path(m_target).filename().string(), m_mode, m_lock, m_error, m_errorNumber);
     return !m_partial.empty();
 }
 
@@ -119,7 +147,7 @@ bool CFileReplacement::Flush()
         m_error = "no partial copy to commit";
         return false;
     }
-    if (const int failed = SyncFile(m_partial); failed != 0)
+    if (const int failed = SyncFile(m_partial, m_mode); failed != 0)
     {
         m_errorNumber = failed;
         m_error = "cannot flush " + m_partial + ": " + std::strerror(failed);
@@ -141,6 +169,7 @@ bool CFileReplacement::CommitAsNew()
         return false;
     }
     m_partial.clear();
+    ReleaseLock();
     return true;
 }
 
@@ -151,6 +180,7 @@ bool CFileReplacement::Commit()
     if (::rename(m_partial.c_str(), m_target.c_str()) == 0)
     {
         m_partial.clear();
+        ReleaseLock();
         return true;
     }
     if (errno != EXDEV)
@@ -177,9 +207,63 @@ bool CFileReplacement::Commit()
 
 void CFileReplacement::Discard()
 {
+    // The name goes before the lock, so a sweep never finds it unlocked.
     if (!m_partial.empty())
         ::unlink(m_partial.c_str());
     m_partial.clear();
+    ReleaseLock();
+}
+
+void CFileReplacement::ReleaseLock()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
+}
+
+bool IsPartialCopyName(const std::string& name)
+{
+    // "." + a name of at least one character + ".part-" + the random digits
+    const std::size_t tail = kPartialMarkLength + kPartialRandomDigits;
+    if (name.size() < 2 + tail || name[0] != '.')
+        return false;
+    if (name.compare(name.size() - tail, kPartialMarkLength, kPartialMark) != 0)
+        return false;
+    for (std::size_t i = name.size() - kPartialRandomDigits; i < name.size(); ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+int SweepPartialCopies(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const uid_t self = ::getuid();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (!IsPartialCopyName(name))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat named = {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != self)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer holds the lock from the creation to the rename or the removal: a copy whose
+        // lock is free was left by a process that ended (a kill, a power cut).
+        struct stat opened = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target)
@@ -193,11 +277,11 @@ bool ReplaceFileWithCopyOf(const std::string& source, const std::string& target)
            replacement.Commit();
 }
 
-bool CopyFileAsNew(const std::string& source, const std::string& target, int& errorNumber)
+bool CopyFileAsNew(const std::string& source, const std::string& target, int& errorNumber, mode_t mode)
 {
     errorNumber = 0;
     std::error_code error;
-    CFileReplacement copy(target);
+    CFileReplacement copy(target, std::string(), mode);
     if (!copy.Create())
     {
         errorNumber = copy.ErrorNumber();

@@ -217,3 +217,22 @@ bool MakeFilePrivate(const wxString& path)
 {
     return chmod(path.utf8_str().data(), S_IRUSR | S_IWUSR) == 0;
 }
+
+bool RestrictToOwner(const wxString& path)
+{
+    const std::string name = path.utf8_string();
+    struct stat st = {};
+    if (::stat(name.c_str(), &st) != 0 || st.st_uid != ::getuid())
+        return false;
+    constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+    return (st.st_mode & kGroupAndOthers) == 0 || ::chmod(name.c_str(), st.st_mode & 07777 & ~kGroupAndOthers) == 0;
+}
+
+bool MakePrivateFolder(const wxString& path)
+{
+    const std::string name = path.utf8_string();
+    if (::mkdir(name.c_str(), S_IRWXU) == 0)
+        return true;
+    struct stat st = {};
+    return errno == EEXIST && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && RestrictToOwner(path);
+}

@@ -41,3 +41,19 @@ wxString GetRunTempPath(const wxString& name);
  * @return false when the mode could not be set
  */
 bool MakeFilePrivate(const wxString& path);
+
+/**
+ * @brief Takes every access of group and others from an existing file or folder of this user
+ *        (what its owner may do stays as it is).
+ * @param[in] path the file or folder (a symbolic link is followed)
+ * @return true when it exists, is this user's and allows nothing to group and others now
+ */
+bool RestrictToOwner(const wxString& path);
+
+/**
+ * @brief Makes a folder that is the user's alone (mode 0700), or restricts an existing one to its
+ *        owner (RestrictToOwner), so that folders made by earlier builds are tightened when used.
+ * @param[in] path the folder; its parent must exist
+ * @return false when it is not a folder afterwards or could not be restricted
+ */
+bool MakePrivateFolder(const wxString& path);

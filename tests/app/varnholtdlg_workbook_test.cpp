@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
@@ -719,6 +721,70 @@ TEST_F(WorkbookCommands, ExportKeepsTheWorkbookItReplacesInTheBackupFolder)
     EXPECT_EQ(fresh.maxRow, 2 + 4 + 4);
     const int firstId = static_cast<int>(std::get<double>(fresh.cells.at({2, 0})));
     EXPECT_EQ(std::get<double>(fresh.cells.at({2, 3})), (firstId - 1) + 0.25) << "the database's price, not the edit";
+}
+
+// Backups do not grow without end: after each one only the newest of that database (by the time
+// their names spell) are kept, the one just made always among them, even when the clock was set
+// back; files that only look like backups stay. The export's workbook backups follow the same
+// rule. Every backup is its owner's alone.
+TEST_F(WorkbookCommands, OnlyTheNewestBackupsOfEachFileAreKept)
+{
+    const std::string book = m_dir.File("AHU_Costs.xlsx");
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    const std::vector<std::string> earlier = {
+        "Prezzi.mdb--2021-3-9--14-5-1.mdb", "Prezzi.mdb--2021-3-9--14-5-2.mdb", "Prezzi.mdb--2021-3-9--9-5-3.mdb",
+        "Macchine.mdb--2019-1-1--0-0-0.mdb", "AHU_Costs.xlsx--2021-3-9--14-5-5.xlsx",
+        "AHU_Costs.xlsx--2021-3-9--14-5-6.xlsx"};
+    const std::vector<std::string> lookAlikes = {"Prezzi.mdb--2021-3-9--14-5-0.mdb.keep",
+                                                 "Prezzi.mdb--2021-03-09--14-5-0.mdb", "Prezzi.mdb--2021-3-9.mdb"};
+    for (const std::string& name : earlier)
+        WriteFileBytes(m_dir.File("Backup/" + name), "earlier backup");
+    for (const std::string& name : lookAlikes)
+        WriteFileBytes(m_dir.File("Backup/" + name), "the user's copy");
+    setenv("VARNHOLT_BACKUPS_KEPT", "2", 1);
+    const mode_t previousMask = ::umask(022);
+
+    // 14:05:07: the newest two of "Prezzi.mdb" stay, the new one and 14:05:02 (not 9:05:03,
+    // which sorts after it as text).
+    Run([&](CVarnholtDlg& dlg) {
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(book);
+        ASSERT_TRUE(dlg.ImportFromExcel(true));
+    });
+    std::vector<std::string> expected = {"AHU_Costs.xlsx--2021-3-9--14-5-5.xlsx",
+                                         "AHU_Costs.xlsx--2021-3-9--14-5-6.xlsx",
+                                         "Macchine.mdb--2019-1-1--0-0-0.mdb",
+                                         "Prezzi.mdb--2021-3-9--14-5-2.mdb",
+                                         kBackupName};
+    expected.insert(expected.end(), lookAlikes.begin(), lookAlikes.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_dir.File("Backup")), expected);
+
+    // The clock set back a year: the backup made now has the oldest name and stays, beside the
+    // newest two by name.
+    m_now = At(2020, 3, 9, 14, 5, 7);
+    Run([&](CVarnholtDlg& dlg) {
+        Inside(dlg).m_strExcelPath = wxString::FromUTF8(book);
+        ASSERT_TRUE(dlg.ImportFromExcel(true));
+    });
+    expected.push_back("Prezzi.mdb--2020-3-9--14-5-7.mdb");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_dir.File("Backup")), expected);
+
+    // A fresh export keeps the workbook it replaces and the newest other one.
+    m_now = At(2021, 3, 9, 14, 5, 8);
+    Run([&](CVarnholtDlg& dlg) { Export(dlg, false); });
+    setenv("VARNHOLT_BACKUPS_KEPT", "", 1);
+    ::umask(previousMask);
+    expected.erase(std::find(expected.begin(), expected.end(), "AHU_Costs.xlsx--2021-3-9--14-5-5.xlsx"));
+    expected.push_back("AHU_Costs.xlsx--2021-3-9--14-5-8.xlsx");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(m_dir.File("Backup")), expected);
+    for (const char* made : {kBackupName, "Prezzi.mdb--2020-3-9--14-5-7.mdb", "AHU_Costs.xlsx--2021-3-9--14-5-8.xlsx"})
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(m_dir.File(std::string("Backup/") + made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << made;
+    }
 }
 
 // When the workbook cannot be kept, the export stops and nothing is overwritten: neither the

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "cloud/cloudmanager.h"
+#include "cloud/exchangeworkbooks.h"
 #include "cloudtestenv.h"
 #include "core/onlinecheck.h"
 #include "support/stallproxy.h"
@@ -340,6 +343,40 @@ TEST(CloudManagerBlob, DownloadReplacesTheLocalFileOnlyWhenTheBlobArrives)
     // A local path without a folder that could take the file fails and leaves nothing behind.
     EXPECT_FALSE(manager->DownloadBlob(wxS("NoSuchFolder/AHU_Costs3.xlsx"), wxString(blobName), wxS("scambiodb")));
     EXPECT_FALSE(std::filesystem::exists("NoSuchFolder"));
+}
+
+// A pending download's workbooks hold whole cost tables in plain text: they and every folder on
+// their way are the user's alone, like an export; folders made open by an earlier build are
+// tightened when the download uses them.
+TEST(CloudManagerBlob, APendingWorkbookAndItsFoldersAreTheUsersAlone)
+{
+    CCloudTestEnv env;
+    auto manager = env.ConnectedManager();
+    const std::string blobName = env.CompanyCode() + "0031";
+    WriteFileBytes("upload.xlsx", "the whole price table");
+    ASSERT_TRUE(manager->UploadBlob(wxS("upload.xlsx"), wxString(blobName), wxS("scambiodb")));
+
+    const mode_t previousMask = ::umask(022);
+    std::filesystem::create_directories("Download/Pending");
+    ::chmod("Download", 0755);
+    ::chmod("Download/Pending", 0755);
+    const CPendingDownload pending(wxS("00426"));
+    const bool prepared = pending.Prepare();
+    const bool fetched = manager->DownloadBlob(pending.Path(1), wxString(blobName), wxS("scambiodb"));
+    ::umask(previousMask);
+    ASSERT_TRUE(prepared);
+    ASSERT_TRUE(fetched) << manager->GetLastFailure();
+    EXPECT_EQ(ReadFileBytes("Download/Pending/00426/AHU_Costs1.xlsx"), "the whole price table");
+    const std::pair<const char*, mode_t> expected[] = {{"Download", 0700},
+                                                       {"Download/Pending", 0700},
+                                                       {"Download/Pending/00426", 0700},
+                                                       {"Download/Pending/00426/AHU_Costs1.xlsx", 0600}};
+    for (const auto& [path, mode] : expected)
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(path, &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    }
 }
 
 TEST(CloudManagerInit, OnlyALineFeedEndsACredentialsLine)

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "cloud/configfilecrypt.h"
 #include "support/scratchdir.h"
 
@@ -51,6 +53,44 @@ TEST(ConfigFileCrypt, EncryptConfigFileMatchesTheIndependentVector)
     WriteFileBytes("config.txt", PlainConfig);
     ASSERT_EQ(EncryptConfigFile(), 1);
     EXPECT_EQ(ReadFileBytes("config.cfg"), FromHex(EncryptedConfigHex));
+}
+
+// The settings' pass phrase is built into the program, so "config.cfg" is as secret as the
+// passwords it holds: the user's alone, whatever the umask and the old file's mode.
+TEST(ConfigFileCrypt, TheEncryptedSettingsAreReadableByTheirOwnerAlone)
+{
+    unsetenv("VARNHOLT_CONFIG_PASSPHRASE");
+    CScratchDir scratch(true);
+    const mode_t previousMask = ::umask(022);
+    struct Case
+    {
+        const char* name;
+        mode_t plainMode;
+        mode_t oldEncryptedMode; // 0: none yet
+    };
+    const Case cases[] = {
+        {"first conversion of a private config.txt", 0600, 0},
+        {"over a config.cfg written 0644 earlier", 0600, 0644},
+        {"from a config.txt open to others", 0644, 0666},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("config.cfg");
+        if (c.oldEncryptedMode != 0)
+        {
+            WriteFileBytes("config.cfg", "older settings");
+            ::chmod("config.cfg", c.oldEncryptedMode);
+        }
+        WriteFileBytes("config.txt", PlainConfig);
+        ::chmod("config.txt", c.plainMode);
+        EXPECT_EQ(EncryptConfigFile(), 1);
+        EXPECT_EQ(ReadFileBytes("config.cfg"), FromHex(EncryptedConfigHex));
+        struct stat st = {};
+        ASSERT_EQ(::stat("config.cfg", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    ::umask(previousMask);
 }
 
 TEST(ConfigFileCrypt, DecryptFileReadsFilesMadeElsewhere)

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <wx/datetime.h>
 
 #include "costdata/costdatabase.h"
@@ -68,6 +70,32 @@ TEST_F(CostDatabaseTest, OpensWithItsPasswordAndClosesSessionAndDataSource)
     m_db.Close();
     EXPECT_FALSE(m_db.m_session.IsOpen());
     EXPECT_FALSE(m_db.m_dataSource.IsOpen());
+}
+
+// A backup holds the whole database: the user's alone, whatever the umask, also where it replaces
+// a backup of the same name that an earlier build wrote open to others.
+TEST_F(CostDatabaseTest, ABackupIsReadableByItsOwnerAlone)
+{
+    OpenDatabase();
+    const mode_t previousMask = ::umask(022);
+    std::filesystem::create_directory(m_dir.File("Backup"));
+    const std::string fresh = m_dir.File("Backup/Prezzi.mdb--2024-3-7--14-5-9.mdb");
+    const std::string earlier = m_dir.File("Backup/Prezzi.mdb--2024-3-7--14-5-8.mdb");
+    WriteFileBytes(earlier, "made by an earlier build");
+    ::chmod(earlier.c_str(), 0644);
+    wxString reason;
+    const bool freshMade = m_db.Backup(Path(fresh), reason);
+    const bool earlierMade = m_db.Backup(Path(earlier), reason);
+    ::umask(previousMask);
+    ASSERT_TRUE(freshMade) << reason;
+    ASSERT_TRUE(earlierMade) << reason;
+    for (const std::string& backup : {fresh, earlier})
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << backup;
+        EXPECT_EQ(CCostFixture::OpenExisting(backup, "pr3zzi").QueryText("PRAGMA integrity_check"), "ok");
+    }
 }
 
 TEST_F(CostDatabaseTest, APasswordWithSeparatorsOpensItsOwnFile)

@@ -7,6 +7,8 @@
 //     import:<xlsx>   chooses the workbook through the browse button and presses "Import from Excel"
 //     ftp             presses "Import from FTP"
 //     mail            sends a notice through the application's cloud manager
+//     partial:<path>  starts replacing <path> through a partial copy, writes a part of it and
+//                     prints "PARTIAL <partial copy>" (the copy is left as a kill finds it)
 //     wait            prints "READY" and waits to be killed
 //
 // Every message box is printed ("BOX <text>") and answered with its default; each step prints
@@ -27,6 +29,7 @@
 #include "app/maindlg/varnholtdlg.h"
 #include "app/startup/guiplatform.h"
 #include "app/startup/varnholtapp.h"
+#include "core/filereplacement.h"
 #include "core/messagebox.h"
 #include "core/runtempdir.h"
 
@@ -73,6 +76,16 @@ void RunStep(CVarnholtApp& app, CVarnholtDlg& dlg, const std::string& step)
         const int sent = app.m_cloudManager.SendMail(wxS("support@varnholt.example"), wxEmptyString,
                                                      wxS("Richiesta modifica"), wxS("Richiesta"), wxEmptyString);
         Print("MAIL " + std::to_string(sent));
+    }
+    else if (step.rfind("partial:", 0) == 0)
+    {
+        // Never committed nor discarded: the run is to be killed while it writes.
+        auto* replacement = new CFileReplacement(argument, std::string(), 0600);
+        std::FILE* file = replacement->Create() ? std::fopen(replacement->PartialPath().c_str(), "wb") : nullptr;
+        if (file && std::fputs("half of it", file) >= 0 && std::fflush(file) == 0)
+            Print("PARTIAL " + replacement->PartialPath());
+        else
+            Print("PARTIAL FAILED " + argument);
     }
     else if (step == "wait")
     {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "childrun.h"
 #include "faulttesting.h"
 #include "cloud/configfilecrypt.h"
@@ -237,6 +239,13 @@ TEST_F(ImportKilled, AKillDuringTheBackupCopyLeavesNoBackupByItsName)
         {
             ++caught;
             EXPECT_EQ(outcome.backup, "absent");
+            // The next start removes what the kill left, and the folder is the user's alone.
+            CChildRun next(m_dir.Path(), {});
+            EXPECT_EQ(next.Wait(120), 0) << next.Output();
+            EXPECT_EQ(Inspect().partialCopies, 0);
+            struct stat folder = {};
+            ASSERT_EQ(::stat("Backup", &folder), 0);
+            EXPECT_EQ(folder.st_mode & 07777, 0700u);
         }
         std::printf("kill during the copy, attempt %d: backup %s, partial copies %d\n", attempt + 1,
                     outcome.backup.c_str(), outcome.partialCopies);
