@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rest/detail/storagejson.h"
 #include "rest/detail/curltransport.h"
 #include "rest/detail/httppipeline.h"
 #include "rest/detail/sharedkeypolicy.h"
 #include "rest/storagecredential.h"
 #include "rest/storageendpoint.h"
 #include "rest/detail/storageheaderspolicy.h"
+#include "rest/detail/storagejson.h"
 #include "rest/detail/storageresponse.h"
 #include "rest/detail/tableentityjson.h"
 #include "rest/detail/urlencoding.h"

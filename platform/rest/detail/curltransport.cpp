@@ -26,7 +26,7 @@ namespace
 using vh::curl::unique_CURL;
 using vh::curl::unique_curl_slist;
 
-/// Error bodies are short; more than this is not kept in memory.
+/// Error bodies are short; the rest of a longer one is left unread.
 constexpr std::size_t MaxErrorBodyBytes = 1 << 20;
 
 /// What the write callback needs to know where the body goes.
