@@ -132,9 +132,6 @@ void CCloudManager::Init()
     m_table.SetAccount(m_strAccount);
     m_table.SetAccessKey(m_strAccessKey);
 
-    // Plain HTTP on this machine's loopback cannot be read or changed on the way.
-    const bool loopback =
-        IsStorageEndpointLoopback(m_settings.TableEndpoint) && IsStorageEndpointLoopback(m_settings.BlobEndpoint);
     if (!IsStorageEndpointLoopback(m_settings.TableEndpoint) && !IsNetworkInterfaceUp())
     {
         m_connectionProblem = wxS("this computer has no network");
@@ -142,16 +139,9 @@ void CCloudManager::Init()
     }
 
     const COperationDeadline deadline(OperationBudget());
-    int probe = m_table.QueryTables();
-    // The local emulator may speak plain HTTP: it answered the TLS handshake, but not in TLS.
-    // Anywhere else, or after a certificate that did not verify or a peer that did not answer at
-    // all, the requests never go in the clear.
-    if (probe != 0 && !m_settings.PlainHttp && loopback &&
-        m_table.GetLastFailureKind() == StorageFailureKind::TlsFailed)
-    {
-        m_table.SetUseHttps(0);
-        probe = m_table.QueryTables();
-    }
+    // No fall-back to plain HTTP: any process could listen on the endpoint's port and would get
+    // the signed requests and hand out workbooks; only the user's setting turns TLS off.
+    const int probe = m_table.QueryTables();
     if (probe != 0)
     {
         m_connectionProblem = m_table.GetLastCause();

@@ -43,10 +43,9 @@ public:
      *        and probes the storage. Only a successful probe makes the manager connected.
      *
      * The probe goes over HTTPS. Plain HTTP is used only when the settings ask for it
-     * (VARNHOLT_STORAGE_USE_HTTPS=0), or as the fall-back for loopback endpoints (the local
-     * emulator) that answered but not in TLS; never for an endpoint on another machine, never
-     * after a certificate or host-name verification failure, and never after a connection that
-     * did not answer, so an endpoint that accepts and stays silent costs the connect limit once.
+     * (VARNHOLT_STORAGE_USE_HTTPS=0); there is no fall-back, not even for an endpoint on this
+     * machine, whose port any local process could hold: a peer that does not answer in TLS
+     * leaves the manager not connected ("the storage does not answer over HTTPS").
      * The credentials are decrypted in memory; no file holds them. The storage settings
      * (endpoints, scheme, trust, network limits) are read here, once, and handed to every client
      * the manager makes. GetConnectionProblem then says why the manager is not connected.

@@ -141,6 +141,6 @@ CStorageResult CBlobServiceClient::GetBlobToFile(const std::string& containerNam
     }
     catch (const CStorageException& error)
     {
-        return MakeStorageResult(error);
+        return MakeStorageResult(error, "blob " + containerName + "/" + blobName);
     }
 }

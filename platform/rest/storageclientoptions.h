@@ -4,6 +4,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ struct CCurlTransportOptions
     /// PEM file of the certificate authorities to trust in place of the system's store; empty:
     /// the system's store
     std::string CaFile;
+    /// largest success body kept in memory (a table listing page, an entity; a listing's pages
+    /// together): the transfer is stopped as soon as more arrives and the request fails
+    /// ("ResponseTooLarge"); an error body is read up to 1 MiB and the rest left unread
+    std::uint64_t MaxResponseBytes = std::uint64_t{32} << 20;
+    /// largest success body written to a file (a blob download): stopped as soon as more arrives,
+    /// or at once when the answer announces more, and the request fails ("ResponseTooLarge")
+    std::uint64_t MaxDownloadBytes = std::uint64_t{1} << 30;
 };
 
 /// Options of a storage service client; the defaults suit the tool.

@@ -1,5 +1,7 @@
 #include "rest/storageendpoint.h"
 
+#include <arpa/inet.h>
+
 std::string GetStorageServiceUrl(StorageService service, const std::string& accountName, bool useHttps,
                                  const std::string& localEndpoint)
 {
@@ -18,5 +20,9 @@ bool IsStorageEndpointLoopback(const std::string& localEndpoint)
         host = localEndpoint.substr(1, localEndpoint.find(']') - 1);
     else
         host = localEndpoint.substr(0, localEndpoint.rfind(':'));
-    return host == "127.0.0.1" || host == "::1" || host == "localhost" || host.rfind("127.", 0) == 0;
+    // Judged by the address itself: a name such as "127.example" may resolve anywhere.
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return host == "::1" || host == "localhost";
 }

@@ -32,6 +32,7 @@ std::string GetStorageServiceUrl(StorageService service, const std::string& acco
 /**
  * @brief Whether a local endpoint is on this machine (loopback host).
  * @param[in] localEndpoint "host:port", or empty for the public endpoint
- * @return true when it names 127.x.x.x, ::1 or localhost; false for the public endpoint
+ * @return true when its host is an IPv4 address 127.x.x.x (numeric, not a name that starts
+ *         so), ::1 or localhost; false for the public endpoint
  */
 bool IsStorageEndpointLoopback(const std::string& localEndpoint);

@@ -8,6 +8,7 @@
 #include "rest/storagecredential.h"
 #include "rest/storageendpoint.h"
 #include "rest/detail/storageheaderspolicy.h"
+#include "rest/detail/storagejson.h"
 #include "rest/detail/storageresponse.h"
 #include "rest/detail/tableentityjson.h"
 #include "rest/detail/urlencoding.h"
@@ -23,7 +24,9 @@ using vh::rest::detail::CStorageException;
 using vh::rest::detail::CStorageHeadersPolicy;
 using vh::rest::detail::EncodeFilterForUrl;
 using vh::rest::detail::MakeStorageResult;
+using vh::rest::detail::ParseStorageJson;
 using vh::rest::detail::PercentEncode;
+using vh::rest::detail::ResponseTooLargeCode;
 using vh::rest::detail::TableEntityFromJson;
 using vh::rest::detail::TableEntityToJson;
 
@@ -83,16 +86,26 @@ CStorageValueResult<T> Typed(const CStorageResult& status)
 
 nlohmann::ordered_json ParseBody(const CHttpResponse& response)
 {
-    auto json = nlohmann::ordered_json::parse(response.Body, nullptr, false);
+    auto json = ParseStorageJson(response.Body);
     if (json.is_discarded())
         throw CStorageException("ClientError", "the service's answer is not JSON");
     return json;
+}
+
+/// Counts a listing's pages against the bound of one answer: a storage that keeps sending
+/// continuation pages fills no more memory than one that sends a page too large.
+void CountListingPage(std::uint64_t& listed, const CHttpResponse& response, std::uint64_t maxBytes)
+{
+    listed += response.Body.size();
+    if (listed > maxBytes)
+        throw CStorageException(ResponseTooLargeCode, vh::rest::detail::TooLargeMessage(maxBytes));
 }
 } // namespace
 
 CTableServiceClient::CTableServiceClient(std::shared_ptr<CStorageSharedKeyCredential> credential,
                                          CStorageClientOptions options)
     : m_credential(std::move(credential)),
+      m_maxListingBytes(options.Curl.MaxResponseBytes),
       m_serviceUrl(
           GetStorageServiceUrl(StorageService::Table, m_credential->AccountName(), options.UseHttps, options.Endpoint))
 {
@@ -114,6 +127,7 @@ CStorageValueResult<std::vector<std::string>> CTableServiceClient::QueryTables()
     CStorageValueResult<std::vector<std::string>> result;
     try
     {
+        std::uint64_t listed = 0;
         std::string nextTable;
         do
         {
@@ -125,6 +139,7 @@ CStorageValueResult<std::vector<std::string>> CTableServiceClient::QueryTables()
             const CStorageResult status = MakeStorageResult(response, {StatusOk});
             if (!status)
                 return Typed<std::vector<std::string>>(status);
+            CountListingPage(listed, response, m_maxListingBytes);
             const auto json = ParseBody(response);
             if (json.contains("value") && json["value"].is_array())
                 for (const auto& table : json["value"])
@@ -136,7 +151,7 @@ CStorageValueResult<std::vector<std::string>> CTableServiceClient::QueryTables()
     }
     catch (const CStorageException& error)
     {
-        return Typed<std::vector<std::string>>(MakeStorageResult(error));
+        return Typed<std::vector<std::string>>(MakeStorageResult(error, "the list of tables"));
     }
     return result;
 }
@@ -174,6 +189,7 @@ CStorageValueResult<std::vector<CTableEntity>> CTableServiceClient::QueryEntitie
     CStorageValueResult<std::vector<CTableEntity>> result;
     try
     {
+        std::uint64_t listed = 0;
         std::string nextPartition;
         std::string nextRow;
         do
@@ -193,6 +209,7 @@ CStorageValueResult<std::vector<CTableEntity>> CTableServiceClient::QueryEntitie
             const CStorageResult status = MakeStorageResult(response, {StatusOk});
             if (!status)
                 return Typed<std::vector<CTableEntity>>(status);
+            CountListingPage(listed, response, m_maxListingBytes);
             const auto json = ParseBody(response);
             if (json.contains("value") && json["value"].is_array())
                 for (const auto& entity : json["value"])
@@ -204,7 +221,7 @@ CStorageValueResult<std::vector<CTableEntity>> CTableServiceClient::QueryEntitie
     }
     catch (const CStorageException& error)
     {
-        return Typed<std::vector<CTableEntity>>(MakeStorageResult(error));
+        return Typed<std::vector<CTableEntity>>(MakeStorageResult(error, "table " + tableName));
     }
     return result;
 }
@@ -228,7 +245,7 @@ CStorageValueResult<CTableEntity> CTableServiceClient::GetEntity(const std::stri
     }
     catch (const CStorageException& error)
     {
-        return Typed<CTableEntity>(MakeStorageResult(error));
+        return Typed<CTableEntity>(MakeStorageResult(error, "table " + tableName));
     }
 }
 

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ public:
 
 private:
     std::shared_ptr<CStorageSharedKeyCredential> m_credential;
+    std::uint64_t m_maxListingBytes; ///< bound of one listing's pages together
     std::string m_serviceUrl;
     std::unique_ptr<vh::rest::detail::CHttpPipeline> m_pipeline;
 };

@@ -501,8 +501,10 @@ TEST(StartUpCloud, AStorageThatCannotBeReachedSaysWhyInTheWindowsState)
          [](const cloudtest::CCloudTestEnv&) {
              auto proxy = std::make_shared<CStallProxy>(CAzurite::TableEndpoint());
              proxy->Stall();
+             // Over HTTPS, as a workstation speaks: the handshake gets no answer within the connect limit.
              return Holder{proxy,
                            std::make_shared<cloudtest::CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT", proxy->Host()),
+                           std::make_shared<cloudtest::CScopedEnv>("VARNHOLT_STORAGE_USE_HTTPS", ""),
                            std::make_shared<cloudtest::CScopedEnv>("VARNHOLT_NET_CONNECT_SECONDS", "2")};
          },
          "Not connected: the storage did not answer"},

@@ -26,25 +26,47 @@ bool DecryptedCredentialsLeft()
 }
 } // namespace
 
-TEST(CloudManagerInit, ConnectsOverHttpAfterTheHttpsProbeFails)
+// The emulator on loopback answers in plain HTTP. Any local process could hold such a port, so
+// the signed requests go there in the clear only when the user's setting asks for it.
+TEST(CloudManagerInit, SpeaksPlainHttpToALoopbackEndpointOnlyWhenTheSettingAsksForIt)
 {
-    CCloudTestEnv env;
-    CCloudTestEnv::WriteDevAzureCfg();
-    CCloudManager manager;
-    manager.Init();
-
-    EXPECT_TRUE(manager.m_table.m_bConnected);
-    EXPECT_TRUE(manager.GetConnectionProblem().empty());
-    EXPECT_TRUE(manager.GetCredentialsProblem().empty());
-    EXPECT_EQ(manager.m_table.GetUseHttps(), 0);
-    EXPECT_EQ(manager.m_blob.GetUseHttps(), 0);
-    EXPECT_EQ(manager.m_table.GetTableName(), wxS("REMOTEOFFERKRV"));
-    EXPECT_EQ(manager.m_strAccount, wxString(CAzurite::AccountName));
-    EXPECT_EQ(manager.m_strAccessKey, wxString(CAzurite::AccountKey));
-    EXPECT_FALSE(DecryptedCredentialsLeft());
-    // Clients made later by operations keep HTTPS.
-    MyTable later(manager.m_strAccount, manager.m_strAccessKey, manager.GetSettings());
-    EXPECT_EQ(later.GetUseHttps(), 1);
+    struct Case
+    {
+        const char* useHttps; ///< VARNHOLT_STORAGE_USE_HTTPS
+        bool connected;
+        const char* problem;
+        int scheme; ///< 1 HTTPS, 0 HTTP
+    };
+    const Case cases[] = {
+        {"", false, "the storage does not answer over HTTPS", 1},
+        {"1", false, "the storage does not answer over HTTPS", 1},
+        {"0", true, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("VARNHOLT_STORAGE_USE_HTTPS=") + c.useHttps);
+        CCloudTestEnv env;
+        CScopedEnv https("VARNHOLT_STORAGE_USE_HTTPS", c.useHttps);
+        CCloudTestEnv::WriteDevAzureCfg();
+        const long before = MyTable::RequestCount();
+        CCloudManager manager;
+        manager.Init();
+        EXPECT_EQ(MyTable::RequestCount() - before, 1) << "one probe, no second try";
+        EXPECT_EQ(manager.m_table.m_bConnected, c.connected);
+        EXPECT_EQ(manager.GetConnectionProblem(), wxString(c.problem));
+        EXPECT_EQ(manager.m_table.GetUseHttps(), c.scheme);
+        EXPECT_TRUE(manager.GetCredentialsProblem().empty());
+        EXPECT_FALSE(DecryptedCredentialsLeft());
+        if (!c.connected)
+            continue;
+        EXPECT_EQ(manager.m_blob.GetUseHttps(), 0);
+        EXPECT_EQ(manager.m_table.GetTableName(), wxS("REMOTEOFFERKRV"));
+        EXPECT_EQ(manager.m_strAccount, wxString(CAzurite::AccountName));
+        EXPECT_EQ(manager.m_strAccessKey, wxString(CAzurite::AccountKey));
+        // Clients made later by operations keep HTTPS.
+        MyTable later(manager.m_strAccount, manager.m_strAccessKey, manager.GetSettings());
+        EXPECT_EQ(later.GetUseHttps(), 1);
+    }
 }
 
 TEST(CloudManagerInit, ConnectsOverHttpsWhenTheStorageAnswersIt)
@@ -193,6 +215,7 @@ TEST(CloudManagerInit, NeverFallsBackToPlainHttpForAnEndpointElsewhere)
     CScopedEnv httpsProxy("https_proxy", "http://" + proxy.Host());
     CScopedEnv httpProxy("http_proxy", "http://" + proxy.Host());
     CScopedEnv noProxy("no_proxy", "");
+    CScopedEnv https("VARNHOLT_STORAGE_USE_HTTPS", "");
     CScopedEnv connect("VARNHOLT_NET_CONNECT_SECONDS", "2");
     CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "8");
     CCloudManager manager;
@@ -244,8 +267,7 @@ TEST(CloudManagerInit, PlainHttpOnlyWhenTheSettingsAskForIt)
     EXPECT_EQ(manager.GetConnectionProblem(), wxS("the storage answered 502"));
 }
 
-// A loopback endpoint that accepts and never answers costs the connect limit once: the HTTP
-// fall-back is for an emulator that answered in plain HTTP, not for a silent peer.
+// A loopback endpoint that accepts and never answers costs the connect limit once.
 TEST(CloudManagerInit, ASilentEndpointCostsTheConnectLimitOnce)
 {
     CCloudTestEnv env;
@@ -253,6 +275,7 @@ TEST(CloudManagerInit, ASilentEndpointCostsTheConnectLimitOnce)
     CStallProxy silent(CAzurite::TableEndpoint());
     silent.Stall();
     CScopedEnv tables("VARNHOLT_STORAGE_TABLE_ENDPOINT", silent.Host());
+    CScopedEnv https("VARNHOLT_STORAGE_USE_HTTPS", "");
     CScopedEnv connect("VARNHOLT_NET_CONNECT_SECONDS", "2");
     CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "8");
     CCloudManager manager;

@@ -106,7 +106,8 @@ inline void RemoveEntity(const std::string& table, const std::string& partitionK
 /**
  * @brief A TLS front for the run's Azurite: HTTPS on its own loopback ports, forwarded in the
  *        clear to the emulator, with a throw-away self-signed certificate that this process's
- *        storage clients are told to trust (unless the options say otherwise). Stops with the test.
+ *        storage clients are told to trust (unless the options say otherwise); the manager's
+ *        clients speak HTTPS (VARNHOLT_STORAGE_USE_HTTPS unset) while it lives. Stops with the test.
  */
 class CHttpsFront
 {
@@ -172,6 +173,7 @@ public:
             std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_BLOB_ENDPOINT", "127.0.0.1:" + std::to_string(m_blobPort));
         if (options.trusted)
             m_ca = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_CA_FILE", cert);
+        m_https = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_USE_HTTPS", "");
     }
     ~CHttpsFront()
     {
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<CScopedEnv> m_table;
     std::unique_ptr<CScopedEnv> m_blob;
     std::unique_ptr<CScopedEnv> m_ca;
+    std::unique_ptr<CScopedEnv> m_https;
 };
 
 /**

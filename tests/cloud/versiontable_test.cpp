@@ -104,9 +104,10 @@ TEST_F(VersionTableOverHttps, ReaderTakesTheLargestKeyOfTheDatabase)
     EXPECT_EQ((*Entity("0010"))["Db"], "Other.mdb");
 }
 
-TEST(VersionTable, PublishingNeedsTheHttpsStorageEvenAfterTheHttpFallback)
+TEST(VersionTable, PublishingNeedsTheHttpsStorageEvenWhenTheSettingsAskForHttp)
 {
-    // Over plain HTTP the start-up connects, but the publishing client keeps HTTPS and so fails.
+    // VARNHOLT_STORAGE_USE_HTTPS=0 (set for the bare emulator) lets the start-up connect in the
+    // clear, but the publishing client keeps HTTPS and so fails.
     CCloudTestEnv env;
     auto manager = env.ConnectedManager();
     ASSERT_EQ(manager->m_table.GetUseHttps(), 0);

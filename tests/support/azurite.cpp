@@ -61,6 +61,8 @@ void CAzurite::UseForThisProcess()
 {
     setenv("VARNHOLT_STORAGE_TABLE_ENDPOINT", TableEndpoint().c_str(), 1);
     setenv("VARNHOLT_STORAGE_BLOB_ENDPOINT", BlobEndpoint().c_str(), 1);
+    // The emulator speaks plain HTTP, which the cloud manager uses only when told to.
+    setenv("VARNHOLT_STORAGE_USE_HTTPS", "0", 1);
 }
 
 std::string UniqueStorageName(const std::string& prefix)

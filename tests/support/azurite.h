@@ -28,7 +28,8 @@ public:
 
     /**
      * @brief Points this process's storage clients at the emulator: sets the settings
-     *        VARNHOLT_STORAGE_TABLE_ENDPOINT and VARNHOLT_STORAGE_BLOB_ENDPOINT.
+     *        VARNHOLT_STORAGE_TABLE_ENDPOINT and VARNHOLT_STORAGE_BLOB_ENDPOINT, and
+     *        VARNHOLT_STORAGE_USE_HTTPS=0 (the emulator speaks plain HTTP).
      */
     static void UseForThisProcess();
 };

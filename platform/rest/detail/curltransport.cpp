@@ -7,6 +7,7 @@
 #include <utility>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ namespace
 using vh::curl::unique_CURL;
 using vh::curl::unique_curl_slist;
 
-/// Error bodies are short; more than this is not kept in memory.
+/// Error bodies are short; the rest of a longer one is left unread.
 constexpr std::size_t MaxErrorBodyBytes = 1 << 20;
 
 /// What the write callback needs to know where the body goes.
@@ -34,8 +35,12 @@ struct BodySink
     CURL* handle = nullptr;
     CHttpResponse* response = nullptr;
     std::FILE* file = nullptr; // success bodies go here when set
+    std::uint64_t limit = 0;   // most bytes of a success body
+    std::uint64_t received = 0;
     bool fileFailed = false;
     int fileErrno = 0;
+    bool tooLarge = false;     // a success body passed the limit
+    bool errorBodyCut = false; // an error body was read as far as it is needed
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
@@ -44,18 +49,39 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     const size_t bytes = size * count;
     long status = 0;
     curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
-    if (sink->file && status >= 200 && status < 300)
+    if (status < 200 || status >= 300)
+    {
+        // The status and the first of the body tell the failure; the rest is left unread, so an
+        // endless error answer ends too.
+        if (sink->response->Body.size() + bytes > MaxErrorBodyBytes)
+        {
+            sink->errorBodyCut = true;
+            return 0; // aborts the transfer
+        }
+        sink->response->Body.append(data, bytes);
+        return bytes;
+    }
+    // Stopped at the first byte too many, or before the first when the answer announces more.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (bytes > sink->limit - sink->received ||
+        (announced > 0 && static_cast<std::uint64_t>(announced) > sink->limit))
+    {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->received += bytes;
+    if (sink->file)
     {
         if (std::fwrite(data, 1, bytes, sink->file) != bytes)
         {
             sink->fileFailed = true;
             sink->fileErrno = errno;
-            return 0; // aborts the transfer
+            return 0;
         }
         return bytes;
     }
-    if (sink->response->Body.size() + bytes <= MaxErrorBodyBytes || !sink->file)
-        sink->response->Body.append(data, bytes);
+    sink->response->Body.append(data, bytes);
     return bytes;
 }
 
@@ -283,7 +309,11 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
             throw CStorageException("ClientError", "cannot create the download file: " + request.ResponseBodyFilePath(),
                                     LocalWriteFailure(errno));
     }
-    BodySink sink{curl, &response, responseFile.get(), false};
+    BodySink sink;
+    sink.handle = curl;
+    sink.response = &response;
+    sink.file = responseFile.get();
+    sink.limit = responseFile ? m_options.MaxDownloadBytes : m_options.MaxResponseBytes;
     Check(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody), "write callback");
     Check(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink), "write data");
 
@@ -299,7 +329,9 @@ CHttpResponse CCurlTransport::Send(const CHttpRequest& request)
                                 "cannot write the download file: " + request.ResponseBodyFilePath() + ": " +
                                     std::strerror(sink.fileErrno),
                                 LocalWriteFailure(sink.fileErrno));
-    if (code != CURLE_OK)
+    if (sink.tooLarge)
+        throw CStorageException(ResponseTooLargeCode, TooLargeMessage(sink.limit));
+    if (code != CURLE_OK && !sink.errorBodyCut)
     {
         const std::string detail = stall.stalled ? "less than a byte a second moved for " +
                                                        std::to_string(m_options.StallTimeoutSeconds) + " seconds"

@@ -12,7 +12,8 @@ namespace vh::rest::detail
 
 /**
  * @brief Sends each request on a fresh curl easy handle: HTTP or HTTPS only, certificates and
- *        host names verified, no redirects followed.
+ *        host names verified, no redirects followed, bodies bounded in size (the options'
+ *        MaxResponseBytes and MaxDownloadBytes; "ResponseTooLarge" past them).
  *
  * Thread-safe: no state is shared between calls.
  */

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,11 @@
 
 namespace vh::rest::detail
 {
+/// Code of an answer whose body passed the transport's size bound.
+inline constexpr char ResponseTooLargeCode[] = "ResponseTooLarge";
+/// Code of an answer whose JSON nests deeper than the parse accepts.
+inline constexpr char ResponseTooDeepCode[] = "ResponseTooDeep";
+
 /// A request could not be made or sent. Never carries the account key.
 class CStorageException : public std::runtime_error
 {
@@ -36,6 +42,15 @@ private:
     std::string m_errorCode;
     StorageFailureKind m_kind;
 };
+
+/// @return the message of an answer refused for its size: "the storage sent more than 32 MiB"
+inline std::string TooLargeMessage(std::uint64_t limitBytes)
+{
+    constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+    return "the storage sent more than " + (limitBytes % mebibyte == 0
+                                                ? std::to_string(limitBytes / mebibyte) + " MiB"
+                                                : std::to_string(limitBytes) + " bytes");
+}
 
 /// @return the kind of a failed local write with the system's error number @p errorNumber
 inline StorageFailureKind LocalWriteFailure(int errorNumber)

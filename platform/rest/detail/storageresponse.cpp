@@ -2,9 +2,8 @@
 
 #include <ctime>
 
-#include <nlohmann/json.hpp>
-
 #include "core/rfc1123date.h"
+#include "rest/detail/storagejson.h"
 
 namespace vh::rest::detail
 {
@@ -41,7 +40,15 @@ CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer
     if (const auto serviceTime = ParseRfc1123Date(response.Header("date")))
         result.ServiceClockOffsetSeconds = *serviceTime - static_cast<long long>(std::time(nullptr));
     std::string message;
-    const auto json = nlohmann::json::parse(response.Body, nullptr, false);
+    nlohmann::ordered_json json;
+    try
+    {
+        json = ParseStorageJson(response.Body);
+    }
+    catch (const CStorageException&)
+    {
+        // Too deep to be the service's error: the status and its code still tell the failure.
+    }
     if (json.is_object() && json.contains("odata.error"))
     {
         const auto& error = json["odata.error"];
@@ -73,6 +80,14 @@ CStorageResult MakeStorageResult(const CStorageException& error)
     result.ErrorCode = error.ErrorCode();
     result.Message = error.what();
     result.Failure = error.Kind();
+    return result;
+}
+
+CStorageResult MakeStorageResult(const CStorageException& error, const std::string& subject)
+{
+    CStorageResult result = MakeStorageResult(error);
+    if (error.ErrorCode() == ResponseTooLargeCode || error.ErrorCode() == ResponseTooDeepCode)
+        result.Message += " for " + subject;
     return result;
 }
 } // namespace vh::rest::detail

@@ -22,4 +22,10 @@ CStorageResult MakeStorageResult(const CHttpResponse& response, std::initializer
 
 /// @return a failed result carrying the exception's code, message and kind (no HTTP status)
 CStorageResult MakeStorageResult(const CStorageException& error);
+
+/**
+ * @brief As above; an answer refused for its size or nesting names what was asked for.
+ * @param[in] subject e.g. "table SCAMBIODB" or "blob scambiodb/004260013"
+ */
+CStorageResult MakeStorageResult(const CStorageException& error, const std::string& subject);
 } // namespace vh::rest::detail

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rest/detail/storageexception.h"
+#include "rest/detail/storagejson.h"
 
 namespace vh::rest::detail
 {
@@ -116,7 +117,7 @@ std::string TableEntityToJson(const CTableEntity& entity)
 
 CTableEntity TableEntityFromJson(const std::string& json)
 {
-    const Json object = Json::parse(json, nullptr, false);
+    const Json object = ParseStorageJson(json);
     if (!object.is_object())
         throw CStorageException("ClientError", "the service sent an entity that is not a JSON object");
     CTableEntity entity;

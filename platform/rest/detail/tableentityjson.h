@@ -21,7 +21,8 @@ std::string TableEntityToJson(const CTableEntity& entity);
 /**
  * @brief Reads one entity object of a response.
  * @param[in] json the object's JSON text
- * @throw CStorageException ("ClientError") when the text is not an entity object
+ * @throw CStorageException ("ClientError") when the text is not an entity object, (ResponseTooDeepCode)
+ *        when it nests deeper than MaxJsonNestingDepth
  */
 CTableEntity TableEntityFromJson(const std::string& json);
 } // namespace vh::rest::detail

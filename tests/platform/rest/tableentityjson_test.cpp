@@ -92,3 +92,31 @@ TEST(TableEntityJson, RejectsAnswersThatAreNoObject)
     EXPECT_THROW(TableEntityFromJson("[1,2]"), CStorageException);
     EXPECT_THROW(TableEntityFromJson("not json"), CStorageException);
 }
+
+// A property's value is read back as its JSON text, which the library writes by recursion; an
+// entity nested beyond reason is refused before that, whatever its depth.
+TEST(TableEntityJson, RefusesAnEntityNestedDeeperThanThirtyTwoLevels)
+{
+    const auto entityWithValueOfDepth = [](int arrays) {
+        return R"({"PartitionKey":"p","RowKey":"r","deep":)" + std::string(arrays, '[') + std::string(arrays, ']') +
+               "}";
+    };
+    // The entity's object and 31 arrays: 32 levels.
+    const CTableEntity read = TableEntityFromJson(entityWithValueOfDepth(31));
+    ASSERT_EQ(read.Properties.size(), 1u);
+    EXPECT_EQ(read.Properties[0].Value, std::string(31, '[') + std::string(31, ']'));
+    for (const int arrays : {32, 100000})
+    {
+        SCOPED_TRACE(arrays);
+        try
+        {
+            TableEntityFromJson(entityWithValueOfDepth(arrays));
+            ADD_FAILURE() << "an entity nested too deep was read";
+        }
+        catch (const CStorageException& error)
+        {
+            EXPECT_EQ(error.ErrorCode(), "ResponseTooDeep");
+            EXPECT_STREQ(error.what(), "the storage sent JSON nested deeper than 32 levels");
+        }
+    }
+}
