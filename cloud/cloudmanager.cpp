@@ -190,10 +190,16 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
     const COperationDeadline deadline(OperationBudget());
     if (m_strCompanyCode.empty())
         return Failed(false, wxS("no company code is set"));
+    return PutStagedBlob(localPath, blobName, container, nullptr) == BlobPut::Stored;
+}
+
+CCloudManager::BlobPut CCloudManager::PutStagedBlob(const wxString& localPath, const wxString& blobName,
+                                                    const wxString& container, const wxString* seenETag)
+{
     if (m_blob.SetContainerName(container) != 0)
-        return Failed(false, m_blob.GetLastCause());
+        return Failed(BlobPut::Failed, m_blob.GetLastCause());
     if (!IsStorableBlobName(blobName))
-        return Failed(false, wxS("the blob name cannot be stored: ") + blobName);
+        return Failed(BlobPut::Failed, wxS("the blob name cannot be stored: ") + blobName);
     wxString staging;
     try
     {
@@ -201,20 +207,23 @@ bool CCloudManager::UploadBlob(const wxString& localPath, const wxString& blobNa
     }
     catch (const std::exception& error)
     {
-        return Failed(false, wxS("the temporary folder cannot be made: ") + wxString::FromUTF8(error.what()));
+        return Failed(BlobPut::Failed, wxS("the temporary folder cannot be made: ") + wxString::FromUTF8(error.what()));
     }
     if (wxFileExists(staging))
         wxRemoveFile(staging);
     const wxString local = LocalPath(localPath);
     if (!wxFileExists(local))
-        return Failed(false, wxS("the file to upload is missing: ") + local);
+        return Failed(BlobPut::Failed, wxS("the file to upload is missing: ") + local);
     if (!wxRenameFile(local, staging, false))
-        return Failed(false, wxS("the file to upload cannot be moved to the temporary folder: ") + local);
+        return Failed(BlobPut::Failed, wxS("the file to upload cannot be moved to the temporary folder: ") + local);
     MakeFilePrivate(staging);
     m_blob.SetLocalFile(staging);
-    if (m_blob.PutBlob(blobName) != 0)
-        return Failed(false, m_blob.GetLastCause());
-    return true;
+    const int put = seenETag == nullptr ? m_blob.PutBlob(blobName) : m_blob.PutBlobIfUnchanged(blobName, *seenETag);
+    if (put == kStorageBlobChanged && seenETag != nullptr)
+        return Failed(BlobPut::Changed, m_blob.GetLastCause());
+    if (put != 0)
+        return Failed(BlobPut::Failed, m_blob.GetLastCause());
+    return BlobPut::Stored;
 }
 
 bool CCloudManager::DownloadBlob(const wxString& localPath, const wxString& blobName, const wxString& container)

@@ -107,11 +107,18 @@ public:
      * @param[in] versione the slot's current version as decimal text
      * @param[in] admin true on the maker's workstation
      * @param[out] uploadedVersion when not null and the upload succeeded: the slot's new version
+     * The blob (the slot's RowKey and the new version) is stored only while it is as it was
+     * before the call took the entity, so of two workstations that upload the slot at once the
+     * one told 0 owns the blob's content: a slower one's transfer that lands later stores nothing.
+     * Nothing is locked on the storage for the upload's sake, so a workstation that stops
+     * half-way blocks nobody; a blob it left is replaced by the slot's next upload.
      * @return 0 done; -1 no company code; -2 not connected; -300 the lock refuses, the slot's
      *         entity holds a version other than @p versione (one this database never took), or
-     *         another workstation changed the slot's entity during the call (nothing written to
-     *         it); -100 the blob upload or an entity write failed: an entity that existed before
-     *         stays as it was, one that the call made is removed
+     *         another workstation changed the slot's entity or stored its blob during the call
+     *         (nothing written to the entity, and a blob this call stored is removed unless the
+     *         other stored over it); -100 the blob upload or an entity write failed: an entity
+     *         that existed before stays as it was, one that the call made is removed (with the
+     *         blob this call stored)
      */
     int UploadExchange(const wxString& nomeDB, const wxString& tabella, int tipoTabella, const wxString& nomefile,
                        const wxString& versione, bool admin, wxString* uploadedVersion = nullptr);
@@ -237,6 +244,22 @@ private:
         EntityUnreadable,
         NoEntity, ///< the listing found nothing
     };
+
+    /// The outcomes of storing a workbook as a blob.
+    enum class BlobPut
+    {
+        Stored,
+        Changed, ///< a conditional upload found the blob no longer as seen: nothing stored
+        Failed,
+    };
+
+    /**
+     * @brief UploadBlob's work: moves the file to the staging file and stores it.
+     * @param[in] seenETag null: whatever the blob holds; otherwise only while the blob is as seen
+     *            (empty: no blob of that name), see MyBlob::PutBlobIfUnchanged
+     */
+    BlobPut PutStagedBlob(const wxString& localPath, const wxString& blobName, const wxString& container,
+                          const wxString* seenETag);
 
     /// @return the whole time one operation of the manager may take
     std::chrono::milliseconds OperationBudget() const;

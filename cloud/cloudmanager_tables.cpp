@@ -188,6 +188,16 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     wxString dbName = nomeDB;
     wxString label = tabella;
     wxString fileName = nomefile;
+    wxString newVersion = NextVersion(versione);
+    wxString blobName = rowKey + newVersion;
+
+    // The blob as it is before this call takes the entity: the upload stores its workbook only
+    // while the blob is still so. Whoever stores that name after this look has taken the entity
+    // after this call, and a slow upload that lands after it stores nothing.
+    wxString seenETag;
+    if (m_blob.SetContainerName(kExchangeContainer) != 0 || m_blob.GetBlobETag(blobName, seenETag) != 0)
+        return Failed(kExchangeFailedAndCleaned, m_blob.GetLastCause());
+
     bool created = false;
     if (lockedEntities == 0)
     {
@@ -245,8 +255,6 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
             return Failed(kExchangeFailedAndCleaned, m_table.GetLastCause());
     }
 
-    wxString newVersion = NextVersion(versione);
-    wxString blobName = rowKey + newVersion;
     m_table.AddStringProperty("NomeDB", dbName);
     m_table.AddStringProperty("Tabella", label);
     m_table.AddIntProperty("TipoTabella", tipoTabella);
@@ -255,26 +263,32 @@ int CCloudManager::UploadExchange(const wxString& nomeDB, const wxString& tabell
     m_table.AddStringProperty("versione", newVersion);
     m_table.AddStringProperty("blobname", blobName);
 
-    const bool uploaded = UploadBlob(nomefile, blobName, kExchangeContainer);
-    const int updated = uploaded ? m_table.UpdateEntityIfUnchanged() : kStorageOk;
-    if (uploaded && updated == 0)
+    const BlobPut put = PutStagedBlob(nomefile, blobName, kExchangeContainer, &seenETag);
+    const int updated = put == BlobPut::Stored ? m_table.UpdateEntityIfUnchanged() : kStorageOk;
+    if (put == BlobPut::Stored && updated == 0)
     {
         if (uploadedVersion != nullptr)
             *uploadedVersion = newVersion;
         return kExchangeDone;
     }
-    if (uploaded && (updated == kStorageEntityChanged || updated == kStorageEntityMissing))
+    deadline.EnterCleanup();
+    if (put == BlobPut::Stored && (updated == kStorageEntityChanged || updated == kStorageEntityMissing))
+    {
+        // Another workstation took the entity after this call: only this call's own blob goes,
+        // never one that the other stored over it since.
+        m_blob.DeleteBlobIfUnchanged(blobName, m_blob.GetLastETag());
         return Failed(kExchangeLocked, wxS("another workstation changed the table meanwhile"));
+    }
     // A failed blob transfer has noted its cause already.
-    if (uploaded)
+    if (put == BlobPut::Stored)
         m_lastFailure = m_table.GetLastCause();
     // Only an entity that this call made is removed, and only while it is still as made; an
-    // entity that existed before stays exactly as it was.
-    if (created)
-    {
-        deadline.EnterCleanup();
-        m_table.DeleteEntityIfUnchanged();
-    }
+    // entity that existed before stays exactly as it was. A blob whose entity update may have
+    // landed stays: only an entity still as made proves that it did not.
+    if (created && m_table.DeleteEntityIfUnchanged() == 0 && put == BlobPut::Stored)
+        m_blob.DeleteBlobIfUnchanged(blobName, m_blob.GetLastETag());
+    if (put == BlobPut::Changed)
+        return Failed(kExchangeLocked, wxS("another workstation uploaded the table meanwhile"));
     return kExchangeFailedAndCleaned;
 }
 

@@ -37,6 +37,20 @@ int CodeOf(const CStorageResult& result)
     return StorageErrorCode(result, kStorageLocalFile);
 }
 
+constexpr long kStorageHttpNotFound = 404;
+constexpr long kStorageHttpConflict = 409;
+constexpr long kStorageHttpPreconditionFailed = 412;
+
+/// Whether a conditional upload was refused because the blob is no longer the one seen: the
+/// service answers 412 for a changed or missing blob under If-Match, 409 "BlobAlreadyExists" for
+/// one that appeared under If-None-Match "*" (and may say 404 "BlobNotFound" for one removed).
+bool IsConditionFailure(const CStorageResult& result)
+{
+    return result.HttpStatus == kStorageHttpPreconditionFailed ||
+           (result.HttpStatus == kStorageHttpConflict && result.ErrorCode == "BlobAlreadyExists") ||
+           (result.HttpStatus == kStorageHttpNotFound && result.ErrorCode == "BlobNotFound");
+}
+
 const wxString kUnstorableBlobName = wxS("an empty blob name, one with \\ or one too long");
 } // namespace
 
@@ -124,11 +138,19 @@ int MyBlob::SetOverwrite(int overwrite)
     return kStorageOk;
 }
 
-int MyBlob::CheckReady()
+int MyBlob::Succeed()
+{
+    m_lastError.clear();
+    m_lastCause.clear();
+    m_lastFailureKind = StorageFailureKind::None;
+    return kStorageOk;
+}
+
+int MyBlob::CheckReady(bool needsLocalFile)
 {
     if (m_account.empty() || m_accessKey.empty())
         return Fail(kStorageNotConfigured, wxS("no storage account or key"));
-    if (m_containerName.empty() || m_localFile.empty())
+    if (m_containerName.empty() || (needsLocalFile && m_localFile.empty()))
         return Fail(kStorageBadArgument, wxS("no container or local file"));
     if (!m_impl->client)
     {
@@ -153,10 +175,72 @@ int MyBlob::PutBlob(const wxString& blobName)
     });
     if (!result.Ok)
         return FailWith(result);
-    m_lastError.clear();
-    m_lastCause.clear();
-    m_lastFailureKind = StorageFailureKind::None;
-    return kStorageOk;
+    return Succeed();
+}
+
+int MyBlob::PutBlobIfUnchanged(const wxString& blobName, const wxString& seenETag)
+{
+    m_lastETag.clear();
+    if (const int code = CheckReady())
+        return code;
+    if (!IsStorableBlobName(blobName))
+        return Fail(kStorageBadArgument, kUnstorableBlobName);
+    CBlobConditions conditions;
+    if (seenETag.empty())
+        conditions.IfNoneMatch = "*";
+    else
+        conditions.IfMatch = seenETag.utf8_string();
+    const auto result = CallStorage([&] {
+        return m_impl->client->PutBlockBlobFromFile(m_containerName.utf8_string(), blobName.utf8_string(),
+                                                    m_localFile.utf8_string(), conditions);
+    });
+    if (!result.Ok)
+    {
+        const int code = FailWith(result);
+        return IsConditionFailure(result) ? kStorageBlobChanged : code;
+    }
+    m_lastETag = wxString::FromUTF8(result.Value);
+    return Succeed();
+}
+
+int MyBlob::GetBlobETag(const wxString& blobName, wxString& etag)
+{
+    etag.clear();
+    if (const int code = CheckReady(false))
+        return code;
+    if (!IsStorableBlobName(blobName))
+        return Fail(kStorageBadArgument, kUnstorableBlobName);
+    const auto result = CallStorage(
+        [&] { return m_impl->client->GetBlobProperties(m_containerName.utf8_string(), blobName.utf8_string()); });
+    if (result.Ok)
+    {
+        etag = wxString::FromUTF8(result.Value.ETag);
+        return Succeed();
+    }
+    // A HEAD answer has no body: a 404 without the container's error code is the blob's.
+    if (result.HttpStatus == kStorageHttpNotFound && result.ErrorCode != "ContainerNotFound")
+        return Succeed();
+    return FailWith(result);
+}
+
+int MyBlob::DeleteBlobIfUnchanged(const wxString& blobName, const wxString& etag)
+{
+    if (const int code = CheckReady(false))
+        return code;
+    if (!IsStorableBlobName(blobName))
+        return Fail(kStorageBadArgument, kUnstorableBlobName);
+    if (etag.empty())
+        return Fail(kStorageBadArgument, wxS("no blob version to check"));
+    CBlobConditions conditions;
+    conditions.IfMatch = etag.utf8_string();
+    const auto result = CallStorage(
+        [&] { return m_impl->client->DeleteBlob(m_containerName.utf8_string(), blobName.utf8_string(), conditions); });
+    if (!result.Ok)
+    {
+        const int code = FailWith(result);
+        return result.HttpStatus == kStorageHttpPreconditionFailed ? kStorageBlobChanged : code;
+    }
+    return Succeed();
 }
 
 int MyBlob::GetBlob(const wxString& blobName)
@@ -173,8 +257,5 @@ int MyBlob::GetBlob(const wxString& blobName)
     });
     if (!result.Ok)
         return FailWith(result);
-    m_lastError.clear();
-    m_lastCause.clear();
-    m_lastFailureKind = StorageFailureKind::None;
-    return kStorageOk;
+    return Succeed();
 }

@@ -17,6 +17,9 @@
 #include "cloud/storagesettings.h"
 #include "rest/storageresult.h"
 
+/// The answer of a conditional blob write or delete whose blob is no longer the one seen.
+constexpr int kStorageBlobChanged = 412;
+
 /// Longest blob name, in UTF-8 bytes, that the transfers accept.
 constexpr std::size_t kMaxBlobNameBytes = 1023;
 
@@ -70,6 +73,27 @@ public:
      */
     int PutBlob(const wxString& blobName);
     /**
+     * @brief Uploads LocalFile as PutBlob does, but only while the blob is as it was seen: no
+     *        blob of that name when @p seenETag is empty, otherwise the blob with that ETag. The
+     *        service checks this when it commits the blob, after the whole file has arrived.
+     * @return 0 (GetLastETag then gives the stored blob's ETag); kStorageBlobChanged when another
+     *         writer stored or removed the blob meanwhile (nothing stored); or another error code
+     */
+    int PutBlobIfUnchanged(const wxString& blobName, const wxString& seenETag);
+    /**
+     * @brief Reads the current ETag of the blob @p blobName (no bytes move; LocalFile is not used).
+     * @param[out] etag its ETag, or empty when no blob of that name exists
+     * @return 0, or an error code
+     */
+    int GetBlobETag(const wxString& blobName, wxString& etag);
+    /**
+     * @brief Deletes the blob @p blobName, but only while it has the ETag @p etag, so a blob that
+     *        another writer stored over it stays (LocalFile is not used).
+     * @return 0; kStorageBlobChanged when the blob has another ETag; 404 when there is none; or
+     *         another error code
+     */
+    int DeleteBlobIfUnchanged(const wxString& blobName, const wxString& etag);
+    /**
      * @brief Fetches the blob @p blobName into LocalFile; LocalFile is untouched unless the whole
      *        blob arrived.
      * @return 0 or an error code; kStorageBadArgument, with no request, for a name that
@@ -77,6 +101,8 @@ public:
      */
     int GetBlob(const wxString& blobName);
 
+    /// @return the ETag of the blob that the last successful PutBlobIfUnchanged stored
+    const wxString& GetLastETag() const { return m_lastETag; }
     /// @return the text of the last error, empty after a success; never holds the key
     const wxString& GetLastError() const { return m_lastError; }
     /// @return the cause of the last failure in a short text for the user, empty after a success
@@ -89,7 +115,8 @@ private:
 
     int Fail(int code, const wxString& text);
     int FailWith(const CStorageResult& result);
-    int CheckReady();
+    int CheckReady(bool needsLocalFile = true);
+    int Succeed();
 
     std::unique_ptr<Impl> m_impl;
     wxString m_account;
@@ -99,6 +126,7 @@ private:
     bool m_overwrite = false;
     wxString m_containerName;
     wxString m_localFile;
+    wxString m_lastETag;
     wxString m_lastError;
     wxString m_lastCause;
     StorageFailureKind m_lastFailureKind = StorageFailureKind::None;

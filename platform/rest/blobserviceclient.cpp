@@ -1,5 +1,6 @@
 #include "rest/blobserviceclient.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "core/filereplacement.h"
@@ -17,6 +18,7 @@ using vh::rest::detail::CCurlTransport;
 using vh::rest::detail::CHttpPipeline;
 using vh::rest::detail::CHttpPolicy;
 using vh::rest::detail::CHttpRequest;
+using vh::rest::detail::CHttpResponse;
 using vh::rest::detail::CHttpTransport;
 using vh::rest::detail::CSharedKeyPolicy;
 using vh::rest::detail::CStorageException;
@@ -37,6 +39,22 @@ constexpr long StatusAccepted = 202;
 std::string ContainerUrl(const std::string& serviceUrl, const std::string& container)
 {
     return serviceUrl + "/" + PercentEncode(container);
+}
+
+void SetConditions(CHttpRequest& request, const CBlobConditions& conditions)
+{
+    if (!conditions.IfMatch.empty())
+        request.SetHeader("If-Match", conditions.IfMatch);
+    if (!conditions.IfNoneMatch.empty())
+        request.SetHeader("If-None-Match", conditions.IfNoneMatch);
+}
+
+template <class T>
+CStorageValueResult<T> Typed(const CStorageResult& result)
+{
+    CStorageValueResult<T> typed;
+    static_cast<CStorageResult&>(typed) = result;
+    return typed;
 }
 
 std::string BlobUrl(const std::string& serviceUrl, const std::string& container, const std::string& blob)
@@ -92,8 +110,10 @@ CStorageResult CBlobServiceClient::DeleteContainer(const std::string& containerN
     }
 }
 
-CStorageResult CBlobServiceClient::PutBlockBlobFromFile(const std::string& containerName, const std::string& blobName,
-                                                        const std::string& localPath) const
+CStorageValueResult<std::string> CBlobServiceClient::PutBlockBlobFromFile(const std::string& containerName,
+                                                                          const std::string& blobName,
+                                                                          const std::string& localPath,
+                                                                          const CBlobConditions& conditions) const
 {
     try
     {
@@ -108,8 +128,50 @@ CStorageResult CBlobServiceClient::PutBlockBlobFromFile(const std::string& conta
         CHttpRequest request("PUT", BlobUrl(m_serviceUrl, containerName, blobName));
         request.SetHeader("x-ms-blob-type", "BlockBlob");
         request.SetHeader("Content-Type", "application/octet-stream");
+        SetConditions(request, conditions);
         request.SetBodyFile(localPath, size);
-        return MakeStorageResult(m_pipeline->Send(request), {StatusCreated});
+        const CHttpResponse response = m_pipeline->Send(request);
+        auto result = Typed<std::string>(MakeStorageResult(response, {StatusCreated}));
+        if (result)
+            result.Value = response.Header("etag");
+        return result;
+    }
+    catch (const CStorageException& error)
+    {
+        return Typed<std::string>(MakeStorageResult(error));
+    }
+}
+
+CStorageValueResult<CBlobProperties> CBlobServiceClient::GetBlobProperties(const std::string& containerName,
+                                                                           const std::string& blobName) const
+{
+    try
+    {
+        CHttpRequest request("HEAD", BlobUrl(m_serviceUrl, containerName, blobName));
+        const CHttpResponse response = m_pipeline->Send(request);
+        auto result = Typed<CBlobProperties>(MakeStorageResult(response, {StatusOk}));
+        if (result)
+        {
+            result.Value.ETag = response.Header("etag");
+            const std::string length = response.Header("content-length");
+            std::from_chars(length.data(), length.data() + length.size(), result.Value.Size);
+        }
+        return result;
+    }
+    catch (const CStorageException& error)
+    {
+        return Typed<CBlobProperties>(MakeStorageResult(error));
+    }
+}
+
+CStorageResult CBlobServiceClient::DeleteBlob(const std::string& containerName, const std::string& blobName,
+                                              const CBlobConditions& conditions) const
+{
+    try
+    {
+        CHttpRequest request("DELETE", BlobUrl(m_serviceUrl, containerName, blobName));
+        SetConditions(request, conditions);
+        return MakeStorageResult(m_pipeline->Send(request), {StatusAccepted});
     }
     catch (const CStorageException& error)
     {

@@ -68,7 +68,10 @@ TEST_F(StorageBehindProxies, AnExchangeUploadToAStoppedStorageFailsWithinTheOper
 TEST_F(StorageBehindProxies, AnUploadWhoseBlobTransferStallsFailsInTimeAndCleansUp)
 {
     WriteFileBytes("AHU_Costs3.xlsx", "workbook");
-    m_blobs.Stall();
+    // The look at the blob before the upload goes through; the transfer stops.
+    CStallProxy transferStalls(CAzurite::BlobEndpoint(), "PUT ");
+    CScopedEnv blobEndpoint("VARNHOLT_STORAGE_BLOB_ENDPOINT", transferStalls.Host());
+    m_manager = m_env.ConnectedManager();
     const auto start = Clock::now();
     EXPECT_EQ(m_manager->UploadExchange(wxS("Prezzi.mdb"), wxS("PREZZI"), 3, wxS("AHU_Costs3.xlsx"), wxS("2"), true),
               -100);

@@ -103,6 +103,17 @@ inline void RemoveEntity(const std::string& table, const std::string& partitionK
         .DeleteEntity(table, partitionKey, rowKey);
 }
 
+/// @brief Removes a blob of the run's emulator, whatever it holds (clean-up between cases).
+inline void RemoveBlob(const std::string& container, const std::string& blob)
+{
+    CStorageClientOptions options;
+    options.UseHttps = false;
+    options.Endpoint = CAzurite::BlobEndpoint();
+    CBlobServiceClient(std::make_shared<CStorageSharedKeyCredential>(CAzurite::AccountName, CAzurite::AccountKey),
+                       options)
+        .DeleteBlob(container, blob);
+}
+
 /**
  * @brief A TLS front for the run's Azurite: HTTPS on its own loopback ports, forwarded in the
  *        clear to the emulator, with a throw-away self-signed certificate that this process's
@@ -197,20 +208,35 @@ private:
 };
 
 /**
- * @brief A proxy in front of the run's Azurite table service that holds the n-th request of one
- *        HTTP method until Release(), so a test can act in between a command's read and write.
- *        Table clients made while it lives go through it (VARNHOLT_STORAGE_TABLE_ENDPOINT).
+ * @brief A proxy in front of the run's Azurite table (or blob) service that holds the n-th
+ *        request of one HTTP method until Release(), so a test can act in between a command's
+ *        steps. Clients made while it lives go through it (VARNHOLT_STORAGE_TABLE_ENDPOINT, or
+ *        VARNHOLT_STORAGE_BLOB_ENDPOINT).
  */
 class CHoldingProxy
 {
 public:
-    CHoldingProxy(const std::string& folder, const std::string& method, int nth)
+    enum class Service
+    {
+        Table,
+        Blob,
+    };
+    enum class Hold
+    {
+        Whole, ///< none of the request's bytes reach the service until Release()
+        Body,  ///< the service has the request's head and waits for its body
+    };
+
+    CHoldingProxy(const std::string& folder, const std::string& method, int nth, Service service = Service::Table,
+                  Hold hold = Hold::Whole)
         : m_held(folder + "/proxy-held"), m_release(folder + "/proxy-release")
     {
         const std::string portFile = folder + "/proxy-port";
         const std::string script = std::string(VARNHOLT_SOURCE_DIR) + "/tests/cloud/hold_proxy.py";
-        const std::string target = std::to_string(PortOf(CAzurite::TableEndpoint()));
+        const std::string target =
+            std::to_string(PortOf(service == Service::Table ? CAzurite::TableEndpoint() : CAzurite::BlobEndpoint()));
         const std::string count = std::to_string(nth);
+        const char* mode = hold == Hold::Body ? "body" : "whole";
         const pid_t parent = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0)
@@ -219,7 +245,8 @@ public:
             if (::getppid() != parent)
                 ::_exit(1);
             ::execl(VARNHOLT_TEST_PYTHON, VARNHOLT_TEST_PYTHON, script.c_str(), portFile.c_str(), target.c_str(),
-                    method.c_str(), count.c_str(), m_held.c_str(), m_release.c_str(), static_cast<char*>(nullptr));
+                    method.c_str(), count.c_str(), m_held.c_str(), m_release.c_str(), mode,
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         for (int i = 0; i < kFrontStartPolls && !std::filesystem::exists(portFile); ++i)
@@ -227,8 +254,9 @@ public:
         const std::string port = ReadFileBytes(portFile);
         if (port.find('\n') == std::string::npos)
             throw std::runtime_error("the holding proxy did not start");
-        m_table = std::make_unique<CScopedEnv>("VARNHOLT_STORAGE_TABLE_ENDPOINT",
-                                               "127.0.0.1:" + std::to_string(std::stoi(port)));
+        m_endpoint = std::make_unique<CScopedEnv>(service == Service::Table ? "VARNHOLT_STORAGE_TABLE_ENDPOINT"
+                                                                            : "VARNHOLT_STORAGE_BLOB_ENDPOINT",
+                                                  "127.0.0.1:" + std::to_string(std::stoi(port)));
     }
     ~CHoldingProxy()
     {
@@ -239,8 +267,8 @@ public:
     CHoldingProxy(const CHoldingProxy&) = delete;
     CHoldingProxy& operator=(const CHoldingProxy&) = delete;
 
-    /// @brief Table clients made from now on go straight to the emulator again.
-    void Bypass() { m_table.reset(); }
+    /// @brief Clients made from now on go straight to the emulator again.
+    void Bypass() { m_endpoint.reset(); }
 
     /// @return true once the chosen request is being held (waits up to 30 s)
     bool WaitUntilHeld() const
@@ -261,7 +289,7 @@ private:
     std::string m_held;
     std::string m_release;
     pid_t m_pid = -1;
-    std::unique_ptr<CScopedEnv> m_table;
+    std::unique_ptr<CScopedEnv> m_endpoint;
 };
 
 /**

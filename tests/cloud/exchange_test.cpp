@@ -322,21 +322,31 @@ TEST_F(ExchangeOnEmulator, TwoWorkstationsUploadingOneSlotAtOnceWriteOnlyOneVers
     struct Case
     {
         const char* name;
-        int heldMerge; // the first workstation's write that waits while the second uploads
+        int heldMerge;    // the first workstation's write that waits while the second uploads
+        bool secondSends; // false: the second one's workbook is missing, its transfer fails
+        int secondResult;
     };
-    const Case cases[] = {{"held when taking the entity", 1}, {"held at the final write", 2}};
+    const Case cases[] = {
+        {"held when taking the entity", 1, true, 0},
+        {"held at the final write", 2, true, 0},
+        {"held when taking the entity, the other's transfer fails", 1, false, -100},
+        {"held at the final write, the other's transfer fails", 2, false, -100},
+    };
+    int round = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Seed(2);
-        const std::string folder = m_env.Scratch().Path() + "/proxy" + std::to_string(c.heldMerge);
+        const std::string folder = m_env.Scratch().Path() + "/proxy" + std::to_string(++round);
         std::filesystem::create_directory(folder);
         CHoldingProxy proxy(folder, "MERGE", c.heldMerge);
         auto first = m_env.ConnectedManager();
         proxy.Bypass();
         auto second = m_env.ConnectedManager();
         WriteFileBytes("first.xlsx", "first maker");
-        WriteFileBytes("second.xlsx", "second maker");
+        std::filesystem::remove("second.xlsx");
+        if (c.secondSends)
+            WriteFileBytes("second.xlsx", "second maker");
         int firstResult = 0;
         std::thread upload([&] {
             firstResult = first->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("first.xlsx"),
@@ -348,19 +358,99 @@ TEST_F(ExchangeOnEmulator, TwoWorkstationsUploadingOneSlotAtOnceWriteOnlyOneVers
         {
             EXPECT_EQ(second->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), kSlot, wxS("second.xlsx"),
                                              wxS("5"), kMaker),
+                      c.secondResult);
+        }
+        proxy.Release();
+        upload.join();
+        EXPECT_EQ(firstResult, -300);
+        EXPECT_EQ(first->GetLastFailure(), wxS("another workstation changed the table meanwhile"));
+        const auto entity = Entity();
+        ASSERT_TRUE(entity.has_value());
+        EXPECT_EQ((*entity)["altro"], "kept");
+        if (c.secondSends)
+        {
+            EXPECT_EQ((*entity)["bloccato"], 1);
+            EXPECT_EQ((*entity)["versione"], "6");
+            EXPECT_EQ((*entity)["nomefile"], "second.xlsx");
+            EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "6"), std::string("second maker"));
+        }
+        else
+        {
+            // Nobody was told the upload succeeded, and nobody's workbook is left: the first
+            // one's blob, stored before its final write was refused, is removed again.
+            EXPECT_EQ((*entity)["bloccato"], 2);
+            EXPECT_EQ((*entity)["versione"], "5");
+            EXPECT_EQ((*entity)["blobname"], RowKey() + "5");
+            EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "6"), std::nullopt);
+        }
+        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
+        RemoveBlob("scambiodb", RowKey() + "6");
+    }
+}
+
+TEST_F(ExchangeOnEmulator, ATransferThatLandsAfterAnotherWorkstationsUploadStoresNothing)
+{
+    // The first workstation's workbook is on a slow way (a slow line, or a front that holds it)
+    // while a second one uploads the slot and is told it succeeded. The service checks what the
+    // slow transfer may replace when its body has arrived, so a head that reached it earlier
+    // gains nothing. A blob that an earlier attempt left under the name blocks neither.
+    struct Case
+    {
+        const char* name;
+        CHoldingProxy::Hold hold;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {"held before it reached the storage", CHoldingProxy::Hold::Whole, false},
+        {"body held after its head reached the storage", CHoldingProxy::Hold::Body, false},
+        {"held, over a blob an earlier attempt left", CHoldingProxy::Hold::Whole, true},
+        {"body held, over a blob an earlier attempt left", CHoldingProxy::Hold::Body, true},
+    };
+    // The held transfer must outlast the other upload without counting as stalled.
+    CScopedEnv stall("VARNHOLT_NET_STALL_SECONDS", "45");
+    int slot = 3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Seed(2, slot);
+        if (c.leftover)
+        {
+            WriteFileBytes("left.xlsx", "left over");
+            ASSERT_TRUE(m_manager->UploadBlob(wxS("left.xlsx"), wxString(RowKey(slot) + "6"), wxS("scambiodb")));
+        }
+        const std::string folder = m_env.Scratch().Path() + "/blobproxy" + std::to_string(slot);
+        std::filesystem::create_directory(folder);
+        CHoldingProxy proxy(folder, "PUT", 1, CHoldingProxy::Service::Blob, c.hold);
+        auto first = m_env.ConnectedManager();
+        proxy.Bypass();
+        auto second = m_env.ConnectedManager();
+        WriteFileBytes("first.xlsx", "first maker's prices");
+        WriteFileBytes("second.xlsx", "second maker's prices");
+        int firstResult = 0;
+        std::thread upload([&] {
+            firstResult = first->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), slot, wxS("first.xlsx"),
+                                                wxS("5"), kMaker);
+        });
+        const bool held = proxy.WaitUntilHeld();
+        EXPECT_TRUE(held);
+        if (held)
+        {
+            EXPECT_EQ(second->UploadExchange(wxS("Prezzi.mdb"), wxS("Prezzi camera"), slot, wxS("second.xlsx"),
+                                             wxS("5"), kMaker),
                       0);
         }
         proxy.Release();
         upload.join();
         EXPECT_EQ(firstResult, -300);
-        const auto entity = Entity();
+        EXPECT_EQ(first->GetLastFailure(), wxS("another workstation uploaded the table meanwhile"));
+        const auto entity = Entity(slot);
         ASSERT_TRUE(entity.has_value());
         EXPECT_EQ((*entity)["bloccato"], 1);
         EXPECT_EQ((*entity)["versione"], "6");
+        EXPECT_EQ((*entity)["blobname"], RowKey(slot) + "6");
         EXPECT_EQ((*entity)["nomefile"], "second.xlsx");
-        EXPECT_EQ((*entity)["altro"], "kept");
-        EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey() + "6"), std::string("second maker"));
-        RemoveEntity("SCAMBIODB", m_env.CompanyCode(), RowKey());
+        EXPECT_EQ(CStoragePeek::Blob("scambiodb", RowKey(slot) + "6"), std::string("second maker's prices"));
+        ++slot;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "rest/blobserviceclient.h"
 #include "rest/storagecredential.h"
@@ -148,4 +150,93 @@ TEST(BlobServiceClient, AWrongKeyIsAnAuthenticationErrorThatDoesNotShowTheKey)
     EXPECT_TRUE(put.ErrorCode == "AuthenticationFailed" || put.ErrorCode == "AuthorizationFailure") << put.ErrorCode;
     EXPECT_EQ(put.Message.find(WrongKey), std::string::npos) << put.Message;
     EXPECT_EQ(put.Message.find(CAzurite::AccountKey), std::string::npos) << put.Message;
+}
+
+TEST_F(BlobServiceClientTest, PropertiesGiveTheETagThatThePutAnsweredAndAMissingBlobIs404)
+{
+    WriteFileBytes(m_scratch.File("in"), "twelve bytes");
+    const auto put = m_client.PutBlockBlobFromFile(m_container, "b", m_scratch.File("in"));
+    ASSERT_TRUE(put) << put.Message;
+    EXPECT_FALSE(put.Value.empty());
+    const auto properties = m_client.GetBlobProperties(m_container, "b");
+    ASSERT_TRUE(properties) << properties.Message;
+    EXPECT_EQ(properties.Value.ETag, put.Value);
+    EXPECT_EQ(properties.Value.Size, 12u);
+
+    const auto missing = m_client.GetBlobProperties(m_container, "none");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.HttpStatus, 404);
+    EXPECT_TRUE(missing.Value.ETag.empty());
+}
+
+TEST_F(BlobServiceClientTest, ConditionalWritesAndDeletesActOnlyOnTheBlobAsSeen)
+{
+    // Each case starts from the blob "b" holding "old" (or from no blob) and writes "new" or
+    // deletes under one condition; the Azurite signature check also covers the condition headers.
+    enum class Start
+    {
+        NoBlob,
+        Old,
+    };
+    enum class Act
+    {
+        Put,
+        Delete,
+    };
+    enum class Etag
+    {
+        None,    // no If-Match
+        Current, // the ETag of "old"
+        Stale,   // an ETag that "b" had before
+    };
+    struct Case
+    {
+        const char* name;
+        Start start;
+        Act act;
+        Etag ifMatch;
+        const char* ifNoneMatch;
+        long status;
+        const char* errorCode;
+        std::optional<std::string> after;
+    };
+    const Case cases[] = {
+        {"put where none is", Start::NoBlob, Act::Put, Etag::None, "*", 201, "", "new"},
+        {"put where none should be", Start::Old, Act::Put, Etag::None, "*", 409, "BlobAlreadyExists", "old"},
+        {"put over the blob seen", Start::Old, Act::Put, Etag::Current, "", 201, "", "new"},
+        {"put over a replaced blob", Start::Old, Act::Put, Etag::Stale, "", 412, "ConditionNotMet", "old"},
+        {"put over a removed blob", Start::NoBlob, Act::Put, Etag::Stale, "", 412, "ConditionNotMet", std::nullopt},
+        {"delete of the blob seen", Start::Old, Act::Delete, Etag::Current, "", 202, "", std::nullopt},
+        {"delete of a replaced blob", Start::Old, Act::Delete, Etag::Stale, "", 412, "ConditionNotMet", "old"},
+    };
+    WriteFileBytes(m_scratch.File("old"), "old");
+    WriteFileBytes(m_scratch.File("new"), "new");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string blob = std::string("b ") + c.name;
+        const auto earlier = m_client.PutBlockBlobFromFile(m_container, blob, m_scratch.File("new"));
+        ASSERT_TRUE(earlier) << earlier.Message;
+        std::string current;
+        if (c.start == Start::Old)
+        {
+            const auto old = m_client.PutBlockBlobFromFile(m_container, blob, m_scratch.File("old"));
+            ASSERT_TRUE(old) << old.Message;
+            ASSERT_NE(old.Value, earlier.Value);
+            current = old.Value;
+        }
+        else
+        {
+            ASSERT_TRUE(m_client.DeleteBlob(m_container, blob));
+        }
+        CBlobConditions conditions;
+        conditions.IfMatch = c.ifMatch == Etag::Current ? current : c.ifMatch == Etag::Stale ? earlier.Value : "";
+        conditions.IfNoneMatch = c.ifNoneMatch;
+        const CStorageResult result =
+            c.act == Act::Put ? m_client.PutBlockBlobFromFile(m_container, blob, m_scratch.File("new"), conditions)
+                              : m_client.DeleteBlob(m_container, blob, conditions);
+        EXPECT_EQ(result.HttpStatus, c.status) << result.Message;
+        EXPECT_EQ(result.ErrorCode, c.errorCode);
+        EXPECT_EQ(CStoragePeek::Blob(m_container, blob), c.after);
+    }
 }
