@@ -184,6 +184,11 @@ public:
     /// Whether a stamped version other than the database's needs the user's agreement; a
     /// workbook of the other workstation's version, which the user took as a whole, does not.
     bool m_bAskVersion = true;
+    /// How the message of a fault in the rows names the workbook read (its table and file), below
+    /// the open message; empty: the fault alone is told.
+    wxString m_strSourceName;
+    /// The fault in the rows that refused the last read (already told); empty when there was none.
+    wxString m_strSheetFault;
     wxString m_strComponentTemplate;  ///< template of COMPONENTI STRUTTURA
     wxString m_strMixtureTemplate;    ///< template of PREZZI CAMERA DI MISCELA
     wxString m_strPriceTemplate;      ///< template of PREZZI

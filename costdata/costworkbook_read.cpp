@@ -163,7 +163,11 @@ bool CCostWorkbook::RefuseFaultySheet()
 {
     if (m_pBook == nullptr || m_pBook->errorCode() == XlsxError::None)
         return false;
-    AfxMessageBox(wxString(kOpenMessage) + "\n" + m_pBook->errorMessage(), MB_ICONERROR);
+    m_strSheetFault = m_pBook->errorMessage();
+    AfxMessageBox(wxString(kOpenMessage) + "\n" +
+                      (m_strSourceName.empty() ? m_strSheetFault
+                                               : m_strSourceName + " could not be read: " + m_strSheetFault),
+                  MB_ICONERROR);
     ReleaseBook();
     return true;
 }

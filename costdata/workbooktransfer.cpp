@@ -54,6 +54,16 @@ CCostImportResult BackUp(const CCostDatabase& db, const wxString& backupPath)
     return result;
 }
 
+/// NotOpened for a workbook that @p book could not open: the file named by @p name and the cause.
+CCostImportResult NotOpened(const Book* book, const wxString& path, const wxString& name)
+{
+    CCostImportResult result = Outcome(CostImport::NotOpened, path);
+    result.reason = name + " could not be read";
+    if (book != nullptr && !book->errorMessage().empty())
+        result.reason += ": " + book->errorMessage();
+    return result;
+}
+
 /// Checks a loaded workbook and reads it into @p arrays; false when it was refused (told).
 bool Read(CCostWorkbook& workbook, CCostDatabase& db, const CCostArrays& arrays)
 {
@@ -107,7 +117,7 @@ CCostImportResult ImportCostWorkbook(CCostDatabase& db, const wxString& workbook
     CScopedWorkbook workbook;
     // The workbook is read once from top to bottom, its sheet never held whole.
     if (workbook.m_pBook == nullptr || !workbook.m_pBook->loadForReading(workbookPath))
-        return Outcome(CostImport::NotOpened, workbookPath);
+        return NotOpened(workbook.m_pBook, workbookPath, workbookPath);
     // The backup comes before the checks, so even a refused workbook leaves one behind.
     if (CCostImportResult backup = BackUp(db, backupPath); !backup.Imported())
         return backup;
@@ -127,7 +137,25 @@ CCostImportResult ImportCostWorkbook(CCostDatabase& db, const wxString& workbook
     return result;
 }
 
-CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxString>& paths,
+namespace
+{
+/// How the messages name a workbook of a version: its table's label and its file.
+wxString VersionWorkbookName(const CVersionWorkbook& workbook)
+{
+    const CostTableInfo* table = CostTableOf(workbook.tableType);
+    return table != nullptr ? wxString::FromUTF8(table->cloudLabel) + " (" + workbook.path + ")" : workbook.path;
+}
+
+/// A failure of one workbook of a version, with its reason.
+CCostImportResult VersionFailure(CostImport outcome, const wxString& path, const wxString& reason)
+{
+    CCostImportResult result = Outcome(outcome, path);
+    result.reason = reason;
+    return result;
+}
+} // namespace
+
+CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<CVersionWorkbook>& workbooks,
                                       const wxString& backupPath, const CCostArrays& arrays,
                                       const HeldVersions& heldVersions)
 {
@@ -138,18 +166,27 @@ CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxStr
     CCostImportResult result;
     if (!Started(transaction, result))
         return result;
-    for (const wxString& path : paths)
+    for (const CVersionWorkbook& version : workbooks)
     {
+        const wxString& path = version.path;
+        const wxString name = VersionWorkbookName(version);
         CScopedWorkbook workbook;
         // The whole version was accepted with the download's question: its stamp differs by design.
         workbook.m_bAskVersion = false;
-        if (workbook.m_pBook == nullptr || !workbook.m_pBook->load(path))
-            return Outcome(CostImport::NotOpened, path);
+        workbook.m_strSourceName = name;
+        // Read as "Import from Excel" reads, so that every version that could be uploaded comes back.
+        if (workbook.m_pBook == nullptr || !workbook.m_pBook->loadForReading(path))
+            return NotOpened(workbook.m_pBook, path, name);
         if (!Read(workbook, db, arrays))
-            return Outcome(CostImport::Refused, path);
+            return VersionFailure(CostImport::Refused, path,
+                                  workbook.m_strSheetFault.empty()
+                                      ? name + " was refused by the import's checks"
+                                      : name + " could not be read: " + workbook.m_strSheetFault);
         if (!Update(workbook, db, arrays))
-            return Outcome(CostImport::NotWritten, path);
+            return VersionFailure(CostImport::NotWritten, path, "a row of " + name + " could not be written");
         result.message = workbook.ImportResultMessage();
+        // Written records are not needed again: the next table is read without them.
+        ForEachCostTable([&](auto table) { decltype(table)::ArrayOf(arrays).RemoveAll(); });
     }
     // The database says which version it holds exactly when it holds it.
     if (wxString reason; !heldVersions.empty() && !RecordHeldVersions(db.m_session, heldVersions, reason))

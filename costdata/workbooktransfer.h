@@ -37,7 +37,7 @@ wxString BuildBackupPath(const wxString& path, const wxDateTime& when, const cha
 enum class CostImport
 {
     Imported,     ///< every record was committed
-    NotOpened,    ///< a workbook did not load (path); nothing was written
+    NotOpened,    ///< a workbook did not open (path, reason); nothing was written
     NotBackedUp,  ///< the database could not be backed up (reason); nothing was written
     Refused,      ///< the workbook's checks or a value refused it, already told; nothing was written
     NotStarted,   ///< no transaction could be started (databaseError); nothing was written
@@ -50,7 +50,10 @@ struct CCostImportResult
 {
     CostImport outcome = CostImport::NotOpened;
     wxString path;          ///< the workbook the outcome is about
-    wxString reason;        ///< NotBackedUp, NotCommitted: why, in the user's words (may be empty)
+    /// Why, in the user's words (may be empty): NotBackedUp, NotCommitted; NotOpened (the file and
+    /// the workbook's fault); from ImportCostWorkbooks also Refused and NotWritten, each naming
+    /// the table and the file.
+    wxString reason;
     wxString databaseError; ///< NotStarted, NotCommitted: the database's own words (may be empty)
     wxString message;       ///< Imported: the message that closes a successful import
 
@@ -69,14 +72,26 @@ struct CCostImportResult
 CCostImportResult ImportCostWorkbook(CCostDatabase& db, const wxString& workbookPath, const wxString& backupPath,
                                      const CCostArrays& arrays);
 
+/// A workbook of a downloaded version and the table it was fetched for.
+struct CVersionWorkbook
+{
+    int tableType = -1; ///< a CostTableType; another number names the workbook by its file alone
+    wxString path;
+};
+
 /**
  * @brief Imports the workbooks of one version: one backup first, then every workbook in one
- *        transaction, so the database takes all of them or none. The workbooks' stamped version
- *        is not asked about (the user took the version as a whole). Stops at the first failure.
+ *        transaction, so the database takes all of them or none. Each is read as
+ *        ImportCostWorkbook reads (in pieces, never whole) and its records are let go once
+ *        written, so the import holds one table at a time. The workbooks' stamped version is not
+ *        asked about (the user took the version as a whole). Stops at the first failure; the
+ *        reason then names the table's label, the file and the cause. A workbook that does not
+ *        open is not told (the caller tells it); a fault found in its rows is told with the
+ *        open message, the table and the file.
  * @param[in] heldVersions the exchange versions the database holds once the workbooks are in,
  *            recorded in the same transaction (see heldversions.h)
  */
-CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<wxString>& paths,
+CCostImportResult ImportCostWorkbooks(CCostDatabase& db, const std::vector<CVersionWorkbook>& workbooks,
                                       const wxString& backupPath, const CCostArrays& arrays,
                                       const HeldVersions& heldVersions = {});
 

@@ -5,7 +5,10 @@
 #include <wx/textctrl.h>
 
 #include "app/gui/resource.h"
+#include "app/startup/varnholtapp.h"
+#include "cloud/exchangeworkbooks.h"
 #include "core/messagebox.h"
+#include "costdata/costtables.h"
 #include "costdata/workbooktransfer.h"
 
 namespace
@@ -108,8 +111,19 @@ bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths,
     reason.clear();
     // The workbooks' rows replace arrays of the list, which then holds them no longer.
     m_listHolds.reset();
+    // Each workbook is named by the table whose pending workbook it is.
+    const CPendingDownload pending(RequireApp().m_cloudManager.m_strCompanyCode);
+    std::vector<CVersionWorkbook> workbooks;
+    for (const wxString& path : paths)
+    {
+        CVersionWorkbook workbook{-1, path};
+        for (const CostTableInfo& table : kCostTables)
+            if (pending.Path(table.cloudSlot) == path)
+                workbook.tableType = table.type;
+        workbooks.push_back(workbook);
+    }
     const CCostImportResult result = ImportCostWorkbooks(
-        m_costDb, paths, BuildBackupPath(m_costDb.GetDatabasePath(), m_backupClock()), Arrays(), held);
+        m_costDb, workbooks, BuildBackupPath(m_costDb.GetDatabasePath(), m_backupClock()), Arrays(), held);
     const wxString databaseError = result.databaseError.empty() ? wxString() : ": " + result.databaseError;
     // A workbook that does not open or is refused has told the user why; a failed write or commit
     // is told as the import tells it.
@@ -124,20 +138,20 @@ bool CVarnholtDlg::ImportDownloadedWorkbooks(const std::vector<wxString>& paths,
         reason = "the database could not be backed up first";
         return false;
     case CostImport::NotOpened:
-        AfxMessageBox(kOpenFailedText, MB_ICONERROR);
-        reason = result.path + " could not be opened as a workbook";
+        AfxMessageBox(kOpenFailedText + ("\n" + result.reason), MB_ICONERROR);
+        reason = result.reason;
         if (unreadable != nullptr)
             *unreadable = result.path;
         break;
     case CostImport::Refused:
-        reason = result.path + " was refused by the import's checks";
+        reason = result.reason;
         break;
     case CostImport::NotStarted:
         reason = "no transaction could be started on the database" + databaseError;
         toldWhy = false;
         break;
     case CostImport::NotWritten:
-        reason = "a row of " + result.path + " could not be written";
+        reason = result.reason;
         toldWhy = false;
         break;
     case CostImport::NotCommitted:

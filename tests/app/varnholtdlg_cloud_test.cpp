@@ -673,6 +673,45 @@ TEST_F(CloudCommands, ADownloadWhoseImportFailsStaysPendingUntilItIsImported)
     EXPECT_TRUE(Enabled(IDC_UPLOAD_NEW_VERSION));
 }
 
+// A fetched workbook that cannot be read (cut in half on its way) is named with its table, its
+// file and why, below the open message and in the download's own message; nothing is imported
+// and the version waits to be imported.
+TEST_F(CloudCommands, ADownloadedWorkbookThatCannotBeReadIsNamedWithItsTableAndWhy)
+{
+    m_app.m_bAdmin = true;
+    const std::string whole = ReadFileBytes(WriteSlotWorkbook(2));
+    const std::string half = whole.substr(0, whole.size() / 2);
+    Offer(1, 4, "7");
+    Offer(2, 4, "7", &half);
+    Offer(3, 4, "7");
+    SignIn(true);
+    const std::string code = Code();
+    const auto before = std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)};
+
+    Click(IDC_DOWNLOAD_LAST_VERSION);
+
+    const std::string why = "Componenti Struttura (Download/Pending/" + code +
+                            "/AHU_Costs2.xlsx) could not be read: the file is not an xlsx workbook (not a valid zip "
+                            "archive)";
+    const auto shown = m_boxes.Take();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], Shown(kQuestion, MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(shown[1].rfind("An error occured while opening the file \"AHU_Costs.xlsx\", make sure that the path to "
+                               "the file is correct!\n" +
+                                   why,
+                               0) == 0)
+        << shown[1];
+    EXPECT_TRUE(shown[2].rfind("The new version of Prezzi.mdb was not imported.\nTables not imported: Prezzi, "
+                               "Componenti Struttura, Camere di miscela\nWhy: " +
+                                   why,
+                               0) == 0)
+        << shown[2];
+    EXPECT_EQ((std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)}), before);
+    EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
+    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+    EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
+}
+
 // Sharing publishes the version of the database's first exchange entity (0 when there is none)
 // under the blob names of the three price slots, records it in the database's version tables
 // and leaves one status message keyed by the version.
