@@ -68,15 +68,6 @@ wxString CPendingDownload::Path(int slot) const
     return SlotWorkbookPath(m_folder, slot);
 }
 
-std::set<int> CPendingDownload::Slots(int firstSlot, int lastSlot) const
-{
-    std::set<int> slots;
-    for (int slot = firstSlot; slot <= lastSlot; ++slot)
-        if (wxFileExists(Path(slot)))
-            slots.insert(slot);
-    return slots;
-}
-
 bool CPendingDownload::Prepare() const
 {
     // The workbooks hold whole cost tables: each folder on the way is the user's alone (the

@@ -18,8 +18,6 @@
  */
 #pragma once
 
-#include <set>
-
 #include <wx/string.h>
 
 /**
@@ -41,9 +39,6 @@ public:
 
     /// @return the pending workbook of a slot, "<Folder>/AHU_Costs<slot>.xlsx"
     wxString Path(int slot) const;
-
-    /// @return the slots from @p firstSlot to @p lastSlot whose workbook waits
-    std::set<int> Slots(int firstSlot, int lastSlot) const;
 
     /// @brief Makes the folder (and "Download", "Download/Pending") when missing, each mode 0700;
     ///        an existing one is restricted to its owner. @return false when it cannot be made
