@@ -197,11 +197,13 @@ bool CCostDatabase::AddVersion(wxString version, wxString blobStruttura, wxStrin
         if (FAILED(own->StartResult()))
             own.reset();
     }
-    // The texts come from the cloud: bound, so a quote in them is stored, not parsed.
+    // The texts come from the cloud: bound, so a quote in them is stored, not parsed. A version
+    // shared again keeps its one row (the table holds one row per version).
     bool ok = ExecuteSql(m_session,
-                         wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, "
-                             "BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) VALUES(?, ?, ?, ?, ? )"),
-                         {today, version, blobStruttura, blobPrezzi, blobCamera});
+                         wxS("INSERT INTO [VERSIONI TABELLE] (DATA,VERSIONE, BLOBCSTRUTTURA,BLOBPREZZI,BLOBCAMERA ) "
+                             "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS "
+                             "(SELECT 1 FROM [VERSIONI TABELLE] WHERE VERSIONE = ?)"),
+                         {today, version, blobStruttura, blobPrezzi, blobCamera, version});
     if (ok)
     {
         const wxString current = GetDbVersion();

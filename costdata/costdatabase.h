@@ -73,8 +73,9 @@ public:
     wxString GetTablesVersion();
 
     /**
-     * @brief Records a shared version: inserts a VERSIONI TABELLE row and sets VERSIONE to the
-     *        current version with its last part replaced by @p version.
+     * @brief Records a shared version: inserts a VERSIONI TABELLE row, unless a row of the same
+     *        VERSIONE text is there already (one row per version, which keeps its first texts),
+     *        and sets VERSIONE to the current version with its last part replaced by @p version.
      *        Both statements run in one transaction of their own (all or nothing); when the
      *        caller holds a transaction already, they run inside it and the update is skipped
      *        when the insert failed.

@@ -26,9 +26,15 @@ wxString DoubleCell(double value)
     return wxString::FromCDouble(value, 6);
 }
 
+// Written from the count itself: a large amount's double carries binary digits past the
+// ten-thousandths that "%f" would show (922337203685.4775 as 922337203685.477539).
 wxString CurrencyCell(std::int64_t tenThousandths)
 {
-    return DoubleCell(static_cast<double>(tenThousandths) / 10000.0);
+    const std::uint64_t magnitude = tenThousandths < 0 ? 0 - static_cast<std::uint64_t>(tenThousandths)
+                                                       : static_cast<std::uint64_t>(tenThousandths);
+    return wxString::Format(wxS("%s%llu.%04llu00"), tenThousandths < 0 ? "-" : "",
+                            static_cast<unsigned long long>(magnitude / 10000),
+                            static_cast<unsigned long long>(magnitude % 10000));
 }
 
 template <class TText>

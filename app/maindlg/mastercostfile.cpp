@@ -43,8 +43,9 @@ bool ParsePrice(std::string_view text, char separator, double& price)
     errno = 0;
     char* end = nullptr;
     price = strtod_l(copy.c_str(), &end, CLocale());
-    // The whole text up to its end (or a zero byte in it) is the number, and it is in range.
-    return end != copy.c_str() && *end == '\0' && errno != ERANGE;
+    // The whole text is the number, and it is in range: a zero byte inside it ends the C text
+    // early, so the number must reach the text's real end ("12<NUL>,5" is no price).
+    return end != copy.c_str() && end == copy.c_str() + copy.size() && errno != ERANGE;
 }
 
 /// @return false when the line has no price that is a number
@@ -76,6 +77,31 @@ bool ParseRecord(std::string_view line, char separator, CMasterCostRecord& recor
     return true;
 }
 } // namespace
+
+void CMasterCostTally::Count(const std::string& code, long long rowsChanged)
+{
+    ++lines;
+    if (rowsChanged > 0)
+    {
+        ++applied;
+        return;
+    }
+    if (unknown++ < kNamedUnknownCodes)
+        unknownCodes.push_back(code);
+}
+
+std::string CMasterCostTally::Summary(const std::string& fileName) const
+{
+    std::string text = fileName + ": " + std::to_string(applied) + " of " + std::to_string(lines) + " prices applied.";
+    if (unknown == 0)
+        return text;
+    text += "\nCodes not found in the database: ";
+    for (std::size_t i = 0; i < unknownCodes.size(); ++i)
+        text += (i == 0 ? "\"" : ", \"") + unknownCodes[i] + "\"";
+    if (unknown > unknownCodes.size())
+        text += " and " + std::to_string(unknown - unknownCodes.size()) + " more";
+    return text + ".";
+}
 
 int ParseMasterCostText(std::string_view bytes, std::vector<CMasterCostRecord>& records)
 {

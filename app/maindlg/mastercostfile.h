@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,29 @@ struct CMasterCostRecord
     int lineNumber = 0; ///< in the file, from 1 (the header is line 1)
     double price = 0.0; ///< rounded to ten-thousandths, as a currency column holds it
     std::string code;   ///< the article code, UTF-8
+};
+
+/// What applying a master cost file did: a plain value filled while its statements run.
+struct CMasterCostTally
+{
+    /// Codes named in the summary; the others are only counted.
+    static constexpr std::size_t kNamedUnknownCodes = 5;
+
+    std::size_t lines = 0;                 ///< record lines of the file
+    std::size_t applied = 0;               ///< lines whose code reached at least one PREZZI row
+    std::size_t unknown = 0;               ///< lines whose code reached none
+    std::vector<std::string> unknownCodes; ///< the first kNamedUnknownCodes of those codes, UTF-8
+
+    /// @brief Counts one line by the rows its UPDATE changed.
+    void Count(const std::string& code, long long rowsChanged);
+
+    /**
+     * @brief The lines that tell the user what a file did, below the completion message:
+     *        "<file>: 3 of 5 prices applied." and, when some codes reached no row,
+     *        "Codes not found in the database: "A", "B" and 1 more."
+     * @param[in] fileName the file's name, UTF-8
+     */
+    std::string Summary(const std::string& fileName) const;
 };
 
 /**

@@ -36,6 +36,7 @@
 #include "costdata/heldversions.h"
 
 class CDAOCombo;
+struct CMasterCostTally;
 class CTransaction;
 class wxButton;
 class wxCheckBox;
@@ -94,10 +95,12 @@ public:
     /**
      * @brief Applies one downloaded master cost file to PREZZI, all or nothing.
      * @param[in] path the local copy
+     * @param[out] tally when not null and the file was committed: its lines, those applied and
+     *             the codes that reached no row
      * @return true when every line was applied and committed; false after telling the user
      *         which file and line failed (nothing of the file is then applied)
      */
-    bool ApplyMasterCostFile(const wxString& path);
+    bool ApplyMasterCostFile(const wxString& path, CMasterCostTally* tally = nullptr);
 
     /**
      * @brief Imports workbooks of the other side's version into the signed-in database: one

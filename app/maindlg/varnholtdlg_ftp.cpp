@@ -81,8 +81,9 @@ int MoveToProcessedFolder(MyFTP& ftp, const wxString& localPath, const std::stri
 }
 } // namespace
 
-bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
+bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path, CMasterCostTally* tally)
 {
+    CMasterCostTally counted;
     const wxString fileName = wxFileName(path).GetFullName();
     std::string bytes;
     if (!ReadWholeFile(path, bytes))
@@ -126,14 +127,17 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
     for (std::size_t i = 0; i < total; ++i)
     {
         params[0] = CDBValue(records[i].price);
-        params[1] = CDBValue::Utf8(std::move(records[i].code));
-        if (!ExecuteSql(session, sql, params))
+        params[1] = CDBValue::Utf8(records[i].code);
+        // A code that reaches no row runs without an error: only the rows changed tell it.
+        std::int64_t changed = 0;
+        if (!ExecuteSql(session, sql, params, changed))
         {
             const wxString reason = TakeDatabaseFailureReason();
             // Ended before the message, so the database is free while the box is open.
             transaction.Abort();
             return refuse(records[i].lineNumber, reason);
         }
+        counted.Count(records[i].code, changed);
         const std::size_t done = i + 1;
         if (m_progress != nullptr && (done == total || done * pixels / total != i * pixels / total))
         {
@@ -144,6 +148,8 @@ bool CVarnholtDlg::ApplyMasterCostFile(const wxString& path)
     }
     if (FAILED(transaction.Commit()))
         return refuse(records.empty() ? 1 : records.back().lineNumber, TakeDatabaseFailureReason());
+    if (tally != nullptr)
+        *tally = std::move(counted);
     return true;
 }
 
@@ -201,12 +207,17 @@ void CVarnholtDlg::OnBnClickedImportFromFtp()
                                       "\nIt stays on the server for the next run.",
                                   MB_ICONEXCLAMATION);
                 // A file that was not applied whole stays where it is, for the next run.
-                if (failure == 0 && ApplyMasterCostFile(localPath))
+                CMasterCostTally tally;
+                if (failure == 0 && ApplyMasterCostFile(localPath, &tally))
                 {
                     applied = true;
                     failure = MoveToProcessedFolder(ftp, localPath, rawName, processedFolder);
+                    // A file whose codes this database lacks (another company's, or a stale one)
+                    // changes nothing: the counts and the codes say so.
                     if (failure == 0)
-                        AfxMessageBox("Costs import from SAP completed", MB_OK);
+                        AfxMessageBox("Costs import from SAP completed\n" +
+                                          wxString::FromUTF8(tally.Summary(name.utf8_string())),
+                                      MB_OK);
                     else
                         AfxMessageBox(wxString::Format("The master cost file %s was applied to the database, but it "
                                                        "could not be moved to the processed folder (error %d). It is "

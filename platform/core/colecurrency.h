@@ -51,12 +51,17 @@ public:
     }
 
     /**
-     * @brief From a double, rounded to the nearest ten-thousandth, halves away from zero; invalid
-     *        when the value does not fit.
+     * @brief From a double, rounded to the nearest ten-thousandth, halves to even (as the OLE
+     *        conversion of the currency type rounds); invalid when the value does not fit.
      *
-     * The one rounding of an amount to currency: prices read from workbooks, master cost files
-     * and real-valued database columns all go through here, so an amount rounds alike wherever
-     * it comes from. Inline and without a library call: a price column pays it on every row.
+     * The value rounded is the decimal one that the double stands for: its shortest decimal text
+     * that reads back as the same double (what a user typed into a workbook or a master cost
+     * file), so 2.00025 is a half and gives 2.0002, although its binary product with 10,000
+     * lies above the half. The one rounding of an amount to currency: prices read from
+     * workbooks, master cost files and real-valued database columns all go through here, so an
+     * amount rounds alike wherever it comes from. A price column pays it on every row, so the
+     * decimal text is made only for values near a half or too large for the binary product to
+     * decide.
      * @param[in] dValue the amount in units
      */
     static COleCurrency FromDouble(double dValue) noexcept
@@ -70,15 +75,41 @@ public:
             c.m_status = invalid;
             return c;
         }
-        auto whole = static_cast<std::int64_t>(scaled); // toward zero; the rest is exact
-        const double rest = scaled - static_cast<double>(whole);
-        if (rest >= 0.5)
-            ++whole;
-        else if (rest <= -0.5)
-            --whole;
-        c.m_cur = whole;
+        // Below 2^50 the rest of the product is exact, and the product lies within 2^-51 of its
+        // size from the decimal value times 10,000 (the shortest text and the product are each
+        // within half a unit in the last place); at four times that distance from a half, both
+        // round alike.
+        constexpr double kBinaryDecides = 1125899906842624.0; // 2^50
+        constexpr double kMargin = 1.0 / 562949953421312.0;   // 2^-49
+        const double magnitude = scaled < 0 ? -scaled : scaled;
+        if (magnitude < kBinaryDecides)
+        {
+            auto whole = static_cast<std::int64_t>(scaled); // toward zero
+            const double rest = scaled - static_cast<double>(whole);
+            const double fromHalf = (rest < 0 ? -rest : rest) - 0.5;
+            if ((fromHalf < 0 ? -fromHalf : fromHalf) > magnitude * kMargin)
+            {
+                if (rest > 0.5)
+                    ++whole;
+                else if (rest < -0.5)
+                    --whole;
+                c.m_cur = whole;
+                return c;
+            }
+        }
+        if (!RoundShortestDecimal(dValue, c.m_cur))
+            c.m_status = invalid;
         return c;
     }
+
+    /**
+     * @brief Rounds the shortest decimal text of a finite double (the text that reads back as
+     *        the same double) to ten-thousandths, halves to even, in decimal arithmetic.
+     * @param[in] dValue the amount in units
+     * @param[out] tenThousandths the rounded amount
+     * @return false when the value is not finite or the amount does not fit in 64 bits
+     */
+    static bool RoundShortestDecimal(double dValue, std::int64_t& tenThousandths) noexcept;
 
     /// @return the amount as a count of ten-thousandths
     std::int64_t GetTenThousandths() const noexcept { return m_cur; }

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -255,10 +256,18 @@ TEST_P(CostListViewTest, ComponentPricesShowTheirCellForms)
     c.PREZZO = 123456;
     c.PESO = 3.5;
     components.Add(c);
+    // Large amounts show their ten-thousandths, not the binary digits of their double.
+    for (const std::int64_t amount : {std::int64_t{9223372036854775}, std::numeric_limits<std::int64_t>::min()})
+    {
+        c.PREZZO = amount;
+        components.Add(c);
+    }
     m_view.FillComponentPrices(components);
     Row expected = {"C-01", "ART-01", "6", "12.345600", "3.500000"};
     expected.resize(18);
     EXPECT_EQ(Cells(0), expected);
+    EXPECT_EQ(Cells(1)[3], wxS("922337203685.477500"));
+    EXPECT_EQ(Cells(2)[3], wxS("-922337203685477.580800"));
 }
 
 TEST_P(CostListViewTest, MixingBoxRowsFillOnlyThePriceColumnsTheyHave)

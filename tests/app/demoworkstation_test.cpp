@@ -186,9 +186,15 @@ TEST(DemoWorkstation, BothWorkstationsShowDataAndTheMasterCostImportRuns)
     const fs::path masterFile = fs::directory_iterator(master)->path();
     // Its first record: plant;group;date;price with a decimal comma;article code;
     std::vector<std::string> fields;
+    int records = 0;
     {
         std::ifstream in(masterFile);
         std::string line;
+        std::getline(in, line);
+        for (std::string more; std::getline(in, more);)
+            records += more.empty() || more == "\r" ? 0 : 1;
+        in.clear();
+        in.seekg(0);
         std::getline(in, line);
         std::getline(in, line);
         std::istringstream record(line);
@@ -230,7 +236,12 @@ TEST(DemoWorkstation, BothWorkstationsShowDataAndTheMasterCostImportRuns)
         });
         EXPECT_TRUE(app.m_cloudManager.m_table.m_bConnected);
         EXPECT_EQ(app.m_cloudManager.m_strCompanyCode, wxString("00426"));
-        EXPECT_EQ(boxes.Texts(), (std::vector<wxString>{"Correctly logged in", "Costs import from SAP completed"}));
+        // Every code of the demo's master cost file is one of the demo database's.
+        const std::string count = std::to_string(records);
+        EXPECT_EQ(boxes.Texts(),
+                  (std::vector<wxString>{"Correctly logged in", "Costs import from SAP completed\n" +
+                                                                    masterFile.filename().string() + ": " + count +
+                                                                    " of " + count + " prices applied."}));
     }
     EXPECT_NEAR(storedPrice(), price, 1e-9);
     EXPECT_FALSE(fs::exists(masterFile));

@@ -1,13 +1,17 @@
 // The master cost CSV parser on its own; the import command's tests cover it against a server.
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "app/maindlg/mastercostfile.h"
+
+using namespace std::string_view_literals;
 
 namespace
 {
 struct ParseCase
 {
-    const char* text;
+    std::string_view text;
     int failedLine; // 0: every line parsed
     std::vector<std::pair<double, const char*>> records;
 };
@@ -23,7 +27,11 @@ TEST(MasterCostFile, ParsesRecordsAndNamesTheFirstLineWithoutAPrice)
         // A price too large for a currency column once rounded, and prices that are no numbers.
         {"h\n1;2;3;1;A\n1;2;3;1e305;B\n", 3, {{1, "A"}}},
         {"h\n1;2;3;1e15;A\n", 2, {}}, // finite, but past the largest currency amount
-        {"h\n1;2;3;-922337203685477.5;A\n1;2;3;0.03125;B\n", 0, {{-922337203685477.5, "A"}, {0.0313, "B"}}},
+        {"h\n1;2;3;-922337203685477.5;A\n1;2;3;0.03125;B\n", 0, {{-922337203685477.5, "A"}, {0.0312, "B"}}},
+        // A zero byte inside a price, or right after it, leaves a text that is no number.
+        {"h\n1;2;3;7;A\n1;2;3;12\0,5;B\n"sv, 3, {{7, "A"}}},
+        {"h\n1;2;3;12\0;B\n"sv, 2, {}},
+        {"h\n1;2;3;\0;B\n"sv, 2, {}},
         {"h\n1;2;3;nan;A\n", 2, {}},
         {"h\n1;2;3;inf;A\n", 2, {}},
         {"h\n1;2;3; ;A\n", 2, {}},

@@ -658,7 +658,8 @@ TEST_F(TwoWorkstations, HandThePriceDatabaseBackAndForth)
         EXPECT_TRUE(fs::is_empty(m_company.File("Download")));
 
         w.Click(IDC_IMPORT_FROM_FTP);
-        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Costs import from SAP completed"});
+        EXPECT_EQ(w.NewBoxes(), std::vector<wxString>{"Costs import from SAP completed\n"
+                                                      "AHU_MAT_SAPTOBRENVIK_20261213.csv: 1 of 1 prices applied."});
         ChangePrice(m_company, w, 11, 55.25);
     });
     EXPECT_EQ(startBoxes, std::vector<wxString>{kWaiting});

@@ -40,6 +40,13 @@ namespace fs = std::filesystem;
 
 const char* const kCompleted = "Costs import from SAP completed";
 
+/// The completion message of a file whose every line changed a price.
+wxString CompletedWhole(const char* name, int lines)
+{
+    return wxString::FromUTF8(std::string(kCompleted) + "\n" + name + ": " + std::to_string(lines) + " of " +
+                              std::to_string(lines) + " prices applied.");
+}
+
 void Click(CVarnholtDlg& dlg, int id)
 {
     wxCommandEvent click(wxEVT_BUTTON, id);
@@ -135,7 +142,10 @@ TEST_F(MasterCostImport, AppliesEveryRecordAndMovesTheFile)
 
     Import();
 
-    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});
+    // The code that kept a separator reached no row, and the user learns which.
+    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{"Costs import from SAP completed\n"
+                                                     "AHU_MAT_SAPTOBRENVIK_20240101.csv: 3 of 4 prices applied.\n"
+                                                     "Codes not found in the database: \"SAY\"HI;\"."});
     EXPECT_EQ(Price(1), "12.5");
     EXPECT_EQ(Price(2), "7.25");
     EXPECT_EQ(Price(3), "3");
@@ -160,7 +170,8 @@ TEST_F(MasterCostImport, ReadsBothWindowsEncodingsAndEveryMatchingFile)
     WriteFileBytes(m_server->Local("/in/other.csv"), "h\r\n1;2;3;9;CODART-0\r\n");
 
     Import();
-    EXPECT_EQ(m_boxes.Texts(), (std::vector<wxString>{kCompleted, kCompleted}));
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<wxString>{CompletedWhole("AHU_MAT_SAPTOBRENVIK_1.csv", 1),
+                                                      CompletedWhole("AHU_MAT_SAPTOBRENVIK_2.CSV", 1)}));
     EXPECT_EQ(Price(5), "5.5");
     EXPECT_EQ(Price(2), "6.5");
     EXPECT_EQ(Price(1), "0.25");
@@ -182,11 +193,14 @@ TEST_F(MasterCostImport, AFailingLineAppliesNothingOfItsFile)
 {
     struct Case
     {
-        const char* failing;
+        std::string failing;
         const char* line;
     };
-    for (const Case c : {Case{"1;2;3;twelve;CODART-2", "line 4"}, Case{"1;2;3;1;CODART-5", "line 4"},
-                         Case{"1;2;3;;CODART-2", "line 4"}, Case{"1;2;CODART-2", "line 4"}})
+    using namespace std::string_literals;
+    // A zero byte inside a price ends its C text early; the line is no price, not 12.
+    for (const Case& c :
+         {Case{"1;2;3;twelve;CODART-2", "line 4"}, Case{"1;2;3;1;CODART-5", "line 4"},
+          Case{"1;2;3;;CODART-2", "line 4"}, Case{"1;2;CODART-2", "line 4"}, Case{"1;2;3;12\0,5;CODART-2"s, "line 4"}})
     {
         SCOPED_TRACE(c.failing);
         const std::string name = "AHU_MAT_SAPTOBRENVIK_bad.csv";
@@ -205,12 +219,46 @@ TEST_F(MasterCostImport, AFailingLineAppliesNothingOfItsFile)
     }
 }
 
+// A file whose codes this database lacks (another company's file, or the wrong database signed
+// in) changes no price: the completion message says how few lines applied and names the codes.
+TEST_F(MasterCostImport, CodesNotInTheDatabaseAreCountedAndNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::string lines;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"AHU_MAT_SAPTOBRENVIK_other.csv",
+         "1;2;3;11;NO-1\r\n1;2;3;12;NO-2\r\n1;2;3;13;NO-3\r\n1;2;3;14;NO-4\r\n1;2;3;15;NO-5\r\n1;2;3;16;NO-6\r\n"
+         "1;2;3;17;NO-7\r\n",
+         "AHU_MAT_SAPTOBRENVIK_other.csv: 0 of 7 prices applied.\n"
+         "Codes not found in the database: \"NO-1\", \"NO-2\", \"NO-3\", \"NO-4\", \"NO-5\" and 2 more."},
+        {"AHU_MAT_SAPTOBRENVIK_mixed.csv",
+         "1;2;3;21;NO-1\r\n1;2;3;22;CODART-1\r\n1;2;3;23;\r\n1;2;3;24;NO-3\r\n1;2;3;25;NO-4\r\n1;2;3;26;NO-5\r\n",
+         "AHU_MAT_SAPTOBRENVIK_mixed.csv: 1 of 6 prices applied.\n"
+         "Codes not found in the database: \"NO-1\", \"\", \"NO-3\", \"NO-4\", \"NO-5\"."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(m_server->Local(std::string("/in/") + c.name), "h\r\n" + c.lines);
+        CMessageBoxScript boxes;
+        Import();
+        EXPECT_EQ(boxes.Texts(), std::vector<wxString>{std::string(kCompleted) + "\n" + c.summary});
+        EXPECT_TRUE(fs::exists(m_server->Local(std::string("/done/") + c.name)));
+    }
+    EXPECT_EQ(Price(1), "0.25");
+    EXPECT_EQ(Price(2), "22");
+}
+
 TEST_F(MasterCostImport, WithoutAProcessedFolderFilesGoToTheRoot)
 {
     WriteSettings("/in", nullptr);
     WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv"), "h\n1;2;3;1,5;CODART-0\n");
     Import();
-    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{CompletedWhole("AHU_MAT_SAPTOBRENVIK_x.csv", 1)});
     EXPECT_TRUE(fs::exists(m_server->Local("/AHU_MAT_SAPTOBRENVIK_x.csv")));
     EXPECT_FALSE(fs::exists(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_x.csv")));
     EXPECT_EQ(Price(1), "1.5");
@@ -225,7 +273,7 @@ TEST_F(MasterCostImport, HeaderOnlyFileAndNoFile)
     WriteFileBytes(m_server->Local("/in/AHU_MAT_SAPTOBRENVIK_empty.csv"), "header only\r\n");
     CMessageBoxScript boxes;
     Import();
-    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kCompleted});
+    EXPECT_EQ(boxes.Texts(), std::vector<wxString>{CompletedWhole("AHU_MAT_SAPTOBRENVIK_empty.csv", 0)});
     EXPECT_TRUE(fs::exists(m_server->Local("/done/AHU_MAT_SAPTOBRENVIK_empty.csv")));
     EXPECT_EQ(m_gaugeRange, 0);
 }
@@ -344,7 +392,9 @@ TEST_F(MasterCostImportByteNames, Windows1252FolderAndFileNamesGoBackAsTheirByte
                        "h\r\n1;2;3;" + std::to_string(price) + ";CODART-0\r\n");
         CMessageBoxScript boxes;
         Import();
-        EXPECT_EQ(boxes.Texts(), std::vector<wxString>{kCompleted});
+        // The name as the workstation's code page reads it: "café€".
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<wxString>{CompletedWhole("AHU_MAT_SAPTOBRENVIK_caf\xC3\xA9\xE2\x82\xAC.csv", 1)});
         EXPECT_EQ(Price(1), std::to_string(price));
         EXPECT_FALSE(fs::exists(m_server->Local(c.remoteOnDisk + "/" + fileOnDisk)));
         EXPECT_TRUE(fs::exists(m_server->Local(c.processedOnDisk + "/" + fileOnDisk)));
@@ -593,6 +643,6 @@ TEST_F(MasterCostImport, TheListShowsTheImportedPrices)
         shown = Inside(main).m_list->GetItemText(0, 3);
     });
     dlg.DoModal();
-    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{kCompleted});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<wxString>{CompletedWhole("AHU_MAT_SAPTOBRENVIK_list.csv", 1)});
     EXPECT_EQ(shown, "12.500000");
 }

@@ -204,6 +204,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CostDatabaseAddVersion,
                                          AddVersionCase{"1.2.", "7", "1.2.7"},
                                          AddVersionCase{"2.7.11", "it's \"13\" [x]", "2.7.it's \"13\" [x]"}));
 
+// A version shared again keeps its one row, while VERSIONE is still set; a new version adds its row.
+TEST_F(CostDatabaseTest, AddVersionRecordsEachVersionOnce)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    m_fixture->Exec("INSERT INTO [VERSIONI TABELLE] (DATA, VERSIONE, BLOBCSTRUTTURA, BLOBPREZZI, BLOBCAMERA) "
+                    "VALUES ('01/02/2024', '10', 's10', 'p10', 'c10')");
+    OpenDatabase();
+    const char* const kVersionRows = "SELECT DATA, VERSIONE, BLOBCSTRUTTURA FROM [VERSIONI TABELLE] ORDER BY ID";
+    struct Step
+    {
+        const wchar_t* version;
+        const wchar_t* blob;
+        Rows rows;
+        const char* dbVersion;
+    };
+    const Step steps[] = {
+        {L"12", L"s12", {{"01/02/2024", "10", "s10"}, {Today(), "12", "s12"}}, "2.7.12"},
+        {L"12", L"s12", {{"01/02/2024", "10", "s10"}, {Today(), "12", "s12"}}, "2.7.12"},
+        {L"13", L"s13", {{"01/02/2024", "10", "s10"}, {Today(), "12", "s12"}, {Today(), "13", "s13"}}, "2.7.13"},
+        // An earlier version shared again: its row stays as it was, VERSIONE follows.
+        {L"10", L"other", {{"01/02/2024", "10", "s10"}, {Today(), "12", "s12"}, {Today(), "13", "s13"}}, "2.7.10"},
+        // Only the same text is the same version.
+        {L"12 ", L"s12b",
+         {{"01/02/2024", "10", "s10"}, {Today(), "12", "s12"}, {Today(), "13", "s13"}, {Today(), "12 ", "s12b"}},
+         "2.7.12 "},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(wxString(step.version).utf8_string());
+        m_fixture->Exec("UPDATE VERSIONE SET DATA = '05/03/2024'");
+        ASSERT_TRUE(m_db.AddVersion(step.version, step.blob, L"p", L"c"));
+        EXPECT_EQ(m_fixture->QueryRows(kVersionRows), step.rows);
+        EXPECT_EQ(m_fixture->QueryRows("SELECT DATA, VERSIONE FROM VERSIONE"), (Rows{{Today(), step.dbVersion}}));
+        EXPECT_FALSE(m_db.m_session.InTransaction());
+    }
+}
+
 // A failure of either statement leaves both tables as they were.
 TEST_F(CostDatabaseTest, AddVersionWritesBothOrNeither)
 {

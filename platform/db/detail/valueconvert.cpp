@@ -165,7 +165,8 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
     }
     std::int64_t fraction = 0;
     int fractionDigits = 0;
-    bool roundUp = false;
+    int firstDropped = 0;     // the fifth decimal
+    bool droppedPast = false; // a digit other than 0 after it
     if (i < text.size() && text[i] == '.')
     {
         ++i;
@@ -173,22 +174,23 @@ bool ParseCurrency(std::string_view text, std::int64_t& result)
         {
             anyDigit = true;
             if (fractionDigits < 4)
-            {
                 fraction = fraction * 10 + (text[i] - '0');
-                ++fractionDigits;
-            }
             else if (fractionDigits == 4)
-            {
-                roundUp = text[i] >= '5';
+                firstDropped = text[i] - '0';
+            else
+                droppedPast = droppedPast || text[i] != '0';
+            if (fractionDigits <= 4)
                 ++fractionDigits;
-            }
         }
     }
     if (!anyDigit || i != text.size())
         return false;
     for (int k = std::min(fractionDigits, 4); k < 4; ++k)
         fraction *= 10;
-    std::int64_t value = units * 10000 + fraction + (roundUp ? 1 : 0);
+    std::int64_t value = units * 10000 + fraction;
+    // Halves to even, as every amount rounds to currency (COleCurrency::FromDouble).
+    if (firstDropped > 5 || (firstDropped == 5 && (droppedPast || value % 2 != 0)))
+        ++value;
     result = negative ? -value : value;
     return true;
 }

@@ -153,24 +153,39 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"CurrencyFromReal", "0, 12, '19.99', '2024-02-29T06:00', 0", 0, 199900, 45351.25, 0.0, u"12"}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CommandTest, ARealPriceRoundsItsTenThousandthsHalfAwayFromZero)
+TEST_F(CommandTest, ARealPriceRoundsItsDecimalTenThousandthsHalfToEven)
 {
-    // Products that land on or next to a half, both signs, and the largest amounts.
-    const double prices[] = {1.00005,  -1.00005, 0.00015,          -0.00015,         2.00025, 123456.78905,
-                             -0.00005, 0.00004,  919999999999999.5, -919999999999999.5, 0.1 + 0.2};
-    for (std::size_t i = 0; i < std::size(prices); ++i)
+    // Typed halves whose products land on either side of a half, both signs, and the largest amounts.
+    struct Case
+    {
+        double price;
+        std::int64_t tenThousandths;
+    };
+    const Case cases[] = {{1.00005, 10000},
+                          {-1.00005, -10000},
+                          {0.00015, 2},
+                          {-0.00015, -2},
+                          {2.00025, 20002},
+                          {123456.78905, 1234567890},
+                          {123456.78915, 1234567892},
+                          {-0.00005, 0},
+                          {0.00004, 0},
+                          {919999999999999.5, 9199999999999995000},
+                          {-919999999999999.5, -9199999999999995000},
+                          {0.1 + 0.2, 3000}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         char value[64];
-        std::snprintf(value, sizeof value, "%.17g", prices[i]);
+        std::snprintf(value, sizeof value, "%.17g", cases[i].price);
         Row(std::to_string(i + 1) + ", 0, 'x', " + value + ", NULL, 0");
     }
     CCommand<CAccessor<CSampleAccessor>> command;
     ASSERT_EQ(command.Open(m_session, kQuery), S_OK);
     HRESULT hr = command.MoveFirst();
-    for (const double price : prices)
+    for (const Case& c : cases)
     {
-        ASSERT_EQ(hr, S_OK) << price;
-        EXPECT_EQ(command.m_price, std::llround(price * 10000.0)) << price;
+        ASSERT_EQ(hr, S_OK) << c.price;
+        EXPECT_EQ(command.m_price, c.tenThousandths) << c.price;
         hr = command.MoveNext();
     }
     EXPECT_EQ(hr, DB_S_ENDOFROWSET);

@@ -34,16 +34,18 @@ TEST_P(CurrencyText, ParsesExactlyOrRefuses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CurrencyText,
-                         testing::Values(CurrencyCase{"19.99", true, 199900}, CurrencyCase{"-7.12345", true, -71235},
-                                         CurrencyCase{"0.00005", true, 1}, CurrencyCase{"0.00004", true, 0},
-                                         CurrencyCase{" 12 ", true, 120000}, CurrencyCase{".5", true, 5000},
-                                         CurrencyCase{"1e3", true, 10000000},
-                                         CurrencyCase{"922337203685476", true, 9223372036854760000},
-                                         CurrencyCase{"922337203685477", false, 0},
-                                         CurrencyCase{"99999999999999999999", false, 0}, CurrencyCase{"", false, 0},
-                                         CurrencyCase{"-", false, 0}, CurrencyCase{"12,50", false, 0},
-                                         CurrencyCase{"1.2.3", false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurrencyText,
+    testing::Values(CurrencyCase{"19.99", true, 199900}, CurrencyCase{"-7.12345", true, -71234},
+                    CurrencyCase{"0.00005", true, 0}, CurrencyCase{"0.00004", true, 0},
+                    CurrencyCase{"0.00015", true, 2}, CurrencyCase{"-2.00035", true, -20004},
+                    CurrencyCase{"2.000250", true, 20002}, CurrencyCase{"2.0002500001", true, 20003},
+                    CurrencyCase{"2.00026", true, 20003}, CurrencyCase{"9.99995", true, 100000},
+                    CurrencyCase{" 12 ", true, 120000}, CurrencyCase{".5", true, 5000},
+                    CurrencyCase{"1e3", true, 10000000}, CurrencyCase{"922337203685476", true, 9223372036854760000},
+                    CurrencyCase{"922337203685477", false, 0}, CurrencyCase{"99999999999999999999", false, 0},
+                    CurrencyCase{"", false, 0}, CurrencyCase{"-", false, 0}, CurrencyCase{"12,50", false, 0},
+                    CurrencyCase{"1.2.3", false, 0}));
 
 TEST(IsoDateTime, ParsesTheStoredForms)
 {
