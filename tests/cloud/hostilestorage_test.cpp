@@ -144,11 +144,12 @@ TEST(HostileStorage, ABlobDownloadThatBringsTooMuchIsStoppedAndLeavesNoFile)
         const char* name;
         const char* answer;
         const char* cause; ///< the cause's start; the blob's name follows
+        int result;        ///< -404: told apart as a blob the storage does not have
     };
     const Case cases[] = {
-        {"a blob without end", "flood", "the storage sent more than 4 MiB for blob scambiodb/"},
-        {"a blob announcing a terabyte", "announced", "the storage sent more than 4 MiB for blob scambiodb/"},
-        {"a refusal without end", "flood404", "the storage answered 404 BlobNotFound"},
+        {"a blob without end", "flood", "the storage sent more than 4 MiB for blob scambiodb/", -1},
+        {"a blob announcing a terabyte", "announced", "the storage sent more than 4 MiB for blob scambiodb/", -1},
+        {"a refusal without end", "flood404", "the storage answered 404 BlobNotFound", -404},
     };
     for (const Case& c : cases)
     {
@@ -161,7 +162,7 @@ TEST(HostileStorage, ABlobDownloadThatBringsTooMuchIsStoppedAndLeavesNoFile)
         std::filesystem::create_directories(pending);
         const std::string blobName = env.CompanyCode() + "0033";
 
-        EXPECT_EQ(manager->DownloadExchange(wxString(pending + "/AHU_Costs"), wxString(blobName), true), -1);
+        EXPECT_EQ(manager->DownloadExchange(wxString(pending + "/AHU_Costs"), wxString(blobName), true), c.result);
         std::string cause = c.cause;
         if (cause.back() == '/')
             cause += blobName;
