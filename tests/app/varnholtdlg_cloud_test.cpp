@@ -688,6 +688,10 @@ TEST_F(CloudCommands, ADownloadedWorkbookThatCannotBeReadIsNamedWithItsTableAndW
     const std::string code = Code();
     const auto before = std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)};
 
+    // The storage's copy itself is damaged: the download offers to hand the database back; no.
+    m_boxes.m_onBox = [&](const MessageBoxRequest& request) {
+        m_boxes.m_answer = wxString(request.text).StartsWith(wxS("The latest version")) ? IDNO : IDYES;
+    };
     Click(IDC_DOWNLOAD_LAST_VERSION);
 
     const std::string why = "Componenti Struttura (Download/Pending/" + code +
@@ -701,14 +705,15 @@ TEST_F(CloudCommands, ADownloadedWorkbookThatCannotBeReadIsNamedWithItsTableAndW
                                    why,
                                0) == 0)
         << shown[1];
-    EXPECT_TRUE(shown[2].rfind("The new version of Prezzi.mdb was not imported.\nTables not imported: Prezzi, "
-                               "Componenti Struttura, Camere di miscela\nWhy: " +
+    EXPECT_TRUE(shown[2].rfind("The latest version of Prezzi.mdb cannot be downloaded: the storage no longer has "
+                               "it whole.\nComponenti Struttura: version 7 cannot be read (" +
                                    why,
                                0) == 0)
         << shown[2];
     EXPECT_EQ((std::vector<std::vector<std::vector<std::string>>>{Rows(1), Rows(2), Rows(3)}), before);
     EXPECT_FALSE(Inside(m_dlg).m_costDb.m_session.InTransaction());
-    EXPECT_EQ(Label(IDC_CLOUD_STATE), wxS("2: Locked by brenvik (download pending)"));
+    EXPECT_EQ(Label(IDC_CLOUD_STATE),
+              wxS("2: Locked by brenvik (download pending: \"Download last version\" finishes it)"));
     EXPECT_FALSE(Enabled(IDC_UPLOAD_NEW_VERSION));
 }
 
